@@ -1,0 +1,53 @@
+// A named group of commands behind the router ("path", "event", "window", ...).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "bridge/invoke.hpp"
+#include "bridge/webview_directory.hpp"
+#include "support/expected.hpp"
+#include "support/json.hpp"
+
+namespace quenora::bridge {
+
+// What a group's handler receives for one admitted call.
+struct Invoke {
+  std::string command;  // the command part of the name ("title" of "plugin:window|title")
+  InvokeBody body;
+  Headers headers;
+  std::string url;     // the calling page's URL
+  WebViewRef webview;  // the calling web view
+  Resolver resolver;   // answer exactly once, from any thread
+};
+
+class CommandGroup {
+ public:
+  virtual ~CommandGroup() = default;
+  // The name pages use after "plugin:".
+  virtual std::string_view name() const = 0;
+  // The group's page script with its own markers filled, or empty for none.
+  virtual std::string page_script() const { return {}; }
+  // Runs once at start-up, in registration order, with the group's settings.
+  virtual Expected<void, std::string> initialize(const Json& /*settings*/) { return {}; }
+  // True when the group knows `invoke.command`: it then owns the resolver and
+  // answers (possibly later, from another thread). False leaves the answer to
+  // the router.
+  virtual bool handle(Invoke& invoke) = 0;
+  // Asked before every top-level navigation of a web view; false cancels it.
+  virtual bool allows_navigation(const WebViewRef& /*webview*/, const std::string& /*url*/) {
+    return true;
+  }
+  // A web view was closed or destroyed: drop anything kept for it.
+  virtual void webview_closed(const WebViewRef& /*webview*/) {}
+};
+
+}  // namespace quenora::bridge
+
+namespace quenora::bridge {
+class TaskPool;
+// Runs `body` as a task on the pool. An exception thrown by the body rejects
+// the call with its message (if it was not answered yet).
+void spawn_command(TaskPool& pool, Invoke invoke, std::function<void(Invoke&)> body);
+}  // namespace quenora::bridge

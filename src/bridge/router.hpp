@@ -1,0 +1,53 @@
+// Routing: every call from either transport passes here. In order: the invoke
+// key, the access check, the command name, then the group's handler. The
+// responder is called at most once; a call with a wrong key is never answered.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/command_group.hpp"
+#include "bridge/invoke.hpp"
+#include "bridge/webview_directory.hpp"
+#include "support/expected.hpp"
+
+namespace quenora::bridge {
+
+// The access check as routing sees it: classify the page, look up grants,
+// apply the gate. Returns the refusal text when the call may not run.
+class AccessGate {
+ public:
+  virtual ~AccessGate() = default;
+  virtual Expected<void, std::string> admit(const std::string& command, const WebViewRef& webview,
+                                            const std::string& page_url) = 0;
+};
+
+// The parts of a command name: "plugin:<group>|<command>[|ignored]".
+struct CommandName {
+  bool is_plugin = false;
+  std::string_view group;
+  std::string_view command;
+};
+CommandName parse_command_name(std::string_view name);
+
+class Router {
+ public:
+  Router(std::string invoke_key, AccessGate& gate);
+
+  // Groups are registered once at start-up, before the first call.
+  void register_group(std::unique_ptr<CommandGroup> group);
+  const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
+  CommandGroup* find_group(std::string_view name) const;
+
+  void route(InvokeRequest request, const WebViewRef& webview, Responder responder);
+
+ private:
+  std::string invoke_key_;
+  AccessGate& gate_;
+  std::vector<std::unique_ptr<CommandGroup>> groups_;
+};
+
+}  // namespace quenora::bridge
