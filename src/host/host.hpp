@@ -3,9 +3,10 @@
 // system only through these interfaces; a platform (GTK + WebKitGTK here, a
 // headless in-memory host for tests and benchmarks) implements them.
 //
-// Threads: `Host::post` may be called from any thread. Everything else, on
-// every interface here, is called on the main thread only, and every event
-// interface is called back on the main thread.
+// Threads: `Host::post` and the system facts (random bytes, icon, folders,
+// paths, command line) may be called from any thread. Windows, web views,
+// monitors, the cursor and the loop itself are used on the main thread only,
+// and every event interface is called back on the main thread.
 #pragma once
 
 #include <cstdint>
