@@ -19,7 +19,8 @@ bool is_visible_ascii(std::string_view text, bool allow_tab = false);
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
 // ASCII lower-casing.
 std::string ascii_lower(std::string_view text);
-// Z85 (ZeroMQ RFC 32) encoding of a byte run whose length is a multiple of 4.
+// Z85 (ZeroMQ RFC 32) encoding of a byte run whose length is a multiple of 4;
+// any other length gives the empty string.
 std::string z85_encode(std::span<const std::uint8_t> bytes);
 
 }  // namespace quenora
