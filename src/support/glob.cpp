@@ -1,0 +1,144 @@
+#include "support/glob.hpp"
+
+#include <cstddef>
+
+namespace quenora {
+namespace {
+
+// Splits UTF-8 text into code points; a byte that does not start a valid
+// sequence stands for itself, mapped above U+10FFFF so it equals only itself.
+std::vector<char32_t> code_points(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t value = lead;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+      length = 2;
+      value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3;
+      value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+      length = 4;
+      value = lead & 0x07;
+    }
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      valid = (b & 0xC0) == 0x80;
+      value = (value << 6) | (b & 0x3F);
+    }
+    if (valid) {
+      out.push_back(value);
+      i += length;
+    } else {
+      out.push_back(0x110000 + lead);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Expected<GlobPattern, std::string> GlobPattern::compile(std::string_view pattern) {
+  GlobPattern glob;
+  glob.text_ = std::string(pattern);
+  const std::vector<char32_t> cps = code_points(pattern);
+  std::size_t i = 0;
+  while (i < cps.size()) {
+    Token token;
+    const char32_t c = cps[i];
+    if (c == U'*') {
+      token.kind = Token::Kind::kAnyRun;
+      ++i;
+      // Runs of "*" behave as one.
+      if (!glob.tokens_.empty() && glob.tokens_.back().kind == Token::Kind::kAnyRun) continue;
+    } else if (c == U'?') {
+      token.kind = Token::Kind::kAnyOne;
+      ++i;
+    } else if (c == U'[') {
+      token.kind = Token::Kind::kClass;
+      std::size_t j = i + 1;
+      if (j < cps.size() && cps[j] == U'!') {
+        token.negated = true;
+        ++j;
+      }
+      const std::size_t first = j;
+      while (j < cps.size() && (cps[j] != U']' || j == first)) {
+        if (j + 2 < cps.size() && cps[j + 1] == U'-' && cps[j + 2] != U']') {
+          if (cps[j] > cps[j + 2]) {
+            return Unexpected(std::string("invalid range in character class of pattern"));
+          }
+          token.ranges.emplace_back(cps[j], cps[j + 2]);
+          j += 3;
+        } else {
+          token.ranges.emplace_back(cps[j], cps[j]);
+          ++j;
+        }
+      }
+      if (j >= cps.size()) {
+        return Unexpected(std::string("unclosed character class \"[\" in pattern"));
+      }
+      i = j + 1;
+    } else {
+      token.literal = c;
+      ++i;
+    }
+    glob.tokens_.push_back(std::move(token));
+  }
+  return glob;
+}
+
+bool GlobPattern::token_matches(const Token& token, char32_t c) const {
+  switch (token.kind) {
+    case Token::Kind::kLiteral:
+      return token.literal == c;
+    case Token::Kind::kAnyOne:
+      return true;
+    case Token::Kind::kClass: {
+      bool inside = false;
+      for (const auto& [low, high] : token.ranges) inside = inside || (low <= c && c <= high);
+      return inside != token.negated;
+    }
+    case Token::Kind::kAnyRun:
+      break;
+  }
+  return false;
+}
+
+bool GlobPattern::matches(std::string_view text) const {
+  // Greedy matching that remembers only the latest "*": when a later part
+  // fails, that star absorbs one more character and matching resumes after
+  // it. Earlier stars never need revisiting, so the cost stays at most
+  // pattern length times text length.
+  const std::vector<char32_t> cps = code_points(text);
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t p = 0;
+  std::size_t t = 0;
+  std::size_t star = kNone;
+  std::size_t star_text = 0;
+  while (t < cps.size()) {
+    if (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) {
+      star = p++;
+      star_text = t;
+    } else if (p < tokens_.size() && token_matches(tokens_[p], cps[t])) {
+      ++p;
+      ++t;
+    } else if (star != kNone) {
+      p = star + 1;
+      t = ++star_text;
+    } else {
+      return false;
+    }
+  }
+  while (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) ++p;
+  return p == tokens_.size();
+}
+
+}  // namespace quenora

@@ -1,0 +1,95 @@
+#include "support/glob.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace quenora {
+namespace {
+
+bool glob_matches(const std::string& pattern, const std::string& text) {
+  auto glob = GlobPattern::compile(pattern);
+  EXPECT_TRUE(glob.has_value()) << pattern;
+  return glob && glob->matches(text);
+}
+
+TEST(GlobPattern, MatchesWholeTextCaseSensitively) {
+  struct Case {
+    std::string pattern, text;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"main", "main", true},
+      {"main", "Main", false},
+      {"main", "main2", false},
+      {"main", "xmain", false},
+      {"", "", true},
+      {"", "a", false},
+      {"*", "", true},
+      {"*", "anything at all", true},
+      {"**", "x", true},
+      {"win-*", "win-", true},
+      {"win-*", "win-42", true},
+      {"win-*", "win", false},
+      {"*-child", "main-child", true},
+      {"*-child", "main-child2", false},
+      {"a*b*c", "abc", true},
+      {"a*b*c", "a--b--b--c", true},
+      {"a*b*c", "a--b--c--d", false},
+      {"*ab", "aab", true},
+      {"*aab", "aaab", true},
+      {"?", "x", true},
+      {"?", "", false},
+      {"?", "xy", false},
+      {"w?n", "win", true},
+      {"?", "\xC3\xA9", true},  // one character, two bytes
+      {"??", "\xC3\xA9", false},
+      {"[abc]", "b", true},
+      {"[abc]", "d", false},
+      {"[a-z]x", "qx", true},
+      {"[a-z]x", "Qx", false},
+      {"[!x]", "y", true},
+      {"[!x]", "x", false},
+      {"[!a-c]", "d", true},
+      {"[!a-c]", "b", false},
+      {"[]]", "]", true},
+      {"[!]]", "]", false},
+      {"[!]]", "a", true},
+      {"[a-]", "-", true},
+      {"[*]", "*", true},
+      {"[*]", "x", false},
+      {"[?]x", "?x", true},
+      {"[\xC3\xA0-\xC3\xBF]", "\xC3\xA9", true},
+      {"main]", "main]", true},
+      {"\xFF*", "\xFF\xFE", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(glob_matches(c.pattern, c.text), c.matches) << c.pattern << " vs " << c.text;
+  }
+}
+
+TEST(GlobPattern, RejectsMalformedClasses) {
+  for (const std::string pattern : {"[", "[abc", "main[", "[!", "[]", "[!]", "a[b-", "[z-a]"}) {
+    EXPECT_FALSE(GlobPattern::compile(pattern).has_value()) << pattern;
+  }
+}
+
+TEST(GlobPattern, KeepsItsText) {
+  auto glob = GlobPattern::compile("win-[0-9]*");
+  ASSERT_TRUE(glob.has_value());
+  EXPECT_EQ(glob->text(), "win-[0-9]*");
+}
+
+TEST(GlobPattern, ManyStarsAgainstLongTextStayFast) {
+  const std::string text(10000, 'a');
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(glob_matches("a*a*a*a*a*b", text));
+  EXPECT_TRUE(glob_matches("a*a*a*a*a*a", text));
+  EXPECT_FALSE(glob_matches("*a*a*a*a*a*a*a*a*a*a*?b", text));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace quenora
