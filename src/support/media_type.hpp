@@ -9,8 +9,8 @@
 namespace quenora {
 
 struct MediaType {
-  std::string type;     // lower case
-  std::string subtype;  // lower case
+  std::string type;                               // lower case
+  std::string subtype;                            // lower case
   std::map<std::string, std::string> parameters;  // names lower case
 
   // Parses a Content-Type value; nullopt when it is not a media type.
