@@ -1,0 +1,128 @@
+#include "acl/permission_catalogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenora::acl {
+namespace {
+
+struct ManifestShape {
+  std::string key;
+  std::size_t commands;
+  std::size_t default_set_size;
+};
+
+TEST(PermissionCatalogue, HoldsTheTenManifestsWithTheirSizes) {
+  const std::vector<ManifestShape> expected = {
+      {"core", 0, 9},           {"core:app", 16, 8},   {"core:event", 4, 4},
+      {"core:image", 5, 5},     {"core:menu", 22, 22}, {"core:path", 8, 8},
+      {"core:resources", 1, 1}, {"core:tray", 12, 12}, {"core:webview", 18, 4},
+      {"core:window", 79, 28},
+  };
+  const PermissionCatalogue catalogue = build_permission_catalogue();
+
+  std::vector<std::string> keys;
+  for (const auto& [key, manifest] : catalogue) keys.push_back(key);
+  std::vector<std::string> expected_keys;
+  for (const auto& shape : expected) expected_keys.push_back(shape.key);
+  EXPECT_EQ(keys, expected_keys);
+
+  std::size_t total_commands = 0;
+  for (const auto& shape : expected) {
+    SCOPED_TRACE(shape.key);
+    const GroupManifest* manifest = find_manifest(catalogue, shape.key);
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_EQ(manifest->permissions.size(), 2 * shape.commands);
+    ASSERT_TRUE(manifest->default_set.has_value());
+    EXPECT_EQ(manifest->default_set->identifier, "default");
+    EXPECT_EQ(manifest->default_set->description, "");
+    EXPECT_EQ(manifest->default_set->members.size(), shape.default_set_size);
+    EXPECT_TRUE(manifest->named_sets.empty());
+    EXPECT_FALSE(manifest->global_scope_schema.has_value());
+    total_commands += shape.commands;
+  }
+  EXPECT_EQ(total_commands, 165u);
+}
+
+// Every permission is one command's allow- or deny-permission, named by the
+// underscore-to-hyphen rule, and each command has both.
+TEST(PermissionCatalogue, EveryCommandHasExactlyItsAllowAndDenyPermission) {
+  for (const auto& [key, manifest] : build_permission_catalogue()) {
+    SCOPED_TRACE(key);
+    for (const auto& [id, permission] : manifest.permissions) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(permission.identifier, id);
+      EXPECT_FALSE(permission.description || permission.scope_allow || permission.scope_deny ||
+                   permission.platforms || permission.version);
+      ASSERT_EQ(permission.commands_allowed.size() + permission.commands_denied.size(), 1u);
+      if (!permission.commands_allowed.empty()) {
+        const std::string& command = permission.commands_allowed.front();
+        EXPECT_EQ(id, allow_permission_identifier(command));
+        const CommandPermission* deny =
+            manifest.find_permission(deny_permission_identifier(command));
+        ASSERT_NE(deny, nullptr);
+        EXPECT_EQ(deny->commands_denied, std::vector<std::string>{command});
+      } else {
+        const std::string& command = permission.commands_denied.front();
+        EXPECT_EQ(id, deny_permission_identifier(command));
+        EXPECT_NE(manifest.find_permission(allow_permission_identifier(command)), nullptr);
+      }
+    }
+  }
+}
+
+TEST(PermissionCatalogue, PermissionIdentifiersHyphenateEveryUnderscore) {
+  const PermissionCatalogue catalogue = build_permission_catalogue();
+  const GroupManifest* menu = find_manifest(catalogue, "core:menu");
+  ASSERT_NE(menu, nullptr);
+
+  const CommandPermission* allow = menu->find_permission("allow-set-as-windows-menu-for-nsapp");
+  ASSERT_NE(allow, nullptr);
+  EXPECT_EQ(allow->commands_allowed, std::vector<std::string>{"set_as_windows_menu_for_nsapp"});
+  EXPECT_TRUE(allow->commands_denied.empty());
+
+  const CommandPermission* deny = menu->find_permission("deny-set-as-windows-menu-for-nsapp");
+  ASSERT_NE(deny, nullptr);
+  EXPECT_EQ(deny->commands_denied, std::vector<std::string>{"set_as_windows_menu_for_nsapp"});
+  EXPECT_TRUE(deny->commands_allowed.empty());
+
+  EXPECT_EQ(menu->find_permission("allow-set_as_windows_menu_for_nsapp"), nullptr);
+}
+
+// A default-set member that names no allow-permission of its own manifest would
+// silently grant nothing.
+TEST(PermissionCatalogue, GroupDefaultSetsNameAllowPermissionsOfTheirOwnManifest) {
+  for (const auto& [key, manifest] : build_permission_catalogue()) {
+    if (key == "core") continue;
+    SCOPED_TRACE(key);
+    for (const std::string& member : manifest.default_set->members) {
+      const CommandPermission* permission = manifest.find_permission(member);
+      ASSERT_NE(permission, nullptr) << member;
+      EXPECT_EQ(permission->commands_allowed.size(), 1u) << member;
+    }
+  }
+}
+
+TEST(PermissionCatalogue, CoreManifestHoldsOnlyTheTopLevelDefaultSet) {
+  const PermissionCatalogue catalogue = build_permission_catalogue();
+  const GroupManifest* core = find_manifest(catalogue, "core");
+  ASSERT_NE(core, nullptr);
+  EXPECT_TRUE(core->permissions.empty());
+  EXPECT_EQ(core->find_permission("allow-default"), nullptr);
+  EXPECT_EQ(core->find_permission("default"), nullptr);
+
+  const PermissionBundle* defaults = core->find_set("default");
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(defaults->members,
+            (std::vector<std::string>{
+                "core:path:default", "core:event:default", "core:window:default",
+                "core:webview:default", "core:app:default", "core:image:default",
+                "core:resources:default", "core:menu:default", "core:tray:default"}));
+  EXPECT_EQ(core->find_set("allow-default"), nullptr);
+  EXPECT_EQ(find_manifest(catalogue, "core:nosuchgroup"), nullptr);
+}
+
+}  // namespace
+}  // namespace quenora::acl
