@@ -7,6 +7,7 @@
 // value; it never throws.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -31,7 +32,8 @@ Error invalid_type(const Json& value, std::string_view expected);
 Error invalid_value(const Json& value, std::string_view expected);
 Error missing_field(std::string_view field);
 Error duplicate_field(std::string_view field);
-// "unknown field `x`, expected `a`", "... expected `a` or `b`", "... expected one of `a`, `b`, `c`",
+// "unknown field `x`, expected `a`", "... expected `a` or `b`", "... expected one of `a`, `b`,
+// `c`",
 // "... there are no fields".
 Error unknown_field(std::string_view field, std::span<const std::string_view> expected);
 Error unknown_variant(std::string_view variant, std::span<const std::string_view> expected);
@@ -73,21 +75,21 @@ Expected<std::int64_t, Error> decode_signed(const Json& value, std::int64_t min,
 Expected<std::uint64_t, Error> decode_unsigned(const Json& value, std::uint64_t max,
                                                std::string_view name);
 
-#define QUENORA_DECODE_INT(T, NAME, SIGNED)                                                    \
-  template <>                                                                                  \
-  struct Decode<T> {                                                                           \
-    static Expected<T, Error> from(const Json& value) {                                        \
-      if constexpr (SIGNED) {                                                                  \
-        auto r = decode_signed(value, std::numeric_limits<T>::min(),                           \
-                               std::numeric_limits<T>::max(), NAME);                           \
-        if (!r) return Unexpected(std::move(r).error());                                       \
-        return static_cast<T>(*r);                                                             \
-      } else {                                                                                 \
-        auto r = decode_unsigned(value, std::numeric_limits<T>::max(), NAME);                  \
-        if (!r) return Unexpected(std::move(r).error());                                       \
-        return static_cast<T>(*r);                                                             \
-      }                                                                                        \
-    }                                                                                          \
+#define QUENORA_DECODE_INT(T, NAME, SIGNED)                                   \
+  template <>                                                                 \
+  struct Decode<T> {                                                          \
+    static Expected<T, Error> from(const Json& value) {                       \
+      if constexpr (SIGNED) {                                                 \
+        auto r = decode_signed(value, std::numeric_limits<T>::min(),          \
+                               std::numeric_limits<T>::max(), NAME);          \
+        if (!r) return Unexpected(std::move(r).error());                      \
+        return static_cast<T>(*r);                                            \
+      } else {                                                                \
+        auto r = decode_unsigned(value, std::numeric_limits<T>::max(), NAME); \
+        if (!r) return Unexpected(std::move(r).error());                      \
+        return static_cast<T>(*r);                                            \
+      }                                                                       \
+    }                                                                         \
   };
 QUENORA_DECODE_INT(std::uint8_t, "u8", false)
 QUENORA_DECODE_INT(std::uint16_t, "u16", false)
@@ -123,5 +125,147 @@ struct Decode<std::vector<T>> {
     return out;
   }
 };
+
+// Unit-only enumerations given as the variant's name, compared exactly:
+// the index of `value` in `variants`, "unknown variant `x`, expected ..." for
+// another name and "invalid type: ..., expected enum <Name>" for a non-string.
+Expected<std::size_t, Error> decode_unit_variant(const Json& value, std::string_view enum_name,
+                                                 std::span<const std::string_view> variants);
+
+// ---------------------------------------------------------------------------
+// Records: JSON objects read field by field from a table.
+//
+// Each table row names one field, up to two alternative keys with the same
+// meaning (a hyphenated form, for example), whether the record is refused
+// without it, and how its value is stored. Decoding starts from a
+// default-constructed record, so absent optional fields keep the defaults of
+// the record's member initializers; a present key always goes through the
+// field's decoder (JSON null is only accepted by std::optional members).
+//
+// Members are visited in the object's order; the first problem wins:
+//   non-object (or an array, unless the positional form is accepted)
+//                      -> "invalid type: ..., expected struct <Name>"
+//   unknown key        -> "unknown field `k`, expected one of ..." listing every
+//                         accepted key, main names and alternatives, in table order
+//   key and alternative both present
+//                      -> "duplicate field `<main name>`"
+//   bad value          -> the field decoder's message
+//   required field absent -> "missing field `<main name>`"
+//
+// A table for struct Margin { std::uint32_t width = 0, height = 0; }:
+//   constexpr RecordField<Margin> kMarginFields[] = {
+//       required_field<&Margin::width>("width"),
+//       required_field<&Margin::height>("height"),
+//   };
+//   auto margin = decode_record<Margin>(value, "Margin", kMarginFields);
+// A field that needs its own conversion gives a plain function instead:
+//   RecordField<Margin>{"width", {"w"}, true, &decode_width}
+// ---------------------------------------------------------------------------
+
+template <class Record>
+struct RecordField {
+  std::string_view name;
+  std::array<std::string_view, 2> aliases{};  // empty entries are unused
+  bool required = false;
+  Expected<void, Error> (*decode)(const Json& value, Record& into) = nullptr;
+
+  constexpr bool answers_to(std::string_view key) const {
+    return key == name || (!aliases[0].empty() && key == aliases[0]) ||
+           (!aliases[1].empty() && key == aliases[1]);
+  }
+};
+
+namespace detail {
+template <class>
+struct MemberOf;
+template <class R, class T>
+struct MemberOf<T R::*> {
+  using Record = R;
+  using Type = T;
+};
+
+template <auto Member>
+Expected<void, Error> assign_member(const Json& value,
+                                    typename MemberOf<decltype(Member)>::Record& into) {
+  auto decoded = Decode<typename MemberOf<decltype(Member)>::Type>::from(value);
+  if (!decoded) return Unexpected(std::move(decoded).error());
+  into.*Member = std::move(*decoded);
+  return {};
+}
+}  // namespace detail
+
+// A row that stores the value in `Member` through its Decode specialization.
+template <auto Member>
+constexpr RecordField<typename detail::MemberOf<decltype(Member)>::Record> field(
+    std::string_view name, std::string_view alias = {}, std::string_view alias2 = {}) {
+  return {name, {alias, alias2}, false, &detail::assign_member<Member>};
+}
+template <auto Member>
+constexpr RecordField<typename detail::MemberOf<decltype(Member)>::Record> required_field(
+    std::string_view name, std::string_view alias = {}, std::string_view alias2 = {}) {
+  return {name, {alias, alias2}, true, &detail::assign_member<Member>};
+}
+
+// Every key a table accepts, in table order: the expected list of "unknown field".
+template <class Record>
+std::vector<std::string_view> accepted_keys(std::span<const RecordField<Record>> fields) {
+  std::vector<std::string_view> keys;
+  for (const auto& f : fields) {
+    keys.push_back(f.name);
+    for (auto alias : f.aliases) {
+      if (!alias.empty()) keys.push_back(alias);
+    }
+  }
+  return keys;
+}
+
+// Whether an array is also read as the record, element i going to row i
+// (as a size may be sent as [width, height]). Then a shorter array fails with
+// "invalid length n, expected struct <Name> with N elements" and a longer one
+// with "invalid length n, expected fewer elements in array".
+enum class SequenceForm { refused, positional };
+
+template <class Record>
+Expected<Record, Error> decode_record(const Json& value, std::string_view struct_name,
+                                      std::span<const RecordField<Record>> fields,
+                                      SequenceForm sequence = SequenceForm::refused) {
+  Record out{};
+  if (value.is_array() && sequence == SequenceForm::positional) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i == value.size()) {
+        return Unexpected(invalid_length(i, "struct " + std::string(struct_name) + " with " +
+                                                std::to_string(fields.size()) +
+                                                (fields.size() == 1 ? " element" : " elements")));
+      }
+      auto stored = fields[i].decode(value[i], out);
+      if (!stored) return Unexpected(std::move(stored).error());
+    }
+    if (value.size() > fields.size()) {
+      return Unexpected(invalid_length(value.size(), "fewer elements in array"));
+    }
+    return out;
+  }
+  if (!value.is_object()) {
+    return Unexpected(invalid_type(value, "struct " + std::string(struct_name)));
+  }
+  std::vector<bool> seen(fields.size(), false);
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const std::string& key = it.key();
+    std::size_t index = 0;
+    while (index < fields.size() && !fields[index].answers_to(key)) ++index;
+    if (index == fields.size()) {
+      const auto keys = accepted_keys(fields);
+      return Unexpected(unknown_field(key, keys));
+    }
+    if (seen[index]) return Unexpected(duplicate_field(fields[index].name));
+    seen[index] = true;
+    auto stored = fields[index].decode(*it, out);
+    if (!stored) return Unexpected(std::move(stored).error());
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].required && !seen[i]) return Unexpected(missing_field(fields[i].name));
+  }
+  return out;
+}
 
 }  // namespace quenora::json_decode
