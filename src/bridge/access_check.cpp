@@ -1,0 +1,28 @@
+#include "bridge/access_check.hpp"
+
+#include "acl/authorization.hpp"
+
+namespace quenora::bridge {
+
+AclAccessGate::AclAccessGate(const acl::CommandAuthority& authority, acl::OriginConfig origins,
+                             const WebViewDirectory& webviews)
+    : authority_(authority), origins_(std::move(origins)), webviews_(webviews) {}
+
+Expected<void, std::string> AclAccessGate::admit(const std::string& command,
+                                                 const WebViewRef& webview,
+                                                 const std::string& page_url) {
+  auto url = Url::parse(page_url);
+  if (!url) {
+    // A page whose address cannot be read is never trusted.
+    return Unexpected(acl::command_not_allowed_message(command));
+  }
+  acl::CallOrigin origin = acl::classify_call_origin(*url, origins_);
+  // The authority's lock is held while the window label is read: authority
+  // first, web view second, never the other way round.
+  auto read_window_label = [&] { return webviews_.window_label(webview).value_or(std::string()); };
+  auto grants =
+      acl::authorize_call(authority_, command, read_window_label, webview.label, origin);
+  return acl::check_command_gate(origin, command, grants, authority_.has_app_manifest());
+}
+
+}  // namespace quenora::bridge

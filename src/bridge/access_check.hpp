@@ -1,0 +1,28 @@
+// The access check as routing runs it for one call: classify the calling
+// page, look up the grants for its window and web view, apply the gate.
+#pragma once
+
+#include <string>
+
+#include "acl/call_origin.hpp"
+#include "acl/command_authority.hpp"
+#include "bridge/router.hpp"
+#include "bridge/webview_directory.hpp"
+
+namespace quenora::bridge {
+
+class AclAccessGate final : public AccessGate {
+ public:
+  AclAccessGate(const acl::CommandAuthority& authority, acl::OriginConfig origins,
+                const WebViewDirectory& webviews);
+
+  Expected<void, std::string> admit(const std::string& command, const WebViewRef& webview,
+                                    const std::string& page_url) override;
+
+ private:
+  const acl::CommandAuthority& authority_;
+  acl::OriginConfig origins_;
+  const WebViewDirectory& webviews_;
+};
+
+}  // namespace quenora::bridge
