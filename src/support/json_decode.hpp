@@ -19,6 +19,7 @@
 
 #include "support/expected.hpp"
 #include "support/json.hpp"
+#include "support/url.hpp"
 
 namespace quenora::json_decode {
 
@@ -32,8 +33,8 @@ Error invalid_type(const Json& value, std::string_view expected);
 Error invalid_value(const Json& value, std::string_view expected);
 Error missing_field(std::string_view field);
 Error duplicate_field(std::string_view field);
-// "unknown field `x`, expected `a`", "... expected `a` or `b`", "... expected one of `a`, `b`,
-// `c`",
+// "unknown field `x`, expected `a`", "... expected `a` or `b`",
+// "... expected one of `a`, `b`, `c`",
 // "... there are no fields".
 Error unknown_field(std::string_view field, std::span<const std::string_view> expected);
 Error unknown_variant(std::string_view variant, std::span<const std::string_view> expected);
@@ -123,6 +124,41 @@ struct Decode<std::vector<T>> {
       out.push_back(std::move(*r));
     }
     return out;
+  }
+};
+
+// Fixed-size arrays ("an array of length N"): a shorter sequence fails with
+// "invalid length n, expected an array of length N", a longer one with
+// "invalid length n, expected fewer elements in array".
+template <class T, std::size_t N>
+struct Decode<std::array<T, N>> {
+  static Expected<std::array<T, N>, Error> from(const Json& value) {
+    const std::string expected = "an array of length " + std::to_string(N);
+    if (!value.is_array()) return Unexpected(invalid_type(value, expected));
+    std::array<T, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i == value.size()) return Unexpected(invalid_length(i, expected));
+      auto r = Decode<T>::from(value[i]);
+      if (!r) return Unexpected(std::move(r).error());
+      out[i] = std::move(*r);
+    }
+    if (value.size() > N)
+      return Unexpected(invalid_length(value.size(), "fewer elements in array"));
+    return out;
+  }
+};
+
+// Absolute URLs given as text. A non-string is "invalid type: ..., expected a
+// string representing an URL"; a text that does not parse is "invalid value:
+// string \"...\", expected <the parser's reason>".
+// Defined here so that only its users link the URL parser.
+template <>
+struct Decode<Url> {
+  static Expected<Url, Error> from(const Json& value) {
+    if (!value.is_string()) return Unexpected(invalid_type(value, "a string representing an URL"));
+    auto parsed = Url::parse(value.get_ref<const std::string&>());
+    if (!parsed) return Unexpected(invalid_value(value, parsed.error()));
+    return std::move(*parsed);
   }
 };
 

@@ -134,6 +134,20 @@ TEST(JsonDecodeContainers, OptionalAndVector) {
             "invalid type: integer `1`, expected a string");
 }
 
+TEST(JsonDecodeContainers, FixedSizeArray) {
+  using Four = std::array<std::uint8_t, 4>;
+  EXPECT_EQ(*decode<Four>(parse("[1,2,3,255]")), (Four{1, 2, 3, 255}));
+  const std::vector<std::pair<std::string, std::string>> failures = {
+      {error_of<Four>("[1,2,3]"), "invalid length 3, expected an array of length 4"},
+      {error_of<Four>("[]"), "invalid length 0, expected an array of length 4"},
+      {error_of<Four>("[1,2,3,4,5]"), "invalid length 5, expected fewer elements in array"},
+      {error_of<Four>("[1,2,256,4]"), "invalid value: integer `256`, expected u8"},
+      {error_of<Four>(R"("abcd")"),
+       R"(invalid type: string "abcd", expected an array of length 4)"},
+  };
+  for (const auto& [got, expected] : failures) EXPECT_EQ(got, expected);
+}
+
 TEST(JsonDecodeVariants, UnitVariantsByExactName) {
   constexpr std::array<std::string_view, 3> names{"East", "North", "West"};
   EXPECT_EQ(*decode_unit_variant(parse(R"("North")"), "Direction", names), 1u);
