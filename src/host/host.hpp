@@ -24,6 +24,8 @@
 
 namespace quenora::host {
 
+using app::WindowConfig;
+
 struct PhysicalPosition {
   std::int32_t x = 0;
   std::int32_t y = 0;
