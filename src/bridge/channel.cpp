@@ -1,0 +1,217 @@
+#include "bridge/channel.hpp"
+
+#include <atomic>
+#include <exception>
+#include <utility>
+
+#include "support/text.hpp"
+
+namespace quenora::bridge {
+
+// ---------------------------------------------------------------------------
+// Script pieces
+// ---------------------------------------------------------------------------
+
+std::string run_callback_script(std::uint32_t callback, std::string_view argument) {
+  std::string script = "window.__KAVRA_INTERNALS__.runCallback(";
+  script.reserve(script.size() + argument.size() + 16);
+  script += std::to_string(callback);
+  script += ", ";
+  script += argument;
+  script += ')';
+  return script;
+}
+
+std::string byte_array_json(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 4 + 2);
+  out += '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) out += ',';
+    out += std::to_string(static_cast<unsigned char>(bytes[i]));
+  }
+  out += ']';
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Data queue
+// ---------------------------------------------------------------------------
+
+std::uint32_t take_free_id(std::uint32_t& next, const std::function<bool(std::uint32_t)>& in_use) {
+  std::uint32_t candidate = next++;
+  while (in_use(candidate)) candidate = next++;
+  return candidate;
+}
+
+std::uint32_t DataQueue::park(const std::string& label, ChannelBody body) {
+  std::lock_guard lock(mutex_);
+  Entry& entry = entries_[label];
+  const std::uint32_t id =
+      take_free_id(entry.next_id, [&](std::uint32_t id) { return entry.bodies.contains(id); });
+  entry.bodies.emplace(id, std::move(body));
+  return id;
+}
+
+std::optional<ChannelBody> DataQueue::take(const std::string& label, std::uint32_t id) {
+  std::lock_guard lock(mutex_);
+  auto entry = entries_.find(label);
+  if (entry == entries_.end()) return std::nullopt;
+  auto found = entry->second.bodies.find(id);
+  if (found == entry->second.bodies.end()) return std::nullopt;
+  ChannelBody body = std::move(found->second);
+  entry->second.bodies.erase(found);
+  return body;
+}
+
+void DataQueue::drop(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(label);
+}
+
+std::size_t DataQueue::parked(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  auto entry = entries_.find(label);
+  return entry == entries_.end() ? 0 : entry->second.bodies.size();
+}
+
+// ---------------------------------------------------------------------------
+// Channel
+// ---------------------------------------------------------------------------
+
+struct Channel::State {
+  State(bool indexed, std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
+        DataQueue& queue)
+      : indexed(indexed),
+        callback(callback),
+        webview(std::move(webview)),
+        webviews(webviews),
+        queue(queue) {}
+
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // The last handle is gone: an argument channel announces its end.
+  ~State() {
+    if (!indexed) return;
+    try {
+      webviews.evaluate_script(
+          webview, run_callback_script(
+                       callback, "{ end: true, index: " + std::to_string(counter.load()) + " }"));
+    } catch (...) {
+      // Nothing to tell anybody from a destructor.
+    }
+  }
+
+  const bool indexed;  // argument channel (index and end marker) or response channel
+  const std::uint32_t callback;
+  const WebViewRef webview;
+  WebViewDirectory& webviews;
+  DataQueue& queue;
+  std::atomic<std::uint32_t> counter{0};
+};
+
+Channel Channel::argument(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
+                          DataQueue& queue) {
+  return Channel(std::make_shared<State>(true, callback, std::move(webview), webviews, queue));
+}
+
+Channel Channel::response(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
+                          DataQueue& queue) {
+  return Channel(std::make_shared<State>(false, callback, std::move(webview), webviews, queue));
+}
+
+std::uint32_t Channel::callback() const { return state_->callback; }
+std::uint32_t Channel::sent() const { return state_->counter.load(); }
+
+void Channel::send_json(const Json& value) const {
+  send(JsonText{value.dump(-1, ' ', false, Json::error_handler_t::replace)});
+}
+
+void Channel::send(ChannelBody body) const {
+  State& state = *state_;
+  const std::uint32_t index = state.counter.fetch_add(1);
+  const std::string index_text = std::to_string(index);
+
+  const auto* json = std::get_if<JsonText>(&body);
+  const std::size_t size = json ? json->text.size() : std::get<RawBytes>(body).bytes.size();
+  if (size < (json ? kDirectJsonLimit : kDirectRawLimit)) {
+    std::string value =
+        json ? std::move(json->text)
+             : "new Uint8Array(" + byte_array_json(std::get<RawBytes>(body).bytes) + ").buffer";
+    std::string argument =
+        state.indexed ? "{ message: " + value + ", index: " + index_text + " }" : std::move(value);
+    state.webviews.evaluate_script(state.webview, run_callback_script(state.callback, argument));
+    return;
+  }
+
+  // Parked for a web view that is gone (or was replaced) would never be fetched.
+  if (!state.webviews.is_current(state.webview)) return;
+  const std::uint32_t data_id = state.queue.park(state.webview.label, std::move(body));
+  std::string script = "window.__KAVRA_INTERNALS__.invoke('";
+  script += kFetchCommand;
+  script += "', null, { headers: { '";
+  script += kChannelIdHeader;
+  script += "': '";
+  script += std::to_string(data_id);
+  script += "' } }).then((response) => ";
+  script += run_callback_script(
+      state.callback,
+      state.indexed ? "{ message: response, index: " + index_text + " }" : std::string("response"));
+  script += ").catch(console.error)";
+  state.webviews.evaluate_script(state.webview, std::move(script));
+}
+
+// ---------------------------------------------------------------------------
+// The channel group
+// ---------------------------------------------------------------------------
+
+ChannelGroup::ChannelGroup(DataQueue& queue) : queue_(queue) {}
+
+bool ChannelGroup::handle(Invoke& invoke) {
+  if (invoke.command != "fetch") return false;
+  std::optional<std::uint32_t> id;
+  if (const std::string* header = invoke.headers.find(kChannelIdHeader);
+      header != nullptr && is_visible_ascii(*header)) {
+    id = parse_decimal_u32(*header);
+  }
+  if (!id) {
+    invoke.resolver.reject("missing channel id header");
+    return true;
+  }
+  auto body = queue_.take(invoke.webview.label, *id);
+  if (!body) {
+    invoke.resolver.reject("data not found");
+    return true;
+  }
+  if (auto* json = std::get_if<JsonText>(&*body)) {
+    invoke.resolver.resolve_json_text(std::move(json->text));
+  } else {
+    invoke.resolver.resolve_raw(std::move(std::get<RawBytes>(*body).bytes));
+  }
+  return true;
+}
+
+void ChannelGroup::webview_closed(const WebViewRef& webview) { queue_.drop(webview.label); }
+
+}  // namespace quenora::bridge
+
+namespace quenora::json_decode {
+
+Expected<bridge::ChannelRef, Error> Decode<bridge::ChannelRef>::from(const Json& value) {
+  if (value.is_string()) {
+    std::string_view text = value.get_ref<const std::string&>();
+    if (text.starts_with(bridge::kChannelPrefix)) {
+      if (auto id = parse_decimal_u32(text.substr(bridge::kChannelPrefix.size()))) {
+        return bridge::ChannelRef{*id};
+      }
+    }
+  }
+  const std::string received = value.is_string()
+                                   ? value.get_ref<const std::string&>()
+                                   : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Unexpected("invalid channel value `" + received + "`, expected a string in the `" +
+                    std::string(bridge::kChannelPrefix) + "ID` format");
+}
+
+}  // namespace quenora::json_decode

@@ -1,0 +1,150 @@
+// Channels: many messages from the shell to one page callback.
+//
+// Small messages are delivered by evaluating a script that carries them;
+// larger ones are parked in the web view's entry of the data queue and the
+// page pulls them with "plugin:__KAVRA_CHANNEL__|fetch" over the ipc scheme.
+//
+// A command takes a channel argument as a `ChannelRef` (the page sends
+// "__CHANNEL__:<callback id>") and opens it for its web view:
+//
+//   auto args = decode_args(invoke.command, invoke.body, Required<ChannelRef>{"handler"});
+//   if (!args) return invoke.resolver.reject(args.error());
+//   Channel channel = Channel::argument(std::get<0>(*args).id, invoke.webview, webviews, queue);
+//   channel.send_json(Json{{"id", 1}});
+//
+// Copies of a `Channel` share one channel; when the last copy is gone an
+// argument channel tells the page it has ended.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "bridge/command_group.hpp"
+#include "bridge/invoke.hpp"
+#include "bridge/webview_directory.hpp"
+#include "support/expected.hpp"
+#include "support/json.hpp"
+#include "support/json_decode.hpp"
+
+namespace quenora::bridge {
+
+inline constexpr std::string_view kChannelGroup = "__KAVRA_CHANNEL__";
+inline constexpr std::string_view kFetchCommand = "plugin:__KAVRA_CHANNEL__|fetch";
+inline constexpr std::string_view kChannelIdHeader = "Kavra-Channel-Id";
+inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+
+// Below these sizes (bytes) a message is evaluated directly; from them on it
+// is parked and fetched.
+inline constexpr std::size_t kDirectJsonLimit = 8192;
+inline constexpr std::size_t kDirectRawLimit = 1024;
+
+// A message body: JSON text, or raw bytes.
+struct JsonText {
+  std::string text;
+};
+using ChannelBody = std::variant<JsonText, RawBytes>;
+
+// ---------------------------------------------------------------------------
+// Script pieces shared by the channel and the message-channel replies.
+// ---------------------------------------------------------------------------
+
+// "window.__KAVRA_INTERNALS__.runCallback(<callback>, <argument>)"
+std::string run_callback_script(std::uint32_t callback, std::string_view argument);
+// Bytes as a JSON array of numbers: "[104,105]".
+std::string byte_array_json(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// Data queue: bodies parked for each web view (by label) until fetched or
+// until the web view closes. One lock, held only for the map operation.
+// ---------------------------------------------------------------------------
+class DataQueue {
+ public:
+  // Stores `body` for `label` under a data id not in use there; returns it.
+  std::uint32_t park(const std::string& label, ChannelBody body);
+  // Removes and returns the body parked under `id` for `label`.
+  std::optional<ChannelBody> take(const std::string& label, std::uint32_t id);
+  // The web view `label` closed: everything parked for it is dropped.
+  void drop(const std::string& label);
+  // How many bodies are parked for `label`.
+  std::size_t parked(const std::string& label) const;
+
+ private:
+  struct Entry {
+    std::uint32_t next_id = 0;
+    std::map<std::uint32_t, ChannelBody> bodies;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+// The data id rule: take `next` (advancing it), and keep taking while the
+// candidate is in use. Counting wraps around at 2^32.
+std::uint32_t take_free_id(std::uint32_t& next, const std::function<bool(std::uint32_t)>& in_use);
+
+// ---------------------------------------------------------------------------
+// Channel
+// ---------------------------------------------------------------------------
+class Channel {
+ public:
+  // A channel passed to a command: messages carry their send index, and the
+  // end marker follows when the last copy is dropped.
+  static Channel argument(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
+                          DataQueue& queue);
+  // The channel that carries one message-channel reply to its success
+  // callback: the bare value, no index, no end marker.
+  static Channel response(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
+                          DataQueue& queue);
+
+  std::uint32_t callback() const;
+  // Messages sent so far.
+  std::uint32_t sent() const;
+
+  // Any thread. Messages get distinct, increasing indices.
+  void send(ChannelBody body) const;
+  void send_json(const Json& value) const;
+  void send_json_text(std::string text) const { send(JsonText{std::move(text)}); }
+  void send_raw(std::string bytes) const { send(RawBytes{std::move(bytes)}); }
+
+ private:
+  struct State;
+  explicit Channel(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
+};
+
+// A channel argument as the page sends it: "__CHANNEL__:<decimal u32>".
+struct ChannelRef {
+  std::uint32_t id = 0;
+  friend bool operator==(const ChannelRef&, const ChannelRef&) = default;
+};
+
+// ---------------------------------------------------------------------------
+// The "__KAVRA_CHANNEL__" group and its one command, fetch: the parked body
+// named by the Kavra-Channel-Id header, taken from the caller's queue entry.
+// ---------------------------------------------------------------------------
+class ChannelGroup final : public CommandGroup {
+ public:
+  explicit ChannelGroup(DataQueue& queue);
+  std::string_view name() const override { return kChannelGroup; }
+  bool handle(Invoke& invoke) override;
+  void webview_closed(const WebViewRef& webview) override;
+
+ private:
+  DataQueue& queue_;
+};
+
+}  // namespace quenora::bridge
+
+namespace quenora::json_decode {
+// "invalid channel value `<text>`, expected a string in the `__CHANNEL__:ID` format"
+template <>
+struct Decode<bridge::ChannelRef> {
+  static Expected<bridge::ChannelRef, Error> from(const Json& value);
+};
+}  // namespace quenora::json_decode
