@@ -1,0 +1,75 @@
+// The message-channel transport: the page's fallback once the ipc scheme has
+// failed in a document. The page posts one JSON string per call; the reply is
+// a script evaluated in the page (or, for objects, arrays and bytes, a
+// response channel that parks large replies for fetching).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bridge/channel.hpp"
+#include "bridge/invoke.hpp"
+#include "bridge/router.hpp"
+#include "bridge/webview_directory.hpp"
+#include "support/expected.hpp"
+
+namespace quenora::bridge {
+
+// A posted call: the object
+//   { cmd, callback, error, payload, options?, __KAVRA_INVOKE_KEY__ }
+// or an array of those six in that order. options is null or an object with
+// headers (name -> string) and customProtocolIpcBlocked (bool). Unknown
+// members are ignored; a listed member given twice is refused.
+struct PostedMessage {
+  InvokeRequest request;  // url is left empty: it is the posting document's
+  bool custom_protocol_ipc_blocked = false;
+};
+
+// Pure; the error is the text the page sees in its console.
+Expected<PostedMessage, std::string> parse_posted_message(std::string_view text);
+
+// Replies of more than this many bytes that are objects or arrays are handed
+// to the page as JSON.parse('...'), which page engines read faster than a
+// literal of the same size...
+inline constexpr std::size_t kJsonParseThreshold = 10240;
+// ...unless the quoted text would exceed what a page string may hold.
+inline constexpr std::size_t kJsonParseLiteralLimit = 1073741821;  // 2^30 - 3
+
+// The argument expression for JSON text `json` in a callback script.
+std::string callback_argument(std::string_view json,
+                              std::size_t literal_limit = kJsonParseLiteralLimit);
+// "window.__KAVRA_INTERNALS__.runCallback(<id>, <argument expression>)"
+std::string callback_script(std::uint32_t id, std::string_view json);
+
+// Where a message-channel reply goes.
+struct MessageReplyTarget {
+  WebViewRef webview;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  // Replies may use a response channel (false for the fetch command itself
+  // and once the page reports the ipc scheme blocked).
+  bool channel_allowed = true;
+};
+
+// The responder implementing the message channel's reply rule.
+Responder message_channel_responder(MessageReplyTarget target, WebViewDirectory& webviews,
+                                    DataQueue& queue);
+
+class MessageChannel {
+ public:
+  MessageChannel(Router& router, WebViewDirectory& webviews, DataQueue& queue);
+
+  // One string posted by `webview`'s document at `document_url`. A message
+  // that cannot be read is reported with console.error in that document.
+  // Never throws.
+  void handle(const WebViewRef& webview, std::string document_url, std::string message) const;
+
+ private:
+  Router& router_;
+  WebViewDirectory& webviews_;
+  DataQueue& queue_;
+};
+
+}  // namespace quenora::bridge
