@@ -20,11 +20,11 @@ class Url {
   // Resolves `reference` against this URL by the URL standard's rules.
   Expected<Url, std::string> join(std::string_view reference) const;
 
-  const std::string& scheme() const { return scheme_; }          // lower case, no ":"
+  const std::string& scheme() const { return scheme_; }  // lower case, no ":"
   const std::string& username() const { return username_; }
   const std::string& password() const { return password_; }
   const std::optional<std::string>& host() const { return host_; }  // serialized host
-  std::optional<std::uint16_t> port() const { return port_; }      // explicit, non-default port
+  std::optional<std::uint16_t> port() const { return port_; }       // explicit, non-default port
   std::optional<std::uint16_t> port_or_known_default() const;
   const std::string& path() const { return path_; }  // serialized path ("/" for special URLs)
   const std::optional<std::string>& query() const { return query_; }        // without "?"
