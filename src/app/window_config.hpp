@@ -22,7 +22,8 @@ namespace quenora::app {
 // Where a web view loads from: a path inside the application (resolved
 // against the frontend location; "index.html" stands for the base itself) or
 // an external absolute URL. From JSON: a text that parses as an absolute URL
-// is external, any other text is an application path.
+// is external, any other text is an application path; a non-string fails with
+// "data did not match any variant of untagged enum WebviewUrl".
 struct WebviewUrl {
   enum class Kind { app, external };
   Kind kind = Kind::app;
@@ -41,10 +42,12 @@ struct PreventOverflowMargin {
   std::uint32_t height = 0;
   friend bool operator==(const PreventOverflowMargin&, const PreventOverflowMargin&) = default;
 };
-// Keep the window inside its monitor: true/false, or a margin.
+// Keep the window inside its monitor: true/false, or a margin. Anything else
+// fails with "data did not match any variant of untagged enum PreventOverflow".
 using PreventOverflow = std::variant<bool, PreventOverflowMargin>;
 
-// From JSON: a string, lower-cased; "dark" is dark, any other text light.
+// From JSON: a string, lower-cased; "dark" is dark, any other text light
+// (null, in an optional field, means none). A non-string is "invalid type".
 enum class Theme { light, dark };
 // From JSON: a string, lower-cased; "transparent", "overlay", anything else visible.
 enum class TitleBarStyle { visible, transparent, overlay };
@@ -126,7 +129,7 @@ inline constexpr std::array<std::string_view, 3> kEffectStateNames = {"followsWi
                                                                       "active", "inactive"};
 
 // From JSON: {"effects": [names] (required), "state"?, "radius"?, "color"?,
-// "interactive"?}; other keys are refused.
+// "interactive"?}; other keys are refused ("expected struct WindowEffectsConfig").
 struct WindowEffects {
   std::vector<Effect> effects;
   std::optional<EffectState> state;
