@@ -1,7 +1,8 @@
 // A WHATWG URL subset: parsing absolute URLs and resolving relative references
 // for the schemes the shell meets (http, https, custom schemes such as
-// kavra://localhost and opaque ones such as data:). Hosts are kept ASCII
-// lower-cased; IDNA is out of scope.
+// kavra://localhost and opaque ones such as data:). Hosts of the special
+// schemes are ASCII lower-cased (IDNA is out of scope: other names are
+// refused); hosts of other schemes are opaque and keep their case.
 #pragma once
 
 #include <cstdint>
