@@ -9,8 +9,8 @@ const DRAG = 'http://ipc.localhost/plugin%3Awindow%7Cstart_dragging'
 const MAXIMIZE = 'http://ipc.localhost/plugin%3Awindow%7Cinternal_toggle_maximize'
 const ATTR = 'data-kavra-drag-region'
 
-// Element specs, target first: [tagName, attributes] or 'text' / 'svg' for
-// path entries that are not HTML elements.
+// Composed-path entries, target first: [tagName, attributes], or 'text' /
+// 'svg' for objects that are not HTML elements.
 const region = (value, tag = 'DIV') => [tag, { [ATTR]: value }]
 const div = (attributes = {}) => ['DIV', attributes]
 
@@ -50,9 +50,9 @@ const cases = [
   ['empty path', [], null]
 ]
 
-function press(page, pathSpec, { button = 0, detail = 1 } = {}) {
-  const path = pathSpec.map((spec) =>
-    typeof spec === 'string' ? page.element(spec.toUpperCase(), {}, { html: false }) : page.element(...spec)
+function press(page, entries, { button = 0, detail = 1 } = {}) {
+  const path = entries.map((entry) =>
+    typeof entry === 'string' ? page.element(entry.toUpperCase(), {}, { html: false }) : page.element(...entry)
   )
   const event = {
     button,
