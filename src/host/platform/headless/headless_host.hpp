@@ -1,0 +1,217 @@
+// A host without a display: windows, web views and monitors live in memory,
+// the loop runs queued jobs in order, and tests drive everything a user or a
+// page would do (resizing, closing, posting messages, scheme requests). It
+// is part of the product's code: tests and benchmarks run the whole shell on
+// it.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host.hpp"
+
+namespace quenora::host::headless {
+
+class HeadlessHost;
+
+class HeadlessWebView final : public NativeWebView {
+ public:
+  HeadlessWebView(HeadlessHost& host, WebViewSpec spec, WebViewEvents& events);
+
+  // ---- NativeWebView ----
+  void evaluate_script(const std::string& script) override;
+  void navigate(const std::string& url) override;
+  WebViewBounds bounds() const override { return bounds_; }
+  void set_bounds(const WebViewBounds& bounds) override { bounds_ = bounds; }
+  void set_auto_resize(bool follow) override { auto_resize_ = follow; }
+  void set_visible(bool visible) override { visible_ = visible; }
+  void focus() override { focused_ = true; }
+  void set_zoom(double factor) override { zoom_ = factor; }
+  void set_background_color(std::optional<std::uint32_t> rgba) override { background_ = rgba; }
+  void clear_browsing_data() override { ++data_clears_; }
+  void close() override;
+
+  // ---- what a test inspects ----
+  const WebViewSpec& spec() const { return spec_; }
+  const std::string& url() const { return url_; }
+  bool closed() const { return closed_; }
+  // Scripts evaluated so far, oldest first.
+  const std::vector<std::string>& evaluated() const { return evaluated_; }
+  std::vector<std::string> take_evaluated();
+
+  // ---- what a page would do (call on the main thread) ----
+  void post_message(const std::string& message);
+  void post_message_from(const std::string& document_url, const std::string& message);
+  // Sends a scheme request; the answer lands in `on_response` whenever the
+  // shell gives it (possibly from a worker thread).
+  void send_scheme_request(const std::string& scheme, HttpRequest request,
+                           HttpResponder on_response);
+  bool request_navigation(const std::string& url);
+  void close_by_script();
+  void set_element_fullscreen(bool fullscreen);
+
+  void resize_to_window(PhysicalSize size);
+
+ private:
+  friend class HeadlessWindow;
+  HeadlessHost& host_;
+  WebViewSpec spec_;
+  WindowConfig record_copy_;
+  WebViewEvents& events_;
+  std::string url_;
+  WebViewBounds bounds_;
+  bool auto_resize_ = true;
+  bool visible_ = true;
+  bool focused_ = false;
+  double zoom_ = 1.0;
+  std::optional<std::uint32_t> background_;
+  int data_clears_ = 0;
+  bool closed_ = false;
+  std::vector<std::string> evaluated_;
+};
+
+class HeadlessWindow final : public NativeWindow {
+ public:
+  HeadlessWindow(HeadlessHost& host, const WindowConfig& record,
+                 const std::optional<RgbaImage>& icon, WindowEvents& events);
+  ~HeadlessWindow() override;
+
+  // ---- NativeWindow ----
+  double scale_factor() const override { return scale_; }
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override { return position_; }
+  PhysicalSize inner_size() const override { return size_; }
+  PhysicalSize outer_size() const override;
+  std::string title() const override { return title_; }
+  Theme theme() const override;
+  bool flag(WindowFlag flag) const override;
+  void set_flag(WindowFlag flag, bool value) override;
+  void set_title(const std::string& title) override { title_ = title; }
+  void set_inner_size(PhysicalSize size) override;
+  void set_min_inner_size(std::optional<PhysicalSize> size) override;
+  void set_max_inner_size(std::optional<PhysicalSize> size) override { max_size_ = size; }
+  void set_outer_position(PhysicalPosition position) override;
+  void center() override;
+  void set_icon(const std::optional<RgbaImage>& icon) override { icon_ = icon; }
+  void set_theme(std::optional<Theme> theme) override { theme_ = theme; }
+  void start_dragging() override { ++drags_started_; }
+  void destroy() override;
+  Expected<std::unique_ptr<NativeWebView>, std::string> create_webview(
+      const WebViewSpec& spec, WebViewEvents& events) override;
+
+  // ---- what a test inspects ----
+  const std::optional<RgbaImage>& icon() const { return icon_; }
+  std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
+  bool destroyed() const { return destroyed_; }
+  int drags_started() const { return drags_started_; }
+  HeadlessWebView* webview() const { return webview_; }
+
+  // ---- what a user or the system would do (main thread) ----
+  void user_close();                    // the close button
+  void user_resize(PhysicalSize size);  // dragging the frame; the minimum size holds
+  void user_move(PhysicalPosition position);
+  void user_focus(bool focused);
+  void change_scale(double scale);
+  void change_system_theme(Theme theme);
+  void drag_files(const DragEvent& event);
+
+ private:
+  friend class HeadlessWebView;
+  HeadlessHost& host_;
+  WindowEvents& events_;
+  std::string title_;
+  double scale_ = 1.0;
+  PhysicalPosition position_;
+  PhysicalSize size_;
+  std::optional<PhysicalSize> min_size_;
+  std::optional<PhysicalSize> max_size_;
+  std::map<WindowFlag, bool> flags_;
+  std::optional<Theme> theme_;
+  std::optional<RgbaImage> icon_;
+  int drags_started_ = 0;
+  bool destroyed_ = false;
+  HeadlessWebView* webview_ = nullptr;
+};
+
+class HeadlessHost final : public Host {
+ public:
+  HeadlessHost();
+  ~HeadlessHost() override;
+
+  // ---- Host ----
+  int run(std::function<void()> on_ready) override;
+  void post(std::function<void()> job) override;
+  void exit(int code) override;
+  bool is_main_thread() const override;
+  Expected<std::unique_ptr<NativeWindow>, std::string> create_window(
+      const WindowConfig& record, const std::optional<RgbaImage>& icon,
+      WindowEvents& events) override;
+  std::vector<Monitor> monitors() override { return monitors_; }
+  std::optional<Monitor> primary_monitor() override;
+  std::optional<CursorPosition> cursor_position() override { return cursor_; }
+  void random_bytes(std::span<std::uint8_t> out) override;
+  std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override;
+  std::pair<int, int> standard_icon_size() override { return {32, 32}; }
+  Expected<std::string, std::string> program_path() override;
+  Expected<std::string, std::string> current_directory() override;
+  std::optional<std::string> known_folder(KnownFolder folder) override;
+  std::string temp_directory() override { return "C:\\Users\\quenora\\AppData\\Local\\Temp\\"; }
+  std::string command_line() override { return command_line_; }
+
+  // ---- set-up for tests ----
+  void set_monitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
+  void set_cursor(std::optional<CursorPosition> cursor) { cursor_ = cursor; }
+  void set_command_line(std::string text) { command_line_ = std::move(text); }
+  void set_current_directory(std::optional<std::string> dir) {
+    current_directory_ = std::move(dir);
+  }
+  void set_random_seed(std::uint64_t seed);
+  // Makes the next `create_window` fail with `error`.
+  void fail_next_window(std::string error) { window_failure_ = std::move(error); }
+
+  // ---- driving the loop from a test (the calling thread becomes the main thread) ----
+  // Runs queued jobs until none is left.
+  void run_until_idle();
+  // Runs jobs (waiting for posted ones) until `done` holds or `timeout` passes.
+  bool run_until(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool exit_requested() const;
+  std::optional<int> exit_code() const;
+
+  // Windows by label, while they exist.
+  HeadlessWindow* window(const std::string& label) const;
+  std::vector<HeadlessWindow*> windows() const;
+
+ private:
+  friend class HeadlessWindow;
+  bool run_one(std::unique_lock<std::mutex>& lock,
+               std::optional<std::chrono::steady_clock::time_point> until);
+  void claim_main_thread();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::optional<int> exit_code_;
+  std::thread::id main_thread_;
+  std::vector<Monitor> monitors_;
+  std::optional<CursorPosition> cursor_;
+  std::string command_line_ = "\"C:\\Program Files\\Quenora\\quenora.exe\"";
+  std::optional<std::string> current_directory_ = "C:\\Users\\quenora";
+  std::optional<std::string> window_failure_;
+  std::mutex random_mutex_;
+  std::mt19937_64 random_;
+  std::map<std::string, HeadlessWindow*> windows_;
+};
+
+}  // namespace quenora::host::headless

@@ -1,0 +1,28 @@
+// Quenora's entry point: builds the platform host and runs the shell on it.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/startup.hpp"
+
+#if defined(QUENORA_HOST_GTK)
+#include "host/platform/gtk/gtk_host.hpp"
+#else
+#include "host/platform/headless/headless_host.hpp"
+#endif
+
+int main(int argc, char** argv) {
+#if defined(QUENORA_HOST_GTK)
+  std::unique_ptr<quenora::host::Host> host = quenora::host::gtk::make_gtk_host(argc, argv);
+#else
+  (void)argc;
+  (void)argv;
+  std::fputs("quenora: running on the headless host (no window is shown)\n", stderr);
+  auto host = std::make_unique<quenora::host::headless::HeadlessHost>();
+#endif
+  int code = quenora::app::run_quenora(*host);
+  // Nothing runs after the loop: the process ends with its code at once.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}

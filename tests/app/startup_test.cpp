@@ -1,0 +1,134 @@
+#include "app/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host/platform/headless/headless_host.hpp"
+
+namespace quenora::app {
+namespace {
+
+using host::headless::HeadlessHost;
+
+class FailingGroup final : public bridge::CommandGroup {
+ public:
+  std::string_view name() const override { return "failing"; }
+  Expected<void, std::string> initialize(const Json&) override {
+    return Unexpected(std::string("the group could not start"));
+  }
+  bool handle(bridge::Invoke&) override { return false; }
+};
+
+// Runs `step` on the loop once start-up has created the configured windows.
+void after_ready(HeadlessHost& host, std::function<void()> step) {
+  host.post([&host, step = std::move(step)] { host.post(step); });
+}
+
+TEST(Startup, CreatesMainFromItsRecordAndEndsWithZeroWhenItCloses) {
+  HeadlessHost host;
+  host.set_command_line(R"("C:\Program Files\Quenora\quenora.exe" --flag "two words")");
+  Application* app = nullptr;
+  StartupOptions options;
+  options.on_built = [&](Application& built) {
+    app = &built;
+    after_ready(host, [&] {
+      auto* main = host.window("main");
+      ASSERT_NE(main, nullptr);
+      EXPECT_EQ(main->title(), "Quenora");
+      EXPECT_EQ(main->inner_size(), (host::PhysicalSize{1280, 800}));
+      ASSERT_TRUE(main->min_inner_size());
+      EXPECT_EQ(*main->min_inner_size(), (host::PhysicalSize{360, 560}));
+      // Centred on the 1920 x 1080 monitor.
+      EXPECT_EQ(main->outer_position().x, (1920 - static_cast<int>(main->outer_size().width)) / 2);
+      ASSERT_TRUE(main->icon());
+      EXPECT_EQ(main->icon()->rgba.size(), 4096u);
+      auto* webview = main->webview();
+      ASSERT_NE(webview, nullptr);
+      const Url* frontend = built.context().config.frontend_url();
+      EXPECT_EQ(webview->url(), frontend->serialize());
+      EXPECT_EQ(webview->spec().custom_schemes, (std::vector<std::string>{"ipc", "kavra"}));
+      main->user_close();
+    });
+  };
+  EXPECT_EQ(run_quenora(host, options), 0);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(
+      app->environment().args,
+      (std::vector<std::string>{R"(C:\Program Files\Quenora\quenora.exe)", "--flag", "two words"}));
+}
+
+TEST(Startup, RegistersTheGroupsInTheirFixedOrder) {
+  HeadlessHost host;
+  std::vector<std::string> names;
+  StartupOptions options;
+  options.on_built = [&](Application& app) {
+    for (const auto& group : app.router().groups()) names.emplace_back(group->name());
+    host.exit(0);
+  };
+  run_quenora(host, options);
+  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "app", "resources", "image",
+                                             "__KAVRA_CHANNEL__"}));
+}
+
+TEST(Startup, InvokeKeyIsTwentyZ85Characters) {
+  HeadlessHost host;
+  std::string key = draw_invoke_key(host);
+  EXPECT_EQ(key.size(), 20u);
+  EXPECT_NE(key, draw_invoke_key(host));
+}
+
+struct FatalCase {
+  const char* name;
+  std::function<void(HeadlessHost&, StartupOptions&)> arrange;
+  const char* message;
+};
+
+TEST(Startup, FatalPathsEndWith101AndTheirMessage) {
+  const FatalCase cases[] = {
+      {"group initialization",
+       [](HeadlessHost&, StartupOptions& options) {
+         options.extra_groups.push_back([] { return std::make_unique<FailingGroup>(); });
+       },
+       "no se pudo iniciar Quenora: the group could not start\n"},
+      {"context",
+       [](HeadlessHost&, StartupOptions& options) {
+         options.build_context = [](host::Host&) -> Expected<Context, std::string> {
+           throw std::runtime_error("broken");
+         };
+       },
+       "the generated Kavra `Context` panicked during creation\n"},
+      {"main window",
+       [](HeadlessHost& host, StartupOptions&) { host.fail_next_window("no display"); },
+       "Failed to setup app: no display\n"},
+  };
+  for (const auto& c : cases) {
+    HeadlessHost host;
+    StartupOptions options;
+    c.arrange(host, options);
+    ::testing::internal::CaptureStderr();
+    int code = run_quenora(host, options);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 101) << c.name;
+    EXPECT_EQ(err, c.message) << c.name;
+  }
+}
+
+TEST(Startup, ContextThreadHasItsNameAndStack) {
+  std::string name;
+  std::size_t stack = 0;
+  auto built = build_context_on_thread([&]() -> Expected<Context, std::string> {
+    char buffer[32] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof(buffer));
+    name = buffer;
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    return Context{};
+  });
+  EXPECT_TRUE(built.has_value());
+  EXPECT_EQ(name, std::string(kContextThreadName).substr(0, 15));
+  EXPECT_GE(stack, kContextThreadStack);
+}
+
+}  // namespace
+}  // namespace quenora::app
