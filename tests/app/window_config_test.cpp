@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,69 @@ TEST(WindowConfig, NestedOptionForms) {
     auto r = decode_text(json);
     ASSERT_TRUE(r) << json << ": " << r.error();
     EXPECT_TRUE(check(*r)) << json;
+  }
+}
+
+// Random JSON at every key and nested position: decoding answers with a value
+// or an error text, never an exception.
+Json random_json(std::mt19937& rng, int depth) {
+  static const Json scalars[] = {nullptr,
+                                 true,
+                                 false,
+                                 0,
+                                 -1,
+                                 255,
+                                 256,
+                                 4294967296ull,
+                                 -9223372036854775807ll - 1,
+                                 18446744073709551615ull,
+                                 1.5,
+                                 -0.0,
+                                 "",
+                                 "#fff",
+                                 "dark",
+                                 "mica",
+                                 "https://a.example/",
+                                 "\x01\""};
+  std::uniform_int_distribution<int> kind(0, depth > 0 ? 3 : 1);
+  switch (kind(rng)) {
+    case 0:
+    case 1:
+      return scalars[std::uniform_int_distribution<std::size_t>(0, std::size(scalars) - 1)(rng)];
+    case 2: {
+      Json array = Json::array();
+      for (int n = std::uniform_int_distribution<int>(0, 17)(rng); n > 0; --n) {
+        array.push_back(random_json(rng, depth - 1));
+      }
+      return array;
+    }
+    default: {
+      static const char* keys[] = {"effects", "state", "radius", "color", "interactive",
+                                   "red",     "green", "blue",   "alpha", "width",
+                                   "height",  "x",     "y",      "z"};
+      Json object = Json::object();
+      for (int n = std::uniform_int_distribution<int>(0, 5)(rng); n > 0; --n) {
+        object[keys[std::uniform_int_distribution<std::size_t>(0, std::size(keys) - 1)(rng)]] =
+            random_json(rng, depth - 1);
+      }
+      return object;
+    }
+  }
+}
+
+TEST(WindowConfig, ArbitraryValuesNeverThrow) {
+  std::mt19937 rng(7);
+  const auto keys = window_config_keys();
+  for (int round = 0; round < 3000; ++round) {
+    Json record = Json::object();
+    record[std::string(keys[round % keys.size()])] = random_json(rng, 3);
+    if (round % 3 == 0) record[std::string(keys[(round * 7) % keys.size()])] = random_json(rng, 2);
+    EXPECT_NO_THROW({
+      auto r = decode<WindowConfig>(record);
+      if (!r) {
+        EXPECT_FALSE(r.error().empty());
+      }
+    }) << record.dump();
   }
 }
 
