@@ -1,0 +1,99 @@
+// The core library's source list reaches into this folder; there, without the
+// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
+#if __has_include(<gtk/gtk.h>)
+
+#include "host/platform/gtk/gtk_host.hpp"
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "host/platform/gtk/gtk_main_queue.hpp"
+#include "host/platform/gtk/gtk_monitors.hpp"
+#include "host/platform/gtk/gtk_system.hpp"
+#include "host/platform/gtk/gtk_window.hpp"
+
+namespace quenora::host::gtk {
+namespace {
+
+class GtkHost final : public Host {
+ public:
+  explicit GtkHost(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  ~GtkHost() override {
+    if (loop_) g_main_loop_unref(loop_);
+  }
+
+  int run(std::function<void()> on_ready) override {
+    if (exit_requested_) return exit_code_;  // `exit` came before the loop
+    if (!loop_) loop_ = g_main_loop_new(nullptr, FALSE);
+    resume_main_jobs();
+    // The first job of the loop: everything queued before `run` goes first.
+    post_to_main([this, on_ready = std::move(on_ready)] {
+      if (!exit_requested_ && on_ready) on_ready();
+    });
+    g_main_loop_run(loop_);
+    return exit_code_;
+  }
+
+  void post(std::function<void()> job) override { post_to_main(std::move(job)); }
+
+  void exit(int code) override {
+    // Called from a job on the main thread: the job returns, then the loop
+    // ends without running further queued jobs.
+    exit_code_ = code;
+    exit_requested_ = true;
+    pause_main_jobs();
+    if (loop_) g_main_loop_quit(loop_);
+  }
+
+  bool is_main_thread() const override { return gtk::is_main_thread(); }
+
+  Expected<std::unique_ptr<NativeWindow>, std::string> create_window(
+      const WindowConfig& record, const std::optional<RgbaImage>& icon,
+      WindowEvents& events) override {
+    return GtkNativeWindow::create(record, icon, events);
+  }
+
+  std::vector<Monitor> monitors() override { return list_monitors(); }
+  std::optional<Monitor> primary_monitor() override { return find_primary_monitor(); }
+  std::optional<CursorPosition> cursor_position() override { return pointer_position(); }
+
+  void random_bytes(std::span<std::uint8_t> out) override { fill_random(out); }
+  std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override {
+    return embedded_program_icon(width, height);
+  }
+  std::pair<int, int> standard_icon_size() override { return {32, 32}; }
+  Expected<std::string, std::string> program_path() override { return read_program_path(); }
+  Expected<std::string, std::string> current_directory() override {
+    return read_current_directory();
+  }
+  std::optional<std::string> known_folder(KnownFolder folder) override {
+    return user_folder(folder);
+  }
+  std::string temp_directory() override { return temp_folder(); }
+  std::string command_line() override { return windows_command_line(args_); }
+
+ private:
+  std::vector<std::string> args_;
+  GMainLoop* loop_ = nullptr;
+  bool exit_requested_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_gtk_host(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  mark_main_thread();
+  // GTK reads and removes its own options (--display, ...) from argv; the
+  // command line reported to pages is the one the program was given.
+  if (!gtk_init_check(&argc, &argv)) return nullptr;
+  return std::make_unique<GtkHost>(std::move(args));
+}
+
+}  // namespace quenora::host::gtk
+
+#endif  // __has_include(<gtk/gtk.h>)

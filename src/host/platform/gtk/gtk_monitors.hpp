@@ -1,0 +1,15 @@
+// Monitors and the pointer, in device pixels.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "host/host.hpp"
+
+namespace quenora::host::gtk {
+
+std::vector<Monitor> list_monitors();
+std::optional<Monitor> find_primary_monitor();
+std::optional<CursorPosition> pointer_position();
+
+}  // namespace quenora::host::gtk

@@ -1,0 +1,305 @@
+// The core library's source list reaches into this folder; there, without the
+// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
+#if __has_include(<gtk/gtk.h>)
+
+#include "host/platform/gtk/gtk_schemes.hpp"
+
+#include <libsoup/soup.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/platform/gtk/gtk_main_queue.hpp"
+#include "host/platform/gtk/gtk_system.hpp"
+#include "host/platform/gtk/gtk_util.hpp"
+#include "host/platform/gtk/gtk_webview.hpp"
+
+namespace quenora::host::gtk {
+namespace {
+
+constexpr const char* kModuleFile = "quenora-webext.so";
+
+struct Profile {
+  WebKitWebContext* context = nullptr;  // owned, never released
+  std::set<std::string> schemes;
+  bool processes_started = false;
+};
+
+std::map<std::string, Profile>& profiles() {
+  static auto* map = new std::map<std::string, Profile>;
+  return *map;
+}
+
+std::string join_path(const std::string& a, const std::string& b) {
+  return take_string(g_build_filename(a.c_str(), b.c_str(), nullptr));
+}
+
+GVariant* scheme_list(const Profile& profile) {
+  GVariantBuilder names;
+  g_variant_builder_init(&names, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const auto& name : profile.schemes) g_variant_builder_add(&names, "s", name.c_str());
+  return g_variant_builder_end(&names);
+}
+
+void on_initialize_extensions(WebKitWebContext* context, gpointer data) {
+  auto* profile = static_cast<Profile*>(data);
+  profile->processes_started = true;
+  std::string directory = join_path(program_directory(), std::string(webext::kModuleDirectory));
+  webkit_web_context_set_web_extensions_directory(context, directory.c_str());
+  GVariantBuilder dict;
+  g_variant_builder_init(&dict, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&dict, "{sv}", webext::kSchemesKey, scheme_list(*profile));
+  webkit_web_context_set_web_extensions_initialization_user_data(context,
+                                                                 g_variant_builder_end(&dict));
+}
+
+bool module_present() {
+  std::string module =
+      join_path(join_path(program_directory(), std::string(webext::kModuleDirectory)), kModuleFile);
+  struct stat info {};
+  return stat(module.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Reads a request body that WebKit hands over as a stream, without blocking
+// the main thread on anything but memory.
+struct BodyRead {
+  Ref<WebKitURISchemeRequest> request;
+  Ref<GInputStream> stream;
+  HttpRequest http;
+  std::string scheme;
+};
+
+void dispatch(std::unique_ptr<BodyRead> read);
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+  GError* error = nullptr;
+  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  if (!bytes) {
+    webkit_uri_scheme_request_finish_error(read->request.get(), error);
+    g_error_free(error);
+    return;
+  }
+  gsize size = 0;
+  const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  if (size == 0) {
+    g_bytes_unref(bytes);
+    dispatch(std::move(read));
+    return;
+  }
+  read->http.body.append(chunk, size);
+  g_bytes_unref(bytes);
+  GInputStream* stream = read->stream.get();
+  g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                                  read.release());
+}
+
+// Answers a request whose web view has no native side (closed, or not ours).
+void finish_gone(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is closed");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Calls the responder's request back at most once; a responder dropped
+// without an answer fails the request so that the page never waits forever.
+class PendingAnswer {
+ public:
+  explicit PendingAnswer(Ref<WebKitURISchemeRequest> request) : request_(std::move(request)) {}
+  ~PendingAnswer() {
+    if (!request_) return;
+    post_to_main([request = std::move(request_)] { finish_gone(request.get()); });
+  }
+  void answer(HttpResponse response) {
+    std::unique_lock lock(mutex_);
+    if (!request_) return;
+    Ref<WebKitURISchemeRequest> request = std::move(request_);
+    lock.unlock();
+    if (is_main_thread()) {
+      finish_scheme_request(request.get(), std::move(response));
+    } else {
+      post_to_main([request = std::move(request), response = std::move(response)]() mutable {
+        finish_scheme_request(request.get(), std::move(response));
+      });
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  Ref<WebKitURISchemeRequest> request_;
+};
+
+void dispatch(std::unique_ptr<BodyRead> read) {
+  auto* view = webkit_uri_scheme_request_get_web_view(read->request.get());
+  GtkNativeWebView* target = view ? GtkNativeWebView::from_widget(view) : nullptr;
+  if (!target) {
+    finish_gone(read->request.get());
+    return;
+  }
+  auto pending = std::make_shared<PendingAnswer>(std::move(read->request));
+  target->deliver_scheme_request(
+      std::move(read->scheme), std::move(read->http),
+      [pending](HttpResponse response) { pending->answer(std::move(response)); });
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  auto read = std::make_unique<BodyRead>();
+  read->request = Ref<WebKitURISchemeRequest>::share(request);
+  read->scheme = webkit_uri_scheme_request_get_scheme(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  read->http.method = method ? method : "GET";
+  read->http.url = webkit_uri_scheme_request_get_uri(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer out) {
+          static_cast<Headers*>(out)->add(name, value);
+        },
+        &read->http.headers);
+  }
+
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) {
+    dispatch(std::move(read));
+    return;
+  }
+  read->stream = Ref<GInputStream>::adopt(body);
+  if (G_IS_MEMORY_INPUT_STREAM(body)) {
+    // Memory never blocks: read it at once.
+    char buffer[64 * 1024];
+    for (;;) {
+      gssize n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
+      if (n <= 0) break;
+      read->http.body.append(buffer, static_cast<std::size_t>(n));
+    }
+    dispatch(std::move(read));
+    return;
+  }
+  g_input_stream_read_bytes_async(body, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
+                                  read.release());
+}
+
+bool header_text_ok(const std::string& text) {
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+}  // namespace
+
+bool valid_custom_scheme(const std::string& name) {
+  static const std::set<std::string> reserved = {"http", "https", "file", "data",       "about",
+                                                 "blob", "ws",    "wss",  "javascript", "ftp"};
+  if (name.empty() || !g_ascii_isalpha(name[0]) || reserved.count(name)) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (g_ascii_isalnum(c) && !g_ascii_isupper(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+Expected<WebKitWebContext*, std::string> web_context_for(const WindowConfig* record) {
+  if (!module_present()) {
+    return Unexpected("the web extension " + std::string(kModuleFile) + " is missing from " +
+                      join_path(program_directory(), std::string(webext::kModuleDirectory)));
+  }
+  const bool ephemeral = record && record->incognito;
+  std::string data_directory;
+  std::string cache_directory;
+  if (!ephemeral) {
+    if (record && record->data_directory && !record->data_directory->empty()) {
+      const std::string& named = *record->data_directory;
+      data_directory =
+          g_path_is_absolute(named.c_str()) ? named : join_path(g_get_user_data_dir(), named);
+      cache_directory = join_path(data_directory, "cache");
+    } else {
+      data_directory = join_path(g_get_user_data_dir(), kProfileIdentifier);
+      cache_directory = join_path(g_get_user_cache_dir(), kProfileIdentifier);
+    }
+  }
+  // "\n" cannot start a path: the ephemeral profile's key never meets a folder.
+  std::string key = ephemeral ? "\nephemeral" : data_directory;
+
+  auto [it, inserted] = profiles().try_emplace(key);
+  Profile& profile = it->second;
+  if (inserted) {
+    WebKitWebsiteDataManager* manager =
+        ephemeral ? webkit_website_data_manager_new_ephemeral()
+                  : webkit_website_data_manager_new("base-data-directory", data_directory.c_str(),
+                                                    "base-cache-directory", cache_directory.c_str(),
+                                                    nullptr);
+    profile.context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    g_signal_connect(profile.context, "initialize-web-extensions",
+                     G_CALLBACK(on_initialize_extensions), &profile);
+  }
+  if (record && record->proxy_url) {
+    // A proxy applies to the whole profile, as browser arguments do.
+    std::string proxy = record->proxy_url->serialize();
+    WebKitNetworkProxySettings* settings =
+        webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(
+        webkit_web_context_get_website_data_manager(profile.context),
+        WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+  }
+  return profile.context;
+}
+
+Expected<void, std::string> register_custom_schemes(WebKitWebContext* context,
+                                                    const std::vector<std::string>& schemes) {
+  Profile* profile = nullptr;
+  for (auto& [key, entry] : profiles()) {
+    if (entry.context == context) profile = &entry;
+  }
+  if (!profile) return Unexpected(std::string("unknown web context"));
+  for (const auto& name : schemes) {
+    if (!valid_custom_scheme(name)) return Unexpected("invalid custom scheme name: " + name);
+  }
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  bool added = false;
+  for (const auto& name : schemes) {
+    if (!profile->schemes.insert(name).second) continue;
+    added = true;
+    webkit_web_context_register_uri_scheme(context, name.c_str(), on_scheme_request, nullptr,
+                                           nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+  }
+  if (added && profile->processes_started) {
+    webkit_web_context_send_message_to_all_extensions(
+        context, webkit_user_message_new(webext::kSchemesMessage,
+                                         g_variant_new("(@as)", scheme_list(*profile))));
+  }
+  return {};
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* answer =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+  if (const std::string* type = response.headers.find("Content-Type")) {
+    if (header_text_ok(*type)) webkit_uri_scheme_response_set_content_type(answer, type->c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    if (!name.empty() && header_text_ok(name) && header_text_ok(value)) {
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace quenora::host::gtk
+
+#endif  // __has_include(<gtk/gtk.h>)

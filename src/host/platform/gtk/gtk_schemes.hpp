@@ -1,0 +1,35 @@
+// Browser profiles (WebKit web contexts) and the custom schemes they answer.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+
+namespace quenora::host::gtk {
+
+// The application identifier that names the main window's profile folders:
+// "$XDG_DATA_HOME/<id>" for data and "$XDG_CACHE_HOME/<id>" for the cache.
+inline constexpr const char* kProfileIdentifier = "py.brevalon.escritorio";
+
+// The web context for a window record: one per data directory (the record's
+// `dataDirectory`, or the application profile when it names none), and one
+// shared ephemeral context for `incognito` records. Contexts live as long as
+// the process. Fails when the web-process extension is missing.
+Expected<WebKitWebContext*, std::string> web_context_for(const WindowConfig* record);
+
+// Registers each scheme with the context once: the scheme handler, and the
+// scheme as secure (so that https pages may use it) and CORS-enabled. Web
+// processes already running learn the new names too.
+Expected<void, std::string> register_custom_schemes(WebKitWebContext* context,
+                                                    const std::vector<std::string>& schemes);
+
+// Finishes a scheme request with a response. Main thread.
+void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse response);
+
+// Whether `name` may be registered as a custom scheme.
+bool valid_custom_scheme(const std::string& name);
+
+}  // namespace quenora::host::gtk

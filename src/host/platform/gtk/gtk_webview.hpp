@@ -1,0 +1,85 @@
+// A WebKitWebView in a window's client area, made from a web-view spec.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+
+namespace quenora::host::gtk {
+
+class GtkNativeWebView final : public NativeWebView {
+ public:
+  // Builds the web view inside `overlay` (the window's client area) and
+  // starts loading `spec.url`. Files dragged onto the view are reported to
+  // the window's events.
+  static Expected<std::unique_ptr<NativeWebView>, std::string> create(GtkOverlay* overlay,
+                                                                      const WebViewSpec& spec,
+                                                                      WebViewEvents& events,
+                                                                      WindowEvents& window_events);
+  // The native side of a WebKit view of ours, or null.
+  static GtkNativeWebView* from_widget(WebKitWebView* view);
+  ~GtkNativeWebView() override;
+
+  // A custom-scheme request of this view, already read in full.
+  void deliver_scheme_request(std::string scheme, HttpRequest request, HttpResponder respond);
+
+  void evaluate_script(const std::string& script) override;
+  void navigate(const std::string& url) override;
+  WebViewBounds bounds() const override;
+  void set_bounds(const WebViewBounds& bounds) override;
+  void set_auto_resize(bool follow_window) override;
+  void set_visible(bool visible) override;
+  void focus() override;
+  void set_zoom(double factor) override;
+  void set_background_color(std::optional<std::uint32_t> rgba) override;
+  void clear_browsing_data() override;
+  void close() override;
+
+ private:
+  GtkNativeWebView(GtkOverlay* overlay, WebViewEvents& events, WindowEvents& window_events);
+  int scale() const;
+  void detach();
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static void on_close(WebKitWebView*, gpointer self);
+  static gboolean on_enter_fullscreen(WebKitWebView*, gpointer self);
+  static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
+  static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
+  static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
+  static gboolean on_scroll(GtkWidget*, GdkEventScroll*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_child_position(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
+
+  // File drops from the system, in place of WebKit's own drop handling.
+  void enable_file_drops();
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+  static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer self);
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+  static void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
+                           gpointer self);
+  void report_drag(DragEvent::Kind kind, std::vector<std::string> paths, int x, int y);
+
+  GtkOverlay* overlay_ = nullptr;
+  WebKitWebView* view_ = nullptr;  // null once destroyed
+  WebViewEvents& events_;
+  WindowEvents& window_events_;
+  bool zoom_hotkeys_ = false;
+  bool follow_window_ = true;
+  GdkRectangle bounds_{};  // logical, used when not following the window
+
+  enum class DragState { None, AwaitingEnterData, Inside, AwaitingDropData };
+  DragState drag_state_ = DragState::None;
+  int drag_x_ = 0;  // logical, relative to the view
+  int drag_y_ = 0;
+  guint drag_leave_source_ = 0;
+};
+
+}  // namespace quenora::host::gtk

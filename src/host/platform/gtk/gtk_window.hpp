@@ -1,0 +1,99 @@
+// A top-level GtkWindow made from a window record. Sizes and positions cross
+// the seam in device pixels: GTK works in logical pixels, device pixels are
+// logical pixels times the window's (integer) scale factor.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/host.hpp"
+
+namespace quenora::host::gtk {
+
+class GtkNativeWindow final : public NativeWindow {
+ public:
+  static Expected<std::unique_ptr<NativeWindow>, std::string> create(
+      const WindowConfig& record, const std::optional<RgbaImage>& icon, WindowEvents& events);
+  ~GtkNativeWindow() override;
+
+  double scale_factor() const override;
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override;
+  PhysicalSize inner_size() const override;
+  PhysicalSize outer_size() const override;
+  std::string title() const override;
+  Theme theme() const override;
+  bool flag(WindowFlag flag) const override;
+
+  void set_flag(WindowFlag flag, bool value) override;
+  void set_title(const std::string& title) override;
+  void set_inner_size(PhysicalSize size) override;
+  void set_min_inner_size(std::optional<PhysicalSize> size) override;
+  void set_max_inner_size(std::optional<PhysicalSize> size) override;
+  void set_outer_position(PhysicalPosition position) override;
+  void center() override;
+  void set_icon(const std::optional<RgbaImage>& icon) override;
+  void set_theme(std::optional<Theme> theme) override;
+  void start_dragging() override;
+  void destroy() override;
+
+  Expected<std::unique_ptr<NativeWebView>, std::string> create_webview(
+      const WebViewSpec& spec, WebViewEvents& events) override;
+
+ private:
+  explicit GtkNativeWindow(WindowEvents& events);
+  void build(const WindowConfig& record, const std::optional<RgbaImage>& icon);
+  void connect_signals();
+  void disconnect_signals();
+  int scale() const;
+  void apply_size_hints();
+  void apply_wm_functions();
+  void apply_cursor();
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static void on_content_allocated(GtkWidget*, GdkRectangle*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static void on_active_changed(GObject*, GParamSpec*, gpointer self);
+  static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
+  static void on_theme_setting_changed(GObject*, GParamSpec*, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
+
+  WindowEvents& events_;
+  GtkWidget* window_ = nullptr;   // null once destroyed
+  GtkWidget* content_ = nullptr;  // GtkOverlay filling the client area
+  GtkSettings* settings_ = nullptr;
+
+  // Last values reported to the shell, to report changes only.
+  std::optional<PhysicalSize> reported_inner_;
+  std::optional<PhysicalPosition> reported_outer_;
+  std::optional<bool> reported_focus_;
+  int reported_scale_ = 1;
+  Theme reported_theme_ = Theme::Light;
+
+  GdkWindowState state_ = GdkWindowState(0);
+  std::optional<Theme> theme_override_;
+  // Size limits in logical pixels.
+  std::optional<std::pair<int, int>> min_size_;
+  std::optional<std::pair<int, int>> max_size_;
+
+  // Properties GTK cannot read back (or cannot do at all): as last set.
+  bool maximizable_ = true;
+  bool minimizable_ = true;
+  bool closable_ = true;
+  bool shadow_ = true;
+  bool always_on_top_ = false;
+  bool always_on_bottom_ = false;
+  bool content_protected_ = false;
+  bool cursor_grab_ = false;
+  bool pointer_grabbed_ = false;
+  bool cursor_visible_ = true;
+  bool ignore_cursor_events_ = false;
+  bool visible_on_all_workspaces_ = false;
+};
+
+}  // namespace quenora::host::gtk
