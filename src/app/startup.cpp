@@ -50,6 +50,8 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   const AppConfig& config = context_.config;
 
   // The window shell and the bridge it hands page traffic to.
+  auto window_system = host_.start_window_system();
+  if (!window_system) return Unexpected(window_system.error());
   pool_ = std::make_unique<bridge::TaskPool>();
   host::Shell::Options shell_options;
   if (const Url* frontend = config.frontend_url()) shell_options.frontend = *frontend;

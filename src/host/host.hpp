@@ -211,6 +211,9 @@ class Host {
   virtual ~Host() = default;
 
   // ---- event loop ----
+  // Connects to the window system (display, scaling awareness). Called once
+  // at start-up before any window exists; an error ends start-up.
+  virtual Expected<void, std::string> start_window_system() { return {}; }
   // Runs the loop on the calling (main) thread. `on_ready` runs once the loop
   // is running. Returns the code given to `exit`.
   virtual int run(std::function<void()> on_ready) = 0;
