@@ -1,0 +1,341 @@
+#include "bridge/channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/command_args.hpp"
+#include "bridge/fake_webviews.hpp"
+#include "bridge/ipc_scheme.hpp"
+
+namespace quenora::bridge {
+namespace {
+
+using testing::FakeGate;
+using testing::FakeWebViews;
+
+constexpr char kKey[] = "0123456789abcdefghij";
+const WebViewRef kMain{"main", 1};
+const WebViewRef kOther{"other", 2};
+
+std::string fetch_script(std::uint32_t data_id, std::string_view then_argument,
+                         std::uint32_t callback = 7) {
+  return "window.__KAVRA_INTERNALS__.invoke('plugin:__KAVRA_CHANNEL__|fetch', null, { headers: { "
+         "'Kavra-Channel-Id': '" +
+         std::to_string(data_id) +
+         "' } }).then((response) => window.__KAVRA_INTERNALS__.runCallback(" +
+         std::to_string(callback) + ", " + std::string(then_argument) + ")).catch(console.error)";
+}
+
+// A JSON object text of exactly `size` bytes.
+std::string json_of_size(std::size_t size) {
+  return "{\"k\":\"" + std::string(size - 8, 'v') + "\"}";
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  ChannelTest() {
+    webviews.add(kMain);
+    webviews.add(kOther, "other");
+    router.register_group(std::make_unique<ChannelGroup>(queue));
+  }
+
+  Channel argument(const WebViewRef& webview = kMain) {
+    return Channel::argument(7, webview, webviews, queue);
+  }
+
+  // Fetches data `id` as `webview`'s page would, through the ipc scheme.
+  HttpResponse fetch(std::string id, const WebViewRef& webview = kMain) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = "ipc://localhost/plugin%3A__KAVRA_CHANNEL__%7Cfetch";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Kavra-Invoke-Key", kKey},
+                       {"Origin", "http://localhost"},
+                       {"Kavra-Callback", "1"},
+                       {"Kavra-Error", "2"},
+                       {"Kavra-Channel-Id", std::move(id)}};
+    request.body = "null";
+    std::vector<HttpResponse> replies;
+    scheme.handle(webview, std::move(request),
+                  [&](HttpResponse response) { replies.push_back(std::move(response)); });
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? HttpResponse{} : replies[0];
+  }
+
+  FakeWebViews webviews;
+  FakeGate gate;
+  Router router{kKey, gate};
+  DataQueue queue;
+  IpcScheme scheme{router, webviews};
+};
+
+TEST_F(ChannelTest, JsonBelow8192BytesIsEvaluatedAndFromThereOnParked) {
+  const std::string small = json_of_size(8191);
+  const std::string large = json_of_size(8192);
+  {
+    Channel channel = argument();
+    channel.send_json_text(small);
+    channel.send_json_text(large);
+  }
+  const std::vector<std::string> expected = {
+      "window.__KAVRA_INTERNALS__.runCallback(7, { message: " + small + ", index: 0 })",
+      fetch_script(0, "{ message: response, index: 1 }"),
+      "window.__KAVRA_INTERNALS__.runCallback(7, { end: true, index: 2 })",
+  };
+  EXPECT_EQ(webviews.scripts(), expected);
+
+  HttpResponse fetched = fetch("0");
+  EXPECT_EQ(fetched.status, 200);
+  EXPECT_EQ(*fetched.headers.find("Content-Type"), "application/json");
+  EXPECT_EQ(*fetched.headers.find("Kavra-Response"), "ok");
+  EXPECT_EQ(fetched.body, large);
+  EXPECT_EQ(queue.parked("main"), 0u);
+}
+
+TEST_F(ChannelTest, RawBelow1024BytesIsEvaluatedAsAnArrayBufferAndFromThereOnParked) {
+  const std::string small(1023, '\xff');
+  const std::string large(1024, '\x01');
+  Channel channel = argument();
+  channel.send_raw(std::string("\x00\x7f\x80\xff", 4) + small.substr(4));
+  channel.send_raw(large);
+
+  std::string numbers = "[0,127,128,255";
+  for (int i = 4; i < 1023; ++i) numbers += ",255";
+  numbers += "]";
+  const auto scripts = webviews.scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], "window.__KAVRA_INTERNALS__.runCallback(7, { message: new Uint8Array(" +
+                            numbers + ").buffer, index: 0 })");
+  EXPECT_EQ(scripts[1], fetch_script(0, "{ message: response, index: 1 }"));
+
+  HttpResponse fetched = fetch("+0");
+  EXPECT_EQ(*fetched.headers.find("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(fetched.body, large);
+}
+
+TEST_F(ChannelTest, ResponseChannelCarriesTheBareValueAndNoEndMarker) {
+  const std::string large = json_of_size(9000);
+  {
+    Channel channel = Channel::response(3, kMain, webviews, queue);
+    channel.send_json_text(R"({"a":1})");
+    channel.send_raw("hi");
+    channel.send_json_text(large);
+    channel.send_raw(std::string(5000, 'r'));
+  }
+  const std::vector<std::string> expected = {
+      R"(window.__KAVRA_INTERNALS__.runCallback(3, {"a":1}))",
+      "window.__KAVRA_INTERNALS__.runCallback(3, new Uint8Array([104,105]).buffer)",
+      fetch_script(0, "response", 3),
+      fetch_script(1, "response", 3),
+  };
+  EXPECT_EQ(webviews.scripts(), expected);
+  EXPECT_EQ(fetch("0").body, large);
+  EXPECT_EQ(fetch("1").body, std::string(5000, 'r'));
+}
+
+TEST_F(ChannelTest, MessagesAreIndexedInSendOrderAndTheEndFollowsTheLastCopy) {
+  std::optional<Channel> original = argument();
+  Channel copy = *original;
+  original->send_json(Json(1));
+  copy.send_json(Json("two"));
+  original.reset();  // a copy still holds the channel: no end yet
+  copy.send_json(Json::array({3}));
+  EXPECT_EQ(copy.sent(), 3u);
+  { Channel last = std::move(copy); }
+  const std::vector<std::string> expected = {
+      "window.__KAVRA_INTERNALS__.runCallback(7, { message: 1, index: 0 })",
+      "window.__KAVRA_INTERNALS__.runCallback(7, { message: \"two\", index: 1 })",
+      "window.__KAVRA_INTERNALS__.runCallback(7, { message: [3], index: 2 })",
+      "window.__KAVRA_INTERNALS__.runCallback(7, { end: true, index: 3 })",
+  };
+  EXPECT_EQ(webviews.scripts(), expected);
+}
+
+TEST_F(ChannelTest, ConcurrentSendsGetDistinctIndices) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 100;
+  {
+    Channel channel = argument();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([channel] {
+        for (int i = 0; i < kEach; ++i) channel.send_json(Json(i));
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  std::set<int> indices;
+  const std::regex index_of(R"(index: (\d+) \}\)$)");
+  const auto scripts = webviews.scripts();
+  ASSERT_EQ(scripts.size(), std::size_t{kThreads * kEach + 1});
+  for (std::size_t i = 0; i + 1 < scripts.size(); ++i) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(scripts[i], match, index_of)) << scripts[i];
+    indices.insert(std::stoi(match[1]));
+  }
+  EXPECT_EQ(indices.size(), std::size_t{kThreads * kEach});
+  EXPECT_EQ(*indices.rbegin(), kThreads * kEach - 1);
+  EXPECT_EQ(scripts.back(), "window.__KAVRA_INTERNALS__.runCallback(7, { end: true, index: 400 })");
+}
+
+TEST_F(ChannelTest, FetchingTheSameDataTwiceFindsNothingTheSecondTime) {
+  argument().send_json_text(json_of_size(10000));
+  EXPECT_EQ(fetch("0").body, json_of_size(10000));
+  HttpResponse again = fetch("0");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(*again.headers.find("Kavra-Response"), "error");
+  EXPECT_EQ(again.body, R"("data not found")");
+}
+
+TEST_F(ChannelTest, FetchNeedsAValidChannelIdHeader) {
+  for (std::string id : {"", "x", "-1", "1.0", "4294967296", "1 ", "\xc3\xa9"}) {
+    HttpResponse reply = fetch(id);
+    EXPECT_EQ(reply.body, R"("missing channel id header")") << "'" << id << "'";
+  }
+  // Absent altogether, through the router directly.
+  std::vector<InvokeResult> results;
+  router.route(
+      InvokeRequest{std::string(kFetchCommand), 1, 2, "http://localhost/", Json(nullptr), {}, kKey},
+      kMain, [&](InvokeResult result) { results.push_back(std::move(result)); });
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].body, R"("missing channel id header")");
+}
+
+TEST_F(ChannelTest, DataIdsArePerWebViewAndNotSharedBetweenThem) {
+  const std::string a0 = json_of_size(9000), b0 = json_of_size(9001), a1 = json_of_size(9002);
+  argument(kMain).send_json_text(a0);
+  argument(kOther).send_json_text(b0);
+  argument(kMain).send_json_text(a1);
+  EXPECT_EQ(queue.parked("main"), 2u);
+  EXPECT_EQ(queue.parked("other"), 1u);
+
+  EXPECT_EQ(fetch("1", kOther).body, R"("data not found")");  // main's id 1
+  EXPECT_EQ(fetch("0", kOther).body, b0);
+  EXPECT_EQ(fetch("1", kMain).body, a1);
+  EXPECT_EQ(fetch("0", kMain).body, a0);
+}
+
+TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
+  ChannelGroup closer(queue);
+  argument().send_json_text(json_of_size(9000));
+  ASSERT_EQ(queue.parked("main"), 1u);
+
+  webviews.remove(kMain);
+  closer.webview_closed(kMain);
+  EXPECT_EQ(queue.parked("main"), 0u);
+
+  // A new web view under the same label starts over and finds nothing.
+  const WebViewRef reopened{"main", 3};
+  webviews.add(reopened);
+  EXPECT_EQ(fetch("0", reopened).body, R"("data not found")");
+}
+
+TEST_F(ChannelTest, NothingIsParkedForAWebViewThatIsGone) {
+  Channel channel = argument();
+  webviews.remove(kMain);
+  channel.send_json_text(json_of_size(9000));
+  channel.send_raw(std::string(2000, 'x'));
+  EXPECT_EQ(queue.parked("main"), 0u);
+  EXPECT_TRUE(webviews.scripts().empty());
+
+  // A web view replaced under the same label is not the channel's web view.
+  webviews.add(WebViewRef{"main", 9});
+  channel.send_json_text(json_of_size(9000));
+  EXPECT_EQ(queue.parked("main"), 0u);
+}
+
+TEST(DataQueue, IdsCountUpAndAreNotReusedAfterAFetch) {
+  DataQueue queue;
+  EXPECT_EQ(queue.park("a", JsonText{"1"}), 0u);
+  EXPECT_EQ(queue.park("a", JsonText{"2"}), 1u);
+  ASSERT_TRUE(queue.take("a", 0));
+  EXPECT_EQ(queue.park("a", JsonText{"3"}), 2u);
+  EXPECT_EQ(queue.park("b", RawBytes{"4"}), 0u);
+  EXPECT_FALSE(queue.take("a", 0));
+  EXPECT_FALSE(queue.take("c", 0));
+  queue.drop("a");
+  EXPECT_EQ(queue.parked("a"), 0u);
+  EXPECT_EQ(queue.park("a", JsonText{"5"}), 0u);
+  EXPECT_EQ(queue.parked("b"), 1u);
+}
+
+TEST(DataQueue, IdChoiceSkipsIdsInUseAndWraps) {
+  struct Case {
+    std::uint32_t next;
+    std::set<std::uint32_t> in_use;
+    std::uint32_t chosen, next_after;
+  };
+  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+  const std::vector<Case> cases = {
+      {0, {}, 0, 1},
+      {5, {5, 6, 8}, 7, 8},
+      {kMax, {}, kMax, 0},
+      {kMax, {kMax, 0}, 1, 2},
+      {kMax - 1, {kMax - 1, kMax, 0, 1}, 2, 3},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t next = c.next;
+    const std::uint32_t chosen =
+        take_free_id(next, [&](std::uint32_t id) { return c.in_use.contains(id); });
+    EXPECT_EQ(chosen, c.chosen) << c.next;
+    EXPECT_EQ(next, c.next_after) << c.next;
+  }
+}
+
+TEST(ChannelReference, AcceptsPrefixAndDecimalU32Only) {
+  const std::string format = "`, expected a string in the `__CHANNEL__:ID` format";
+  struct Case {
+    Json value;
+    std::optional<std::uint32_t> id;
+    std::string shown;  // how a refused value appears in the message
+  };
+  const std::vector<Case> cases = {
+      {"__CHANNEL__:7", 7, ""},
+      {"__CHANNEL__:+7", 7, ""},
+      {"__CHANNEL__:4294967295", 4294967295u, ""},
+      {"__CHANNEL__:x", {}, "__CHANNEL__:x"},
+      {"__CHANNEL__:", {}, "__CHANNEL__:"},
+      {"7", {}, "7"},
+      {"__CHANNEL__:7 ", {}, "__CHANNEL__:7 "},
+      {"__CHANNEL__:-7", {}, "__CHANNEL__:-7"},
+      {"__CHANNEL__:4294967296", {}, "__CHANNEL__:4294967296"},
+      {"__channel__:7", {}, "__channel__:7"},
+      {7, {}, "7"},
+      {Json::object({{"id", 7}}), {}, R"({"id":7})"},
+  };
+  for (const auto& c : cases) {
+    auto decoded = json_decode::decode<ChannelRef>(c.value);
+    if (c.id) {
+      ASSERT_TRUE(decoded) << c.value;
+      EXPECT_EQ(decoded->id, *c.id);
+    } else {
+      ASSERT_FALSE(decoded) << c.value;
+      EXPECT_EQ(decoded.error(), "invalid channel value `" + c.shown + format);
+    }
+  }
+}
+
+TEST(ChannelReference, IsACommandArgumentType) {
+  InvokeBody body = Json::parse(R"({"onEvent":"__CHANNEL__:x","handler":"__CHANNEL__:+12"})");
+  auto good =
+      decode_args("listen", body, Required<ChannelRef>{"handler"}, Optional<ChannelRef>{"missing"});
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_EQ(std::get<0>(*good), ChannelRef{12});
+  EXPECT_FALSE(std::get<1>(*good));
+
+  auto bad = decode_args("listen", body, Required<ChannelRef>{"onEvent"});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(),
+            "invalid args `onEvent` for command `listen`: invalid channel value `__CHANNEL__:x`, "
+            "expected a string in the `__CHANNEL__:ID` format");
+}
+
+}  // namespace
+}  // namespace quenora::bridge

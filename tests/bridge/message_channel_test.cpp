@@ -1,0 +1,327 @@
+#include "bridge/message_channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/fake_webviews.hpp"
+#include "bridge/ipc_scheme.hpp"
+
+namespace quenora::bridge {
+namespace {
+
+using testing::FakeGate;
+using testing::FakeWebViews;
+using testing::FunctionGroup;
+
+constexpr char kKey[] = "0123456789abcdefghij";
+constexpr char kDocument[] = "http://localhost:1420/index.html";
+const WebViewRef kMain{"main", 1};
+
+// A JSON object text of exactly `size` bytes.
+std::string object_of_size(std::size_t size, char fill = 'v') {
+  return "{\"k\":\"" + std::string(size - 8, fill) + "\"}";
+}
+
+std::string run_callback(std::uint32_t id, const std::string& argument) {
+  return "window.__KAVRA_INTERNALS__.runCallback(" + std::to_string(id) + ", " + argument + ")";
+}
+
+std::string fetch_script(std::uint32_t data_id, std::uint32_t callback) {
+  return "window.__KAVRA_INTERNALS__.invoke('plugin:__KAVRA_CHANNEL__|fetch', null, { headers: { "
+         "'Kavra-Channel-Id': '" +
+         std::to_string(data_id) +
+         "' } }).then((response) => window.__KAVRA_INTERNALS__.runCallback(" +
+         std::to_string(callback) + ", response)).catch(console.error)";
+}
+
+std::string message(std::string_view cmd, const Json& payload,
+                    std::optional<Json> options = std::nullopt) {
+  Json m = {{"cmd", std::string(cmd)},
+            {"callback", 1},
+            {"error", 2},
+            {"payload", payload},
+            {"__KAVRA_INVOKE_KEY__", kKey}};
+  if (options) m["options"] = *options;
+  return m.dump();
+}
+
+class MessageChannelTest : public ::testing::Test {
+ protected:
+  MessageChannelTest() {
+    webviews.add(kMain);
+    auto group = std::make_unique<FunctionGroup>("test");
+    group->on("reply", [this](Invoke& invoke) { invoke.resolver.respond(next_result); })
+        .on("hold", [this](Invoke& invoke) { held = invoke.resolver; });
+    commands = group.get();
+    router.register_group(std::move(group));
+    router.register_group(std::make_unique<ChannelGroup>(queue));
+  }
+
+  void post(const std::string& text, const WebViewRef& webview = kMain) {
+    channel.handle(webview, kDocument, text);
+  }
+
+  // What the page's fetch script would get back over the ipc scheme.
+  std::string fetch(std::uint32_t id) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = "ipc://localhost/plugin%3A__KAVRA_CHANNEL__%7Cfetch";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Kavra-Invoke-Key", kKey},
+                       {"Origin", "http://localhost:1420"},
+                       {"Kavra-Callback", "1"},
+                       {"Kavra-Error", "2"},
+                       {"Kavra-Channel-Id", std::to_string(id)}};
+    std::string body;
+    scheme.handle(kMain, std::move(request), [&](HttpResponse response) { body = response.body; });
+    return body;
+  }
+
+  FakeWebViews webviews;
+  FakeGate gate;
+  Router router{kKey, gate};
+  DataQueue queue;
+  MessageChannel channel{router, webviews, queue};
+  IpcScheme scheme{router, webviews};
+  FunctionGroup* commands = nullptr;
+  InvokeResult next_result = InvokeResult::json_text("null");
+  Resolver held;
+};
+
+TEST_F(MessageChannelTest, ObjectAndArrayFormsReachTheCommand) {
+  post(message("plugin:test|reply", Json{{"a", 1}},
+               Json{{"headers", {{"X-One", "1"}}}, {"ignored", true}}));
+  post(Json::array({"plugin:test|reply", 1, 2, Json::array({1, "x"}), nullptr, kKey}).dump());
+  post(R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":null,"extra":[1],)"
+       R"("extra":2,"__KAVRA_INVOKE_KEY__":")" +
+       std::string(kKey) + R"("})");
+
+  auto calls = commands->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(std::get<Json>(calls[0].body), Json({{"a", 1}}));
+  EXPECT_EQ(calls[0].url, kDocument);
+  ASSERT_EQ(calls[0].headers.size(), 1u);
+  EXPECT_EQ(*calls[0].headers.find("x-one"), "1");
+  EXPECT_EQ(std::get<Json>(calls[1].body), Json::array({1, "x"}));
+  EXPECT_TRUE(calls[1].headers.empty());
+  EXPECT_EQ(std::get<Json>(calls[2].body), Json(nullptr));
+  EXPECT_EQ(webviews.scripts().size(), 3u);  // each answered
+}
+
+TEST_F(MessageChannelTest, RepeatedMembersInsideThePayloadKeepTheLastValue) {
+  post(R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":{"a":1,"a":2},)"
+       R"("options":{"headers":{"h":"1","h":"2"}},"__KAVRA_INVOKE_KEY__":")" +
+       std::string(kKey) + R"("})");
+  auto calls = commands->calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(std::get<Json>(calls[0].body), Json({{"a", 2}}));
+  EXPECT_EQ(*calls[0].headers.find("h"), "2");
+}
+
+TEST_F(MessageChannelTest, UnreadableMessagesOnlyWriteAConsoleError) {
+  const std::string key = std::string("\"") + kKey + "\"";
+  const std::string tail = R"(,"__KAVRA_INVOKE_KEY__":)" + key + "}";
+  const std::string head = R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":{})";
+  struct Case {
+    std::string text, error;
+  };
+  const std::vector<Case> cases = {
+      {"not json",
+       "parse error at line 1, column 2: syntax error while parsing value - invalid literal; "
+       "last read: 'no'"},
+      {"",
+       "parse error at line 1, column 1: syntax error while parsing value - unexpected end "
+       "of input; expected '[', '{', or a literal"},
+      {head + R"(,"cmd":"plugin:test|reply")" + tail, "duplicate field `cmd`"},
+      {head + R"(,"payload":1)" + tail, "duplicate field `payload`"},
+      {head + R"(,"options":{"customProtocolIpcBlocked":true,"customProtocolIpcBlocked":false})" +
+           tail,
+       "duplicate field `customProtocolIpcBlocked`"},
+      {head + R"(,"options":{"headers":{},"headers":{}})" + tail, "duplicate field `headers`"},
+      {R"({"callback":1,"error":2,"payload":{})" + tail, "missing field `cmd`"},
+      {R"({"cmd":"c","error":2,"payload":{})" + tail, "missing field `callback`"},
+      {R"({"cmd":"c","callback":1,"payload":{})" + tail, "missing field `error`"},
+      {R"({"cmd":"c","callback":1,"error":2)" + tail, "missing field `payload`"},
+      {head + "}", "missing field `__KAVRA_INVOKE_KEY__`"},
+      {R"({"cmd":5,"callback":1,"error":2,"payload":{})" + tail,
+       "invalid type: integer `5`, expected a string"},
+      {R"({"cmd":"c","callback":-1,"error":2,"payload":{})" + tail,
+       "invalid value: integer `-1`, expected u32"},
+      {R"({"cmd":"c","callback":1,"error":4294967296,"payload":{})" + tail,
+       "invalid value: integer `4294967296`, expected u32"},
+      {R"({"cmd":"c","callback":"1","error":2,"payload":{})" + tail,
+       "invalid type: string \"1\", expected u32"},
+      {R"({"cmd":"c","callback":1.5,"error":2,"payload":{})" + tail,
+       "invalid type: floating point `1.5`, expected u32"},
+      {head + R"(,"__KAVRA_INVOKE_KEY__":7})", "invalid type: integer `7`, expected a string"},
+      {head + R"(,"options":"x")" + tail, "invalid type: string \"x\", expected struct Options"},
+      {head + R"(,"options":{"headers":[]})" + tail, "invalid type: sequence, expected a map"},
+      {head + R"(,"options":{"headers":{"h":1}})" + tail,
+       "invalid type: integer `1`, expected a string"},
+      {head + R"(,"options":{"customProtocolIpcBlocked":"yes"})" + tail,
+       "invalid type: string \"yes\", expected a boolean"},
+      {"5", "invalid type: integer `5`, expected struct Message"},
+      {R"(["c",1,2,{},null])", "invalid length 5, expected struct Message with 6 elements"},
+      {R"(["c",1,2,{},null,"k",7])", "invalid length 7, expected fewer elements in array"},
+      {std::string(300, '[') + std::string(300, ']'), "recursion limit exceeded"},
+      {"[\"\xff\"]",
+       "parse error at line 1, column 3: syntax error while parsing value - invalid "
+       "string: ill-formed UTF-8 byte; last read: '\"\xff'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    webviews.clear_scripts();
+    post(c.text);
+    const std::string expected =
+        "console.error(" + Json(c.error).dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
+    EXPECT_EQ(webviews.scripts(), std::vector<std::string>{expected});
+  }
+  EXPECT_TRUE(commands->calls().empty());
+}
+
+TEST_F(MessageChannelTest, MessagesOfAWebViewThatIsGoneAreDropped) {
+  webviews.remove(kMain);
+  post(message("plugin:test|reply", {}));
+  post("not json");
+  EXPECT_TRUE(commands->calls().empty());
+  EXPECT_TRUE(webviews.evaluated().empty());
+}
+
+TEST_F(MessageChannelTest, WrongKeyIsNeverAnswered) {
+  Json m = Json::parse(message("plugin:test|reply", {}));
+  m["__KAVRA_INVOKE_KEY__"] = "wrong";
+  post(m.dump());
+  EXPECT_TRUE(commands->calls().empty());
+  EXPECT_TRUE(webviews.scripts().empty());
+}
+
+TEST_F(MessageChannelTest, RepliesFollowTheReplyRule) {
+  const std::string small = object_of_size(5000);
+  const std::string quoted = "{\"k\":\"it's a \\\\ path" + std::string(20000, 'q') + "\"}";
+  const std::string quoted_escaped =
+      "{\"k\":\"it\\'s a \\\\\\\\ path" + std::string(20000, 'q') + "\"}";
+  const std::string long_string = "\"" + std::string(20000, 's') + "\"";
+  std::string bytes_20000(20000, '\x07');
+  std::string numbers_20000 = "[7";
+  for (int i = 1; i < 20000; ++i) numbers_20000 += ",7";
+  numbers_20000 += "]";
+
+  struct Row {
+    std::string name;
+    InvokeResult result;
+    bool blocked;
+    std::string script;
+  };
+  const std::vector<Row> rows = {
+      {"small object through the response channel", InvokeResult::json_text(small), false,
+       run_callback(1, small)},
+      {"small array through the response channel", InvokeResult::json_text("[1,2]"), false,
+       run_callback(1, "[1,2]")},
+      {"blocked: large object as JSON.parse", InvokeResult::json_text(quoted), true,
+       run_callback(1, "JSON.parse('" + quoted_escaped + "')")},
+      {"blocked: small object directly", InvokeResult::json_text(small), true,
+       run_callback(1, small)},
+      {"string", InvokeResult::json_text("\"s\""), false, run_callback(1, "\"s\"")},
+      {"long string never wrapped", InvokeResult::json_text(long_string), false,
+       run_callback(1, long_string)},
+      {"number", InvokeResult::json_text("5"), false, run_callback(1, "5")},
+      {"boolean", InvokeResult::json_text("true"), false, run_callback(1, "true")},
+      {"null", InvokeResult::json_text("null"), false, run_callback(1, "null")},
+      {"small bytes through the response channel", InvokeResult::raw("\x01\x02\xff"), false,
+       run_callback(1, "new Uint8Array([1,2,255]).buffer")},
+      {"blocked: bytes as numbers", InvokeResult::raw("\x01\x02\xff"), true,
+       run_callback(1, "[1,2,255]")},
+      {"blocked: many bytes as JSON.parse", InvokeResult::raw(bytes_20000), true,
+       run_callback(1, "JSON.parse('" + numbers_20000 + "')")},
+      {"error", InvokeResult::error("boom"), false, run_callback(2, "\"boom\"")},
+      {"blocked: error", InvokeResult::error("boom"), true, run_callback(2, "\"boom\"")},
+      {"error value", InvokeResult::error_value(Json{{"code", 4}}), false,
+       run_callback(2, R"({"code":4})")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    webviews.clear_scripts();
+    next_result = row.result;
+    post(message("plugin:test|reply", {}, Json{{"customProtocolIpcBlocked", row.blocked}}));
+    EXPECT_EQ(webviews.scripts(), std::vector<std::string>{row.script});
+    EXPECT_EQ(queue.parked("main"), 0u);
+  }
+}
+
+TEST_F(MessageChannelTest, LargeObjectIsParkedAndFetchedThroughTheFetchCommand) {
+  const std::string large = object_of_size(20000);
+  next_result = InvokeResult::json_text(large);
+  post(message("plugin:test|reply", {}));
+  EXPECT_EQ(webviews.scripts(), std::vector<std::string>{fetch_script(0, 1)});
+  EXPECT_EQ(queue.parked("main"), 1u);
+
+  EXPECT_EQ(fetch(0), large);
+  EXPECT_EQ(queue.parked("main"), 0u);
+}
+
+TEST_F(MessageChannelTest, LargeBytesAreParkedAndFetchedAsBytes) {
+  const std::string bytes(2000, '\xab');
+  next_result = InvokeResult::raw(bytes);
+  post(message("plugin:test|reply", {}));
+  EXPECT_EQ(webviews.scripts(), std::vector<std::string>{fetch_script(0, 1)});
+  EXPECT_EQ(fetch(0), bytes);
+}
+
+TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript) {
+  const std::string medium = object_of_size(9000);
+  const std::string large = object_of_size(20000);
+  queue.park("main", JsonText{medium});
+  queue.park("main", JsonText{large});
+  queue.park("main", RawBytes{"\x05\x06"});
+  auto fetch_message = [&](int id) {
+    return message(kFetchCommand, nullptr,
+                   Json{{"headers", {{"Kavra-Channel-Id", std::to_string(id)}}}});
+  };
+  for (int id : {0, 1, 2, 0}) post(fetch_message(id));
+  const std::vector<std::string> expected = {
+      run_callback(1, medium),
+      run_callback(1, "JSON.parse('" + large + "')"),
+      run_callback(1, "[5,6]"),
+      run_callback(2, "\"data not found\""),
+  };
+  EXPECT_EQ(webviews.scripts(), expected);
+}
+
+TEST_F(MessageChannelTest, LateLargeReplyForAClosedWebViewIsNeitherParkedNorEvaluated) {
+  post(message("plugin:test|hold", {}));
+  webviews.remove(kMain);
+  held.resolve_json_text(object_of_size(20000));
+  EXPECT_EQ(queue.parked("main"), 0u);
+  EXPECT_TRUE(webviews.evaluated().empty());
+}
+
+TEST(CallbackArgument, WrapsLongObjectsAndArraysInJsonParse) {
+  struct Case {
+    std::string json;
+    bool wrapped;
+  };
+  const std::vector<Case> cases = {
+      {object_of_size(10240), false},
+      {object_of_size(10241), true},
+      {"[" + std::string(10240, '1') + "]", true},
+      {"\"" + std::string(10241, 'x') + "\"", false},
+      {std::string(10241, '1'), false},
+  };
+  for (const auto& c : cases) {
+    const std::string argument = callback_argument(c.json);
+    EXPECT_EQ(argument, c.wrapped ? "JSON.parse('" + c.json + "')" : c.json) << c.json.size();
+  }
+}
+
+TEST(CallbackArgument, FallsBackToTheLiteralWhenTheQuotedTextWouldBeTooLong) {
+  const std::string json = "{\"k\":\"" + std::string(10235, '\'') + "\"}";  // 10243 bytes
+  const std::string escaped_size_limit_hit = callback_argument(json, 20477);
+  EXPECT_EQ(escaped_size_limit_hit, json);  // 10243 + 10235 escapes = 20478 > 20477
+  EXPECT_TRUE(callback_argument(json, 20478).starts_with("JSON.parse('{\"k\":\"\\'\\'"));
+}
+
+}  // namespace
+}  // namespace quenora::bridge
