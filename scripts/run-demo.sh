@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds Quenora with the bundled demo page's loopback origin compiled in,
+# serves examples/demo/ on 127.0.0.1 and opens the Quenora window on it.
+# Without a display it runs under Xvfb, saves a screenshot to demo.png and exits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+bash scripts/setup.sh
+
+port="${QUENORA_DEMO_PORT:-47900}"
+build="${QUENORA_DEMO_BUILD_DIR:-build-demo}"
+cmake -S . -B "$build" -DQUENORA_HOST=gtk -DQUENORA_FRONTEND_URL="http://127.0.0.1:${port}/" \
+  -DBUILD_TESTING=OFF -DQUENORA_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target quenora quenora-webext
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ -n "${profile:-}" ] && rm -rf "$profile"
+}
+trap cleanup EXIT
+
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/examples/demo" >/dev/null 2>&1 &
+pids+=($!)
+
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+headless=0
+if [ -z "${DISPLAY:-}" ]; then
+  headless=1
+  Xvfb -displayfd 9 -screen 0 1600x1000x24 -nolisten tcp 9>"/tmp/quenora-demo-display.$$" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "/tmp/quenora-demo-display.$$" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "/tmp/quenora-demo-display.$$")"
+  rm -f "/tmp/quenora-demo-display.$$"
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  # A private profile, so the demo leaves nothing behind.
+  profile="$(mktemp -d)"
+  export XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_CONFIG_HOME="$profile/config"
+fi
+
+for _ in $(seq 50); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:${port}/')" 2>/dev/null && break
+  sleep 0.1
+done
+
+if [ "$headless" = 1 ]; then
+  "$build/quenora" &
+  app=$!
+  pids+=($app)
+  sleep "${QUENORA_DEMO_SECONDS:-10}"
+  import -window root "$root/demo.png"
+  echo "demo: screenshot saved to $root/demo.png"
+  kill "$app" 2>/dev/null || true
+else
+  echo "demo: close the Quenora window to end"
+  "$build/quenora"
+fi
