@@ -1,0 +1,39 @@
+// The "event" command group: listen, unlisten, emit and emit_to. All four run
+// as tasks on the task pool.
+//
+//   listen   (event, target, handler u32)        -> the new event id
+//   unlisten (event, eventId u32)                -> null
+//   emit     (event, payload optional)           -> null
+//   emit_to  (target, event, payload optional)   -> null
+//
+// A payload from the page is parsed already; it is serialized again before
+// delivery, so its object members arrive sorted by name (byte order) and a
+// repeated member keeps its last value. An absent or null payload is null.
+#pragma once
+
+#include <string_view>
+
+#include "bridge/command_group.hpp"
+#include "bridge/event_bus.hpp"
+#include "bridge/task_pool.hpp"
+
+namespace quenora::bridge {
+
+class EventGroup : public CommandGroup {
+ public:
+  // Both must outlive the group.
+  EventGroup(EventBus& bus, TaskPool& pool);
+
+  std::string_view name() const override { return "event"; }
+  // Defines __KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener.
+  std::string page_script() const override;
+  bool handle(Invoke& invoke) override;
+  // Drops the web view's page listeners from the bus.
+  void webview_closed(const WebViewRef& webview) override;
+
+ private:
+  EventBus& bus_;
+  TaskPool& pool_;
+};
+
+}  // namespace quenora::bridge
