@@ -1,0 +1,36 @@
+// The "image" command group: RGBA images as resources of the calling web
+// view's table. Commands run on the thread routing delivers them on.
+//
+//   new        (rgba: [u8], width: u32, height: u32) -> the new image's id
+//   rgba       (rid)  -> raw bytes: a copy of the image's pixels
+//   size       (rid)  -> {"width":W,"height":H}
+//   from_bytes, from_path -> always fail: no image decoder is built in
+//
+// `rgba` and `size` look only in the calling web view's own table.
+#pragma once
+
+#include <string_view>
+
+#include "bridge/command_group.hpp"
+#include "commands/resource_table.hpp"
+
+namespace quenora::commands {
+
+inline constexpr std::string_view kFromBytesUnsupported =
+    "image from_bytes is only supported when PNG or ICO image support is built into the program";
+inline constexpr std::string_view kFromPathUnsupported =
+    "image from_path is only supported when PNG or ICO image support is built into the program";
+
+class ImageCommands final : public bridge::CommandGroup {
+ public:
+  // `tables` must outlive the group.
+  explicit ImageCommands(ResourceTables& tables);
+
+  std::string_view name() const override { return "image"; }
+  bool handle(bridge::Invoke& invoke) override;
+
+ private:
+  ResourceTables& tables_;
+};
+
+}  // namespace quenora::commands

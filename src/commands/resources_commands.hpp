@@ -1,0 +1,32 @@
+// The "resources" command group: `close` (rid) releases a resource of any
+// kind. It looks in the calling web view's table, then in the table of the
+// window hosting it, then in the application's table, taking one table's
+// lock at a time; the first that holds the id closes it and the answer is
+// null. When none does, the error of the last attempt ("The resource id {} is
+// invalid.") is the answer.
+#pragma once
+
+#include <string_view>
+
+#include "bridge/command_group.hpp"
+#include "bridge/webview_directory.hpp"
+#include "commands/resource_table.hpp"
+
+namespace quenora::commands {
+
+class ResourcesCommands final : public bridge::CommandGroup {
+ public:
+  // Both must outlive the group; `webviews` names the window of a web view.
+  ResourcesCommands(ResourceTables& tables, const bridge::WebViewDirectory& webviews);
+
+  std::string_view name() const override { return "resources"; }
+  bool handle(bridge::Invoke& invoke) override;
+  // Drops the web view's resource table.
+  void webview_closed(const bridge::WebViewRef& webview) override;
+
+ private:
+  ResourceTables& tables_;
+  const bridge::WebViewDirectory& webviews_;
+};
+
+}  // namespace quenora::commands
