@@ -26,10 +26,10 @@ void after_ready(HeadlessHost& host, std::function<void()> step) {
 TEST(Startup, CreatesMainFromItsRecordAndEndsWithZeroWhenItCloses) {
   HeadlessHost host;
   host.set_command_line(R"("C:\Program Files\Quenora\quenora.exe" --flag "two words")");
-  Application* app = nullptr;
+  std::vector<std::string> args;
   StartupOptions options;
   options.on_built = [&](Application& built) {
-    app = &built;
+    args = built.environment().args;
     after_ready(host, [&] {
       auto* main = host.window("main");
       ASSERT_NE(main, nullptr);
@@ -50,10 +50,8 @@ TEST(Startup, CreatesMainFromItsRecordAndEndsWithZeroWhenItCloses) {
     });
   };
   EXPECT_EQ(run_quenora(host, options), 0);
-  ASSERT_NE(app, nullptr);
-  EXPECT_EQ(
-      app->environment().args,
-      (std::vector<std::string>{R"(C:\Program Files\Quenora\quenora.exe)", "--flag", "two words"}));
+  EXPECT_EQ(args, (std::vector<std::string>{R"(C:\Program Files\Quenora\quenora.exe)", "--flag",
+                                            "two words"}));
 }
 
 TEST(Startup, RegistersTheGroupsInTheirFixedOrder) {

@@ -235,7 +235,16 @@ HeadlessHost::HeadlessHost() : random_(std::random_device{}()) {
   cursor_ = CursorPosition{960, 540};
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() {
+  // Jobs left when the loop ended may own windows; they go while the host
+  // that knows those windows still exists.
+  std::deque<std::function<void()>> jobs;
+  {
+    std::lock_guard lock(mutex_);
+    jobs.swap(jobs_);
+  }
+  jobs.clear();
+}
 
 void HeadlessHost::claim_main_thread() {
   std::lock_guard lock(mutex_);
