@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libgl1-mesa-dri xvfb xauth openbox x11-apps imagemagick
+  libgl1-mesa-dri xvfb xauth openbox x11-apps imagemagick xdotool wmctrl
   nodejs python3 clang-format
 )
 

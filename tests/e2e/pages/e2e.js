@@ -1,0 +1,58 @@
+// Shared by the test pages: calls through the bridge settled into plain
+// records, and reports posted back to the test server of this page's origin.
+;(function () {
+  // Kept before any page replaces window.fetch.
+  const realFetch = window.fetch.bind(window)
+
+  function plain(value) {
+    if (value instanceof ArrayBuffer) {
+      return { arrayBuffer: Array.from(new Uint8Array(value)) }
+    }
+    if (value instanceof Error) return { thrown: String(value) }
+    return value === undefined ? { undefined: true } : value
+  }
+
+  async function settle(promise) {
+    try {
+      return { ok: true, value: plain(await promise) }
+    } catch (e) {
+      return { ok: false, error: plain(e) }
+    }
+  }
+
+  // Settles like settle(), or gives { pending: true } when nothing has
+  // answered after ms milliseconds.
+  function settleWithin(promise, ms) {
+    return Promise.race([
+      settle(promise),
+      new Promise((resolve) => setTimeout(() => resolve({ pending: true }), ms))
+    ])
+  }
+
+  function call(cmd, payload, options) {
+    return settle(Promise.resolve().then(() => window.__KAVRA_INTERNALS__.invoke(cmd, payload, options)))
+  }
+
+  function report(name, data) {
+    return realFetch('/report', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ name, page: location.href, data: data === undefined ? null : data })
+    })
+  }
+
+  // Registers a page callback and listens for an event on a target.
+  async function listen(event, target, handler) {
+    const id = window.__KAVRA_INTERNALS__.transformCallback(handler)
+    return call('plugin:event|listen', { event, target, handler: id })
+  }
+
+  function sleep(ms) {
+    return new Promise((resolve) => setTimeout(resolve, ms))
+  }
+
+  window.addEventListener('error', (e) => { report('page-error', String(e.message)) })
+  window.addEventListener('unhandledrejection', (e) => { report('page-error', String(e.reason)) })
+
+  window.e2e = { realFetch, plain, settle, settleWithin, call, report, listen, sleep }
+})()

@@ -1,0 +1,501 @@
+#!/usr/bin/env python3
+"""Real-engine tests: the built program, in a real window under Xvfb and
+openbox, loads test pages from a loopback server and speaks to the shell
+through the bridge; the pages report what they saw to the server.
+
+    run_e2e.py --program BUILD/quenora [--only NAME ...] [--list]
+
+The program must be built with http://127.0.0.1:47801/ as its frontend URL.
+Prints one line per test and closes with "N passed, M failed"; exits 1 when
+any test failed."""
+
+import argparse
+import json
+import os
+import sys
+import time
+import traceback
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import e2e_session as session  # noqa: E402
+from e2e_session import FOREIGN_ORIGIN, LOCAL_ORIGIN  # noqa: E402
+
+REPORT_TIMEOUT = 45      # generous: the first page load starts WebKit's processes
+EXIT_TIMEOUT = 30
+SUITE_BUDGET = 200       # seconds; tests not started by then count as failed
+
+
+def acl(command):
+    return f"Command {command} not allowed by ACL"
+
+
+class Failures(Exception):
+    pass
+
+
+class Check:
+    """Collects every failed expectation of one test."""
+
+    def __init__(self):
+        self.failures = []
+
+    def true(self, condition, what):
+        if not condition:
+            self.failures.append(what)
+        return bool(condition)
+
+    def equal(self, actual, expected, what):
+        if actual != expected:
+            self.failures.append(f"{what}: expected {short(expected)}, got {short(actual)}")
+            return False
+        return True
+
+    def answer(self, record, expected, what):
+        """A bridge call that resolved with expected."""
+        if not isinstance(record, dict) or record.get("ok") is not True:
+            self.failures.append(f"{what}: expected the answer {short(expected)}, got {short(record)}")
+            return False
+        return self.equal(record.get("value"), expected, what)
+
+    def refusal(self, record, text, what):
+        """A bridge call that was rejected with exactly text."""
+        if not isinstance(record, dict) or record.get("ok") is not False:
+            self.failures.append(f"{what}: expected the rejection {text!r}, got {short(record)}")
+            return False
+        return self.equal(record.get("error"), text, what)
+
+    def need(self, value, what):
+        """Stops the test when value is missing (a report that never came)."""
+        if value is None:
+            self.failures.append(what)
+            raise Failures()
+        return value
+
+
+def short(value, limit=300):
+    text = json.dumps(value, ensure_ascii=False) if not isinstance(value, str) else repr(value)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+class Context:
+    def __init__(self, program, x, servers):
+        self.program = program
+        self.x = x
+        self.servers = servers
+        self.reports = servers.reports
+        self.run = None
+
+    def start(self, root):
+        """Starts the program with "/" of the local origin serving root."""
+        self.servers.prepare(root)
+        self.run = session.Program(self.program, self.x.env())
+        return self.run.__enter__()
+
+    def report(self, check, name, where=None, timeout=REPORT_TIMEOUT, what=None, count=1):
+        data = self.reports.wait(name, timeout, where=where, exited=self.run.exited, count=count)
+        if data is None:
+            state = (f"the program ended with code {self.run.proc.returncode}"
+                     if self.run.exited() else f"nothing after {timeout} s")
+            check.need(None, f"{what or f'no report {name!r} from the page'} ({state})")
+        return data
+
+    def window(self, check):
+        found = self.x.window_of(self.run.pid)
+        return check.need(found, "the program's window never appeared in the window manager's list")
+
+
+# --------------------------------------------------------------------------
+# The tests. Each gets a Check and the Context; it starts the program itself.
+
+
+def test_granted(c, ctx):
+    """Granted commands answer from the real engine: app facts, path rules,
+    an image round trip, event delivery; and the window the page lives in."""
+    ctx.start(("page", "granted.html"))
+    r = ctx.report(c, "granted")
+
+    page = r["page"]
+    c.equal(page["isKavra"], True, "isKavra")
+    c.equal(page["metadata"], {"currentWindow": {"label": "main"},
+                               "currentWebview": {"label": "main"}}, "metadata labels")
+    c.equal(page["sep"], "\\", "path separator constant")
+    c.equal(page["ipcUrl"], "http://ipc.localhost/plugin%3Aapp%7Cversion", "convertFileSrc for ipc")
+    c.equal([page["innerWidth"], page["innerHeight"]], [1280, 800], "page viewport")
+
+    window = ctx.window(c)
+    c.equal(window[4], "Quenora", "window title")
+    c.equal(window[2:4], (1280, 800), "window client size")
+
+    c.answer(r["app.version"], "1.0.0", "app version")
+    c.answer(r["app.name"], "Quenora", "app name")
+    c.answer(r["app.identifier"], "py.brevalon.escritorio", "app identifier")
+    c.answer(r["app.kavra_version"], "2.12.1", "shell version")
+    c.answer(r["app.bundle_type"], "nsis", "bundle type")
+    c.answer(r["app.supports_multiple_windows"], True, "supports_multiple_windows")
+
+    c.answer(r["join"], "a\\b", "path join")
+    c.answer(r["joinText"], "C:\\Usuarios\\ñandú\\日本語", "path join of non-ASCII names")
+    c.answer(r["normalize"], "a\\c", "path normalize")
+
+    made = r["imageNew"]
+    if c.true(made.get("ok") and isinstance(made.get("value"), int), f"image new: {short(made)}"):
+        rid = made["value"]
+        c.answer(r["imageSize"], {"width": 2, "height": 1}, "image size")
+        c.answer(r["imageRgba"], {"arrayBuffer": [255, 0, 0, 255, 1, 2, 3, 4]},
+                 "image rgba bytes as an ArrayBuffer")
+        c.answer(r["imageClose"], None, "resources close")
+        c.refusal(r["imageCloseAgain"], f"The resource id {rid} is invalid.", "second close")
+        c.refusal(r["imageSizeClosed"], f"The resource id {rid} is invalid.", "size after close")
+
+    listen_any, listen_window = r["listenAny"], r["listenWindow"]
+    c.true(listen_any.get("ok") and isinstance(listen_any.get("value"), int),
+           f"listen (Any): {short(listen_any)}")
+    c.true(listen_window.get("ok") and isinstance(listen_window.get("value"), int),
+           f"listen (Window main): {short(listen_window)}")
+    c.answer(r["emit"], None, "emit")
+    c.answer(r["emitToApp"], None, "emit_to App")
+    delivered = sorted(r["delivered"], key=lambda d: (d["listener"], json.dumps(d["payload"])))
+    expected = sorted([
+        {"listener": "any", "event": "e2e-ping", "id": listen_any.get("value"),
+         "payload": {"a": "é", "b": 2}, "payloadText": '{"a":"é","b":2}'},
+        {"listener": "window", "event": "e2e-ping", "id": listen_window.get("value"),
+         "payload": {"a": "é", "b": 2}},
+        {"listener": "any", "event": "e2e-ping", "id": listen_any.get("value"),
+         "payload": "to-app", "payloadText": '"to-app"'},
+    ], key=lambda d: (d["listener"], json.dumps(d["payload"])))
+    c.equal(delivered, expected, "event deliveries (emit reaches both listeners, "
+                                 "emit_to App only the Any one; members sorted)")
+    c.refusal(r["badEventName"], "invalid args `event` for command `listen`: Event name must "
+              "include only alphanumeric characters, `-`, `/`, `:` and `_`.", "bad event name")
+
+
+def test_refused(c, ctx):
+    """Commands outside the grant are refused with the exact texts, and a
+    refused exit leaves the program running."""
+    ctx.start(("page", "refused.html"))
+    r = ctx.report(c, "refused")
+    c.refusal(r["exit"], acl("plugin:app|exit"), "app exit")
+    c.refusal(r["setTitle"], acl("plugin:window|set_title"), "window set_title")
+    c.refusal(r["noSuchGroup"], acl("plugin:nosuchgroup|x"), "a group that does not exist")
+    c.refusal(r["tray"], "plugin tray not found", "granted tray command, no tray group")
+    c.refusal(r["appCommand"], "Command hello not found", "application command")
+    c.answer(r["nameAfter"], "Quenora", "a granted command after the refusals")
+    c.true(not ctx.run.exited(), "the program ended after a refused exit "
+           f"(code {ctx.run.proc.returncode})")
+
+
+def check_foreign_page(c, r):
+    c.equal(r["origin"], FOREIGN_ORIGIN, "origin of the page the window shows")
+    c.equal(r["hasBridge"], True, "the bridge is installed in the foreign page")
+    c.refusal(r["version"], acl("plugin:app|version"), "app version from another origin")
+    c.refusal(r["join"], acl("plugin:path|join"), "path join from another origin")
+    c.refusal(r["listen"], acl("plugin:event|listen"), "event listen from another origin")
+    c.refusal(r["appCommand"], acl("hello"), "application command from another origin")
+    c.refusal(r["channelFetch"], "missing channel id header",
+              "channel fetch passes the gate from another origin")
+    app_scheme = r["appScheme"]
+    c.true(app_scheme.get("ok") is False,
+           f"app scheme answer readable by another origin: {short(app_scheme)}")
+
+
+def test_foreign_link(c, ctx):
+    """A link takes the window to a page of another origin, which is refused
+    every command but passes the gate with the channel fetch."""
+    ctx.start(("page", "link-away.html"))
+    left = ctx.report(c, "left")
+    c.answer(left["version"], "1.0.0", "the local page before leaving")
+    check_foreign_page(c, ctx.report(c, "foreign"))
+
+
+def test_foreign_redirect(c, ctx):
+    """The local origin redirects the first load to another origin."""
+    ctx.start(("redirect", f"{FOREIGN_ORIGIN}/foreign.html"))
+    check_foreign_page(c, ctx.report(c, "foreign"))
+    c.true("/" in ctx.servers.local.requests, "the program did not load / of the local origin")
+
+
+def test_foreign_iframe(c, ctx):
+    """An iframe of another origin inside the local page can run nothing:
+    its fetches to the invoke scheme are refused, its messages never reach
+    the shell, and the main page sees nothing of either."""
+    ctx.start(("page", "frame-host.html"))
+    frame = ctx.report(c, "frame")
+    host = ctx.report(c, "frame-host")
+
+    c.equal([frame["origin"], frame["inFrame"], frame["hasBridge"]], [FOREIGN_ORIGIN, True, True],
+            "frame origin, nesting and bridge")
+    c.refusal(frame["fetchVersion"], acl("plugin:app|version"), "frame: app version over fetch")
+    c.refusal(frame["fetchEmit"], acl("plugin:event|emit"), "frame: emit over fetch")
+    c.true(frame["appScheme"].get("ok") is False,
+           f"frame: app scheme answer readable by the frame: {short(frame['appScheme'])}")
+    # Over the message channel the shell must not answer: the promise stays
+    # pending, or the page script fails on its own before anything is sent.
+    for key, what in (("channelEmit", "emit"), ("channelVersion", "app version")):
+        got = frame.get(key)
+        unanswered = got == {"pending": True} or (
+            isinstance(got, dict) and got.get("ok") is False
+            and isinstance(got.get("error"), dict) and "thrown" in got["error"])
+        c.true(unanswered, f"frame: {what} over the message channel was answered: {short(got)}")
+
+    c.equal(host["frameDone"], True, "the frame finished")
+    c.true(host["listen"].get("ok"), f"main page listen: {short(host['listen'])}")
+    c.equal(host["probesFromFrame"], [], "events that the frame's calls delivered to the main page")
+    stray = [w for w in host["warningsFromFrame"] if "Couldn't find callback id" in w]
+    c.equal(stray, [], "replies evaluated in the main page for the frame's calls")
+    c.equal(host["probes"], ["from-main"], "the main page's own emit (the listener works)")
+    c.answer(host["version"], "1.0.0", "main page still answered")
+
+
+def test_ipc_direct(c, ctx):
+    """The transport's own answers, spoken to http://ipc.localhost/ and
+    http://kavra.localhost/ directly from the page."""
+    ctx.start(("page", "ipc-direct.html"))
+    r = ctx.report(c, "ipc-direct")
+
+    def http(name, status, body, content_type="text/plain"):
+        got = r[name]
+        expected = {"status": status, "contentType": content_type, "kavraResponse": None,
+                    "body": body}
+        if c.true(got.get("ok"), f"{name}: the fetch failed: {short(got)}"):
+            c.equal(got["value"], expected, name)
+
+    http("get", 405, "only POST and OPTIONS are allowed")
+    opt = r["options"]
+    if c.true(opt.get("ok"), f"options: the fetch failed: {short(opt)}"):
+        c.equal([opt["value"]["status"], opt["value"]["body"]], [200, ""], "options")
+    http("missingKey", 500, "missing Kavra-Invoke-Key header")
+    http("badCallback", 500, "Kavra callback header value must be a numeric string")
+    http("textPlain", 500, "content type text/plain is not implemented")
+    c.equal(r["wrongKey"], {"pending": True}, "a request with a wrong invoke key gets no answer")
+    c.answer(r["invoked"], "1.0.0", "the same command through invoke")
+    # Readable at all only because the answer allows this page's origin.
+    http("assetAnything", 500, "asset not found: anything")
+    http("assetRoot", 500, "asset not found: index.html")
+    http("assetDecoded", 500, "asset not found: a b/c")
+
+
+def test_channel_parked(c, ctx):
+    """A document moved to the message channel: large raw replies are parked
+    and pulled with the channel fetch, small ones evaluated inline, and
+    replies marked blocked always inline; the bytes arrive intact."""
+    ctx.start(("page", "channel.html"))
+    r = ctx.report(c, "channel")
+    fetch_url = "http://ipc.localhost/plugin%3A__KAVRA_CHANNEL__%7Cfetch"
+
+    c.equal(r["hasMessageFunction"], True, "window.chrome.webview.postMessage in the top document")
+    c.answer(r["version"], "1.0.0", "first call, resent over the message channel")
+    switched = [w for w in r["warnings"] if w.startswith("IPC custom protocol failed")]
+    c.equal(len(switched), 1, f"switch warnings {short(r['warnings'])}")
+    c.equal(r["fetchesBeforeAnyReply"], 0, "fetches made for the first reply")
+    commands = [p["cmd"] for p in r["posted"]]
+    c.true(commands.count("plugin:image|rgba") == 4,
+           f"calls posted over the message channel: {short(commands)}")
+
+    def bytes_reply(name, form, length, fetched):
+        got = r[name]
+        c.equal({k: got.get(k) for k in ("form", "length", "firstDifference")},
+                {"form": form, "length": length, "firstDifference": -1}, f"{name}: reply")
+        fetches = got.get("fetches", [])
+        if fetched:
+            ok = (len(fetches) == 1 and fetches[0]["url"] == fetch_url
+                  and str(fetches[0]["channelId"] or "").isdigit())
+            c.true(ok, f"{name}: one channel fetch with a channel id expected, got {short(fetches)}")
+        else:
+            c.equal(fetches, [], f"{name}: fetches")
+        c.answer(got.get("close"), None, f"{name}: close")
+
+    bytes_reply("blocked", "Array", 16384, fetched=False)
+    bytes_reply("big", "ArrayBuffer", 16384, fetched=True)
+    bytes_reply("below", "ArrayBuffer", 1023, fetched=False)
+    bytes_reply("at", "ArrayBuffer", 1024, fetched=True)
+    c.answer(r["size"], {"width": 1, "height": 1}, "a small JSON object reply")
+    stray = [w for w in r["warnings"] if "Couldn't find callback id" in w]
+    c.equal(stray, [], "replies for unknown callbacks")
+
+
+def events_root(*events):
+    return ("redirect", "/window-events.html?events=" + ",".join(events))
+
+
+def xdo(c, ctx, *args):
+    done = ctx.x.run_tool(*args)
+    c.true(done.returncode == 0, f"{' '.join(args)} failed: {done.stderr.strip()}")
+
+
+def test_resize_events(c, ctx):
+    """Resizing the window reaches a resize listener with the new size."""
+    ctx.start(events_root("kavra://resize"))
+    ready = ctx.report(c, "ready")
+    c.true(ready["listens"]["kavra://resize"].get("ok"), f"listen: {short(ready)}")
+    window = ctx.window(c)
+    for width, height in ((900, 700), (1100, 640)):
+        xdo(c, ctx, "xdotool", "windowsize", "--sync", window[0], str(width), str(height))
+        ctx.report(c, "window-event", where=lambda d, w=width, h=height: d == {
+            "event": "kavra://resize", "payload": {"width": w, "height": h}},
+            what=f"no kavra://resize with {width} x {height}; events seen: "
+                 f"{short([i['data'] for i in ctx.reports.all() if i['name'] == 'window-event'])}")
+
+
+def test_move_events(c, ctx):
+    """Moving the window reaches a move listener with integer coordinates."""
+    ctx.start(events_root("kavra://move"))
+    ctx.report(c, "ready")
+    window = ctx.window(c)
+    xdo(c, ctx, "xdotool", "windowmove", "--sync", window[0], "40", "30")
+    moved = ctx.report(c, "window-event", where=lambda d: d.get("event") == "kavra://move")
+    payload = moved["payload"]
+    c.true(isinstance(payload, dict) and sorted(payload) == ["x", "y"]
+           and all(isinstance(payload[k], int) for k in payload), f"move payload {short(payload)}")
+
+
+def test_close_held(c, ctx):
+    """With a close-requested listener, close requests leave the window open
+    and reach the page each time."""
+    ctx.start(events_root("kavra://close-requested"))
+    ctx.report(c, "ready")
+    window = ctx.window(c)
+    for attempt in (1, 2):
+        xdo(c, ctx, "wmctrl", "-i", "-c", window[0])
+        ctx.report(c, "window-event", count=attempt,
+                   where=lambda d: d == {"event": "kavra://close-requested", "payload": None},
+                   what=f"close request {attempt} did not reach the page")
+    # The window survives both requests.
+    time.sleep(1.0)
+    c.true(not ctx.run.exited(), f"the program ended with code {ctx.run.proc.returncode}")
+    c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
+
+
+def test_close_exits(c, ctx):
+    """Without a listener a close request closes the window and the program
+    exits with code 0."""
+    ctx.start(events_root())
+    ctx.report(c, "ready")
+    window = ctx.window(c)
+    xdo(c, ctx, "wmctrl", "-i", "-c", window[0])
+    code = ctx.run.wait_exit(EXIT_TIMEOUT)
+    c.equal(code, 0, "exit code after the close request")
+
+
+def test_fatal_no_display(c, ctx):
+    """Pointed at a display with no X server, the program exits with 101 and
+    says why on standard error."""
+    number = 99
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    env = dict(ctx.x.env(), DISPLAY=f":{number}")
+    ctx.servers.prepare(("page", "window-events.html"))
+    ctx.run = session.Program(ctx.program, env).__enter__()
+    code = ctx.run.wait_exit(EXIT_TIMEOUT)
+    c.equal(code, 101, "exit code")
+    lines = ctx.run.stderr().splitlines()
+    c.true(any(line.startswith("no se pudo iniciar Quenora: ") for line in lines),
+           f"standard error: {short(ctx.run.stderr())}")
+
+
+TESTS = [
+    test_granted,
+    test_refused,
+    test_foreign_link,
+    test_foreign_redirect,
+    test_foreign_iframe,
+    test_ipc_direct,
+    test_channel_parked,
+    test_resize_events,
+    test_move_events,
+    test_close_held,
+    test_close_exits,
+    test_fatal_no_display,
+]
+
+
+# --------------------------------------------------------------------------
+
+
+def test_name(fn):
+    return fn.__name__[len("test_"):]
+
+
+def run_one(fn, program, x, servers):
+    """Runs one test; returns its failures (empty when it passed)."""
+    c = Check()
+    ctx = Context(program, x, servers)
+    expect_running = fn not in (test_close_exits, test_fatal_no_display)
+    try:
+        fn(c, ctx)
+        if expect_running and ctx.run is not None and ctx.run.exited():
+            c.failures.append(f"the program ended by itself with code {ctx.run.proc.returncode}")
+    except Failures:
+        pass
+    except Exception:
+        c.failures.append("test error:\n" + traceback.format_exc())
+    finally:
+        if ctx.run is not None:
+            ctx.run.close()
+    if c.failures:
+        errors = [i["data"] for i in servers.reports.all() if i["name"] == "page-error"]
+        if errors:
+            c.failures.append(f"page errors: {short(errors, 600)}")
+        if ctx.run is not None and ctx.run.last_stderr.strip():
+            tail = "\n".join(ctx.run.last_stderr.strip().splitlines()[-15:])
+            c.failures.append("program stderr (last lines):\n" + tail)
+    return c.failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", help="path of the built quenora program")
+    parser.add_argument("--extension", help="path of the built web-process extension "
+                        "(default: webext/quenora-webext.so beside the program)")
+    parser.add_argument("--only", nargs="*", default=[], help="names of the tests to run")
+    parser.add_argument("--list", action="store_true", help="list the tests and stop")
+    args = parser.parse_args()
+
+    names = [test_name(fn) for fn in TESTS]
+    if args.list:
+        print("\n".join(names))
+        return 0
+    unknown = [n for n in args.only if n not in names]
+    if unknown:
+        parser.error("unknown tests: " + ", ".join(unknown))
+    selected = [fn for fn in TESTS if not args.only or test_name(fn) in args.only]
+    if not args.program:
+        parser.error("--program is required")
+
+    program = str(Path(args.program).resolve())
+    # The program loads its extension from webext/ beside itself.
+    extension = Path(program).parent / "webext" / "quenora-webext.so"
+    if args.extension and Path(args.extension).resolve() != extension.resolve():
+        parser.error(f"the program loads its extension from {extension}, not {args.extension}")
+    passed, failed = 0, 0
+    try:
+        for needed in (program, extension):
+            if not Path(needed).is_file():
+                raise session.SetupError(f"{needed} does not exist: build quenora and quenora-webext")
+        started = time.monotonic()
+        with session.XSession() as x, session.Servers() as servers:
+            for fn in selected:
+                name = test_name(fn)
+                if time.monotonic() - started > SUITE_BUDGET:
+                    print(f"FAIL {name}: not run, the suite's time budget is spent", flush=True)
+                    failed += 1
+                    continue
+                failures = run_one(fn, program, x, servers)
+                if failures:
+                    failed += 1
+                    print(f"FAIL {name}", flush=True)
+                    for failure in failures:
+                        print("    " + failure.replace("\n", "\n    "), flush=True)
+                else:
+                    passed += 1
+                    print(f"PASS {name}", flush=True)
+    except session.SetupError as e:
+        print(f"FAIL setup: {e}", flush=True)
+        failed += len(selected) - passed - failed
+    print(f"{passed} passed, {failed} failed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,18 @@
+# Real-engine tests: the built program in a real window under Xvfb and
+# openbox, with test pages served from loopback. Needs the GTK host and a
+# build whose frontend URL is the test origin.
+if(QUENORA_HOST STREQUAL "gtk" AND TARGET quenora AND TARGET quenora-webext)
+  if(NOT QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:47801/")
+    message(STATUS "Real-engine tests not registered: they need -DQUENORA_FRONTEND_URL=http://127.0.0.1:47801/")
+  else()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME e2e_real_engine
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
+                     --program $<TARGET_FILE:quenora>
+                     --extension $<TARGET_FILE:quenora-webext>)
+    set_tests_properties(e2e_real_engine PROPERTIES
+      TIMEOUT 330
+      RESOURCE_LOCK quenora_e2e_ports
+      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
+  endif()
+endif()
