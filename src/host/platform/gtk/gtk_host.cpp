@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/platform/gtk/gtk_main_queue.hpp"
@@ -26,15 +27,18 @@ class GtkHost final : public Host {
   }
 
   int run(std::function<void()> on_ready) override {
-    if (exit_requested_) return exit_code_;  // `exit` came before the loop
-    if (!loop_) loop_ = g_main_loop_new(nullptr, FALSE);
-    resume_main_jobs();
-    // The first job of the loop: everything queued before `run` goes first.
-    post_to_main([this, on_ready = std::move(on_ready)] {
-      if (!exit_requested_ && on_ready) on_ready();
-    });
-    g_main_loop_run(loop_);
-    return exit_code_;
+    if (!exit_requested_) {
+      if (!loop_) loop_ = g_main_loop_new(nullptr, FALSE);
+      resume_main_jobs();
+      // The first job of the loop: everything queued before `run` goes first.
+      post_to_main([this, on_ready = std::move(on_ready)] {
+        if (!exit_requested_ && on_ready) on_ready();
+      });
+      g_main_loop_run(loop_);
+    }
+    // An `exit` before the loop ends it at once. The host may run again.
+    exit_requested_ = false;
+    return std::exchange(exit_code_, 0);
   }
 
   void post(std::function<void()> job) override { post_to_main(std::move(job)); }

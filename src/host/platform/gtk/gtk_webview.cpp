@@ -84,6 +84,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
   std::unique_ptr<GtkNativeWebView> self(new GtkNativeWebView(overlay, events, window_events));
   self->view_ = widget;
   self->zoom_hotkeys_ = record && record->zoom_hotkeys_enabled;
+  self->custom_schemes_ = spec.custom_schemes;
   g_object_set_data(G_OBJECT(widget), kNativeKey, self.get());
 
   if (record && record->background_color) {
@@ -165,12 +166,17 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
 // is asked when a load of the top-level document starts (and again on each
 // redirect); a refusal stops that load and the current document stays.
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri) return;
-  if (!static_cast<GtkNativeWebView*>(data)->events_.navigation_starting(uri)) {
-    webkit_web_view_stop_loading(view);
+  std::string previous = std::exchange(self->loading_uri_, uri);
+  // The extension's mapping of http(s)://<scheme>.localhost shows here as a
+  // second start; it is the same navigation.
+  if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
+    return;
   }
+  if (!self->events_.navigation_starting(uri)) webkit_web_view_stop_loading(view);
 }
 
 GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

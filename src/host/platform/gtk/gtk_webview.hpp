@@ -71,6 +71,8 @@ class GtkNativeWebView final : public NativeWebView {
   WebKitWebView* view_ = nullptr;  // null once destroyed
   WebViewEvents& events_;
   WindowEvents& window_events_;
+  std::vector<std::string> custom_schemes_;
+  std::string loading_uri_;  // of the top-level load in progress
   bool zoom_hotkeys_ = false;
   bool follow_window_ = true;
   GdkRectangle bounds_{};  // logical, used when not following the window

@@ -1,0 +1,323 @@
+// The GTK host end to end: real windows and WebKit pages under an X server.
+// The core library's source list reaches into this folder; there, without the
+// GTK headers, this file compiles to nothing.
+#if __has_include(<gtk/gtk.h>)
+
+#include "host/platform/gtk/gtk_host.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/window_config.hpp"
+
+namespace quenora::host::gtk {
+namespace {
+
+Host* shared_host() {
+  static std::unique_ptr<Host> host = [] {
+    static char name[] = "quenora_gtk_tests";
+    char* argv[] = {name, nullptr};
+    return make_gtk_host(1, argv);
+  }();
+  return host.get();
+}
+
+class GtkHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (DISPLAY)";
+    host_ = shared_host();
+    ASSERT_NE(host_, nullptr);
+  }
+  // Runs the loop with `start` as its first job, for at most `limit`.
+  int run(std::function<void()> start, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    guint timer = g_timeout_add(
+        static_cast<guint>(limit.count()),
+        [](gpointer self) -> gboolean {
+          static_cast<GtkHostTest*>(self)->timed_out_ = true;
+          static_cast<GtkHostTest*>(self)->host_->exit(99);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    int code = host_->run(std::move(start));
+    if (!timed_out_) g_source_remove(timer);
+    return code;
+  }
+  // Runs `job` on the loop after `ms` milliseconds.
+  static void after(guint ms, std::function<void()> job) {
+    g_timeout_add(
+        ms,
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
+          (*job)();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(job)));
+  }
+  Host* host_ = nullptr;
+  bool timed_out_ = false;
+};
+
+struct WindowLog : WindowEvents {
+  std::function<void()> on_close;
+  std::vector<std::string> events;
+  std::optional<PhysicalSize> last_size;
+  void resized(PhysicalSize s) override { last_size = s; }
+  void moved(PhysicalPosition) override {}
+  void focus_changed(bool) override {}
+  void close_requested() override {
+    events.push_back("close_requested");
+    if (on_close) on_close();
+  }
+  void destroyed() override { events.push_back("destroyed"); }
+  void scale_changed(double, PhysicalSize) override {}
+  void theme_changed(Theme) override {}
+  void file_drag(const DragEvent&) override {}
+};
+
+// A page world served from the custom schemes: "kavra" serves the pages,
+// "ipc" answers requests, "other" serves a page of another origin.
+struct PageLog : WebViewEvents {
+  std::map<std::string, std::string> pages;  // URL -> HTML
+  std::function<void(const std::string& url, const std::string& text)> on_message;
+  std::function<void(HttpRequest&, HttpResponder&)> on_ipc;
+  std::function<bool(const std::string&)> allow = [](const std::string&) { return true; };
+  std::vector<std::pair<std::string, std::string>> messages;
+  std::vector<std::string> navigations;
+  int script_closes = 0;
+
+  void message_posted(std::string url, std::string text) override {
+    messages.emplace_back(url, text);
+    if (on_message) on_message(url, text);
+  }
+  void scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) override {
+    if (scheme == "ipc" && on_ipc) return on_ipc(request, respond);
+    HttpResponse response;
+    auto page = pages.find(request.url);
+    response.status = page == pages.end() ? 404 : 200;
+    response.headers.add("Content-Type", "text/html");
+    response.body = page == pages.end() ? "missing" : page->second;
+    respond(std::move(response));
+  }
+  bool navigation_starting(const std::string& url) override {
+    navigations.push_back(url);
+    return allow(url);
+  }
+  void closed_by_script() override { ++script_closes; }
+  void fullscreen_element_changed(bool) override {}
+};
+
+const char* kShim =
+    "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
+    "window.chrome.webview.postMessage(s) }) });";
+
+WebViewSpec spec_for(const app::WindowConfig& record, std::string url,
+                     std::vector<std::string> extra_scripts = {}) {
+  WebViewSpec spec;
+  spec.label = record.label;
+  spec.url = std::move(url);
+  spec.init_scripts = {kShim};
+  for (auto& s : extra_scripts) spec.init_scripts.push_back(std::move(s));
+  spec.custom_schemes = {"ipc", "kavra", "other"};
+  spec.record = &record;
+  return spec;
+}
+
+TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
+  app::WindowConfig record = app::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
+    window.ipc.postMessage(JSON.stringify({order: window.__order.join(','),
+                                           firstSawChannel: window.__firstSawChannel}));
+    window.addEventListener('message', e => window.ipc.postMessage('child ' + JSON.stringify(e.data)));
+  </script><iframe src="http://other.localhost/child.html"></iframe>)";
+  page.pages["other://localhost/child.html"] = R"(<!doctype html><script>
+    const r = {chrome: typeof window.chrome};
+    try { window.ipc.postMessage('from child'); r.ipc = 'sent'; } catch (e) { r.ipc = e.name; }
+    try { parent.chrome.webview.postMessage('from child via parent'); r.parent = 'sent'; }
+    catch (e) { r.parent = e.name; }
+    parent.postMessage(r, '*');
+  </script>)";
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  page.on_message = [&](const std::string&, const std::string& text) {
+    if (text.rfind("child ", 0) == 0) host_->exit(0);
+  };
+  int code = run([&] {
+    auto made = host_->create_window(record, std::nullopt, window_log);
+    ASSERT_TRUE(made);
+    window = std::move(*made);
+    auto spec = spec_for(record, "http://kavra.localhost/index.html",
+                         {"window.__firstSawChannel = typeof window.chrome.webview.postMessage;"
+                          "window.__order = ['first'];",
+                          "window.__order.push('second');"});
+    auto v = window->create_webview(spec, page);
+    ASSERT_TRUE(v) << v.error();
+    view = std::move(*v);
+  });
+  ASSERT_EQ(code, 0) << "timed out";
+  ASSERT_EQ(page.messages.size(), 2u);
+  EXPECT_EQ(page.messages[0].first, "kavra://localhost/index.html");
+  EXPECT_EQ(page.messages[0].second, R"({"order":"first,second","firstSawChannel":"function"})");
+  EXPECT_EQ(page.messages[1].second,
+            R"(child {"chrome":"undefined","ipc":"TypeError","parent":"SecurityError"})");
+  // Only the top-level load asked the shell (once, for the address the page
+  // was given); the frame's load did not.
+  EXPECT_EQ(page.navigations, std::vector<std::string>{"http://kavra.localhost/index.html"});
+}
+
+TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
+  app::WindowConfig record = app::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
+    async function go() {
+      const r = await fetch('http://ipc.localhost/plugin%3Aapp%7Cversion?q=1', {method: 'POST',
+          body: 'caf\u00e9', headers: {'Content-Type': 'application/json', 'Kavra-Callback': '7'}});
+      const out = {status: r.status, type: r.headers.get('Content-Type'),
+                   custom: r.headers.get('Kavra-Response'), body: await r.text()};
+      try { await fetch('http://ipc.localhost/dropped', {method: 'POST'}); out.dropped = 'answered'; }
+      catch (e) { out.dropped = e.name; }
+      window.ipc.postMessage(JSON.stringify(out));
+    }
+    go();
+  </script>)";
+  std::optional<HttpRequest> seen;
+  page.on_ipc = [&](HttpRequest& request, HttpResponder& respond) {
+    if (request.url == "ipc://localhost/dropped") return;  // the responder is dropped unanswered
+    seen = request;
+    std::thread([respond] {
+      HttpResponse response;
+      response.status = 201;
+      response.headers.add("Content-Type", "application/json");
+      response.headers.add("Kavra-Response", "ok");
+      response.headers.add("Access-Control-Allow-Origin", "kavra://localhost");
+      response.headers.add("Access-Control-Expose-Headers", "Kavra-Response");
+      response.body = "\"1.0.0\"";
+      respond(std::move(response));
+    }).detach();
+  };
+  page.on_message = [&](const std::string&, const std::string&) { host_->exit(0); };
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  int code = run([&] {
+    window = std::move(*host_->create_window(record, std::nullopt, window_log));
+    view = std::move(
+        *window->create_webview(spec_for(record, "http://kavra.localhost/index.html"), page));
+  });
+  ASSERT_EQ(code, 0) << "timed out";
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->method, "POST");
+  EXPECT_EQ(seen->url, "ipc://localhost/plugin%3Aapp%7Cversion?q=1");
+  EXPECT_EQ(seen->body, "caf\xc3\xa9");
+  ASSERT_NE(seen->headers.find("Kavra-Callback"), nullptr);
+  EXPECT_EQ(*seen->headers.find("Kavra-Callback"), "7");
+  ASSERT_NE(seen->headers.find("Origin"), nullptr);
+  EXPECT_EQ(*seen->headers.find("Origin"), "kavra://localhost");
+  ASSERT_EQ(page.messages.size(), 1u);
+  EXPECT_EQ(page.messages[0].second,
+            R"({"status":201,"type":"application/json","custom":"ok","body":"\"1.0.0\"",)"
+            R"("dropped":"TypeError"})");
+}
+
+TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigation) {
+  app::WindowConfig record = app::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
+    const w = window.open('http://kavra.localhost/index.html?popup');
+    window.ipc.postMessage('open gave ' + w);
+  </script>)";
+  page.allow = [](const std::string& url) { return url.find("refused") == std::string::npos; };
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  int step = 0;
+  page.on_message = [&](const std::string&, const std::string&) {
+    if (step++ != 0) return;
+    view->navigate("http://kavra.localhost/refused.html");
+    after(1000, [&] {
+      view->evaluate_script("window.ipc.postMessage('still ' + location.pathname); window.close()");
+    });
+  };
+  int toplevels_after = 0;
+  int code = run([&] {
+    window = std::move(*host_->create_window(record, std::nullopt, window_log));
+    view = std::move(
+        *window->create_webview(spec_for(record, "http://kavra.localhost/index.html"), page));
+    after(4000, [&] { host_->exit(0); });
+  });
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++toplevels_after;
+  }
+  g_list_free(toplevels);
+  ASSERT_EQ(code, 0) << "timed out";
+  ASSERT_GE(page.messages.size(), 2u);
+  EXPECT_EQ(page.messages[0].second, "open gave null");
+  EXPECT_EQ(page.messages[1].second, "still /index.html");
+  EXPECT_EQ(page.script_closes, 1);
+  EXPECT_EQ(toplevels_after, 1);  // no popup; the window outlives its web view
+  EXPECT_TRUE(window->flag(WindowFlag::Visible));
+  EXPECT_TRUE(window_log.events.empty());
+}
+
+TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
+  app::WindowConfig record = app::main_window_config();
+  WindowLog window_log;
+  std::unique_ptr<NativeWindow> window;
+  std::optional<PhysicalSize> initial, clamped;
+  bool visible_after_request = false;
+  window_log.on_close = [&] {
+    // The shell decides later; the window must still be there meanwhile.
+    after(300, [&] {
+      visible_after_request = window->flag(WindowFlag::Visible);
+      window->destroy();
+    });
+  };
+  int code = run([&] {
+    window = std::move(*host_->create_window(record, std::nullopt, window_log));
+    after(800, [&] {
+      initial = window->inner_size();
+      window->set_inner_size({10, 10});
+    });
+    after(1600, [&] {
+      clamped = window->inner_size();
+      // What the close button does: the window manager's delete request.
+      GdkEvent* event = gdk_event_new(GDK_DELETE);
+      GList* toplevels = gtk_window_list_toplevels();
+      for (GList* l = toplevels; l; l = l->next) {
+        if (gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+          event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(l->data))));
+        }
+      }
+      g_list_free(toplevels);
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    });
+    after(3000, [&] { host_->exit(0); });
+  });
+  ASSERT_EQ(code, 0) << "timed out";
+  const auto scale = static_cast<std::uint32_t>(window->scale_factor());
+  ASSERT_TRUE(initial && clamped);
+  EXPECT_EQ(*initial, (PhysicalSize{1280 * scale, 800 * scale}));
+  EXPECT_EQ(*clamped, (PhysicalSize{360 * scale, 560 * scale}));
+  EXPECT_EQ(window_log.last_size, clamped);
+  EXPECT_TRUE(visible_after_request);
+  EXPECT_EQ(window_log.events, (std::vector<std::string>{"close_requested", "destroyed"}));
+}
+
+}  // namespace
+}  // namespace quenora::host::gtk
+
+#endif  // __has_include(<gtk/gtk.h>)

@@ -1,0 +1,190 @@
+// The core library's source list reaches into this folder; there, without the
+// GTK headers, this file compiles to nothing.
+#if __has_include(<gtk/gtk.h>)
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "app/embedded_icon.hpp"
+#include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/platform/gtk/gtk_images.hpp"
+#include "host/platform/gtk/gtk_main_queue.hpp"
+#include "host/platform/gtk/gtk_schemes.hpp"
+#include "host/platform/gtk/gtk_system.hpp"
+#include "host/platform/gtk/gtk_theme.hpp"
+
+namespace quenora::host::gtk {
+namespace {
+
+using webext::map_scheme_url;
+
+const std::vector<std::string> kSchemes = {"ipc", "kavra"};
+
+TEST(SchemeUrlMapping, MapsHttpAndHttpsLocalhostOfListedSchemes) {
+  EXPECT_EQ(map_scheme_url("http://ipc.localhost/plugin%3Aapp%7Cversion", kSchemes),
+            "ipc://localhost/plugin%3Aapp%7Cversion");
+  EXPECT_EQ(map_scheme_url("https://kavra.localhost/a/b.html?x=1#top", kSchemes),
+            "kavra://localhost/a/b.html?x=1#top");
+  EXPECT_EQ(map_scheme_url("http://kavra.localhost", kSchemes), "kavra://localhost");
+  EXPECT_EQ(map_scheme_url("http://kavra.localhost:8080/x", kSchemes), "kavra://localhost:8080/x");
+  EXPECT_EQ(map_scheme_url("HTTP://IPC.LOCALHOST/x", kSchemes), "ipc://LOCALHOST/x");
+}
+
+TEST(SchemeUrlMapping, LeavesEveryOtherAddressAlone) {
+  for (const char* url :
+       {"http://localhost/", "http://ipc.localhost.example.com/", "http://ipcx.localhost/",
+        "http://xipc.localhost/", "http://ipc.localhostx/", "http://other.localhost/",
+        "ftp://ipc.localhost/", "ipc://localhost/", "http://ipc/",
+        "http://127.0.0.1:47811/ipc.localhost/", ""}) {
+    EXPECT_EQ(map_scheme_url(url, kSchemes), std::nullopt) << url;
+  }
+  EXPECT_EQ(map_scheme_url("http://ipc.localhost/", {}), std::nullopt);
+}
+
+TEST(CustomSchemeNames, RefusesWebSchemesAndMalformedNames) {
+  EXPECT_TRUE(valid_custom_scheme("ipc"));
+  EXPECT_TRUE(valid_custom_scheme("kavra"));
+  EXPECT_TRUE(valid_custom_scheme("my-app.v2+x"));
+  for (const char* name :
+       {"", "http", "https", "file", "data", "blob", "about", "Ipc", "1ipc", "ip c", "ipc:"}) {
+    EXPECT_FALSE(valid_custom_scheme(name)) << name;
+  }
+}
+
+TEST(Theme, DarkWhenPreferredOrWhenTheThemeIsADarkVariant) {
+  EXPECT_EQ(theme_from_settings(true, "Adwaita"), Theme::Dark);
+  EXPECT_EQ(theme_from_settings(false, "Adwaita-dark"), Theme::Dark);
+  EXPECT_EQ(theme_from_settings(false, "Yaru-Dark"), Theme::Dark);
+  EXPECT_EQ(theme_from_settings(false, "Adwaita:dark"), Theme::Dark);
+  EXPECT_EQ(theme_from_settings(false, "HighContrastInverse"), Theme::Dark);
+  EXPECT_EQ(theme_from_settings(false, "Adwaita"), Theme::Light);
+  EXPECT_EQ(theme_from_settings(false, "Darkling"), Theme::Light);
+  EXPECT_EQ(theme_from_settings(false, ""), Theme::Light);
+}
+
+TEST(Images, RgbaSurvivesAPixbufRoundTrip) {
+  RgbaImage image{3, 2, {}};
+  for (int i = 0; i < 3 * 2 * 4; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 11));
+  Ref<GdkPixbuf> pixbuf = pixbuf_from_rgba(image);
+  ASSERT_TRUE(pixbuf);
+  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf.get()), 3);
+  EXPECT_EQ(gdk_pixbuf_get_height(pixbuf.get()), 2);
+  EXPECT_EQ(rgba_from_pixbuf(pixbuf.get()), image);
+}
+
+TEST(Images, MalformedImagesMakeNoPixbuf) {
+  EXPECT_FALSE(pixbuf_from_rgba(RgbaImage{2, 2, std::vector<std::uint8_t>(15)}));
+  EXPECT_FALSE(pixbuf_from_rgba(RgbaImage{0, 0, {}}));
+}
+
+TEST(Images, OpaquePixbufsGainFullAlpha) {
+  Ref<GdkPixbuf> rgb = Ref<GdkPixbuf>::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 2, 1));
+  gdk_pixbuf_fill(rgb.get(), 0x10203000);
+  auto image = rgba_from_pixbuf(rgb.get());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->rgba, (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 255, 0x10, 0x20, 0x30, 255}));
+}
+
+TEST(ProgramIcon, ComesAtItsOwnSizeUnchangedAndScaledOtherwise) {
+  auto own = embedded_program_icon(32, 32);
+  ASSERT_TRUE(own);
+  auto pixels = app::embedded_icon_rgba();
+  EXPECT_EQ(own->rgba, std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+
+  auto large = embedded_program_icon(64, 48);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->width, 64u);
+  EXPECT_EQ(large->height, 48u);
+  EXPECT_EQ(large->rgba.size(), 64u * 48u * 4u);
+  EXPECT_FALSE(embedded_program_icon(0, 16));
+}
+
+TEST(System, RandomBytesFillTheWholeBuffer) {
+  std::vector<std::uint8_t> a(4096, 0), b(4096, 0);
+  fill_random(a);
+  fill_random(b);
+  EXPECT_NE(a, b);
+  // 4096 bytes from a real source all but surely use most byte values.
+  EXPECT_GT(std::set<std::uint8_t>(a.begin(), a.end()).size(), 200u);
+}
+
+TEST(System, PathsOfTheProgramAndTheTemporaryFolder) {
+  auto program = read_program_path();
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->front(), '/');
+  EXPECT_EQ(program_directory() + "/", program->substr(0, program_directory().size() + 1));
+  EXPECT_EQ(temp_folder().back(), '/');
+  auto cwd = read_current_directory();
+  ASSERT_TRUE(cwd);
+  EXPECT_EQ(cwd->front(), '/');
+}
+
+TEST(System, ApplicationFoldersFollowTheXdgFolders) {
+  EXPECT_EQ(user_folder(KnownFolder::LocalAppData), std::string(g_get_user_data_dir()));
+  EXPECT_EQ(user_folder(KnownFolder::RoamingAppData), std::string(g_get_user_config_dir()));
+  EXPECT_EQ(user_folder(KnownFolder::Profile), std::string(g_get_home_dir()));
+}
+
+TEST(System, CommandLineQuotesArgumentsTheWindowsWay) {
+  EXPECT_EQ(windows_command_line({"/opt/quenora/quenora", "a b", "c\"d", ""}),
+            "/opt/quenora/quenora \"a b\" \"c\\\"d\" \"\"");
+}
+
+TEST(MainQueue, JobsFromManyThreadsRunOnTheMainContextInTheirThreadsOrder) {
+  mark_main_thread();
+  resume_main_jobs();
+  constexpr int kThreads = 4;
+  constexpr int kJobs = 500;
+  std::mutex mutex;
+  std::vector<std::vector<int>> seen(kThreads);
+  std::atomic<int> done{0};
+  std::atomic<bool> off_main{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kJobs; ++i) {
+        post_to_main([&, t, i] {
+          if (!is_main_thread()) off_main = true;
+          std::lock_guard lock(mutex);
+          seen[t].push_back(i);
+          ++done;
+        });
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  while (done < kThreads * kJobs) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_FALSE(off_main);
+  for (const auto& order : seen) {
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kJobs));
+    for (int i = 0; i < kJobs; ++i) EXPECT_EQ(order[i], i);
+  }
+}
+
+TEST(MainQueue, PausedJobsWaitAndAJobPostedFromAJobRunsLater) {
+  mark_main_thread();
+  resume_main_jobs();
+  std::vector<int> order;
+  pause_main_jobs();
+  post_to_main([&] {
+    order.push_back(1);
+    post_to_main([&] { order.push_back(3); });
+  });
+  post_to_main([&] { order.push_back(2); });
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_TRUE(order.empty());
+  resume_main_jobs();
+  while (order.size() < 3) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace quenora::host::gtk
+
+#endif  // __has_include(<gtk/gtk.h>)
