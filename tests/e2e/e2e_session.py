@@ -104,11 +104,21 @@ class XSession:
         self.display = None
         self.xvfb = None
         self.wm = None
+        self.home = None
 
     def env(self):
         return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                 "DISPLAY": self.display,
                 "DBUS_SESSION_BUS_ADDRESS": "disabled:"}
+
+    def _wm_env(self):
+        # openbox keeps its settings and log under the user's folders.
+        env = dict(self.env(), HOME=self.home)
+        for var, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_DATA_HOME", "data"), ("XDG_RUNTIME_DIR", "runtime")):
+            env[var] = os.path.join(self.home, sub)
+            os.makedirs(env[var], 0o700, exist_ok=True)
+        return env
 
     def __enter__(self):
         try:
@@ -149,8 +159,9 @@ class XSession:
                 os.close(write_fd)
         self.display = ":" + number.decode().strip()
 
+        self.home = tempfile.mkdtemp(prefix="quenora-e2e-wm-")
         self.wm = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env(), stdin=subprocess.DEVNULL,
+            ["openbox", "--sm-disable"], env=self._wm_env(), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         deadline = time.monotonic() + 30
         while True:
@@ -168,6 +179,9 @@ class XSession:
         stop_process(self.wm)
         stop_process(self.xvfb)
         self.wm = self.xvfb = None
+        if self.home is not None:
+            shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
 
     # Window helpers -------------------------------------------------------
 
@@ -240,12 +254,14 @@ class Reports:
 
     def wait(self, name, timeout, where=None, exited=None, count=1):
         """The data of the count-th report called name (for which where(data)
-        is true), or None after timeout."""
+        is true), or None after timeout. Reports that must be told apart
+        from a timeout carry data other than null."""
         def find(items):
-            matching = [i.get("data") for i in items if i.get("name") == name
+            matching = [i for i in items if i.get("name") == name
                         and (where is None or where(i.get("data")))]
             return matching[count - 1] if len(matching) >= count else None
-        return self.wait_for(find, timeout, exited)
+        found = self.wait_for(find, timeout, exited)
+        return None if found is None else found.get("data")
 
 
 class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

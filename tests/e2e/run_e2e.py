@@ -114,6 +114,7 @@ def test_granted(c, ctx):
     an image round trip, event delivery; and the window the page lives in."""
     ctx.start(("page", "granted.html"))
     r = ctx.report(c, "granted")
+    c.equal(ctx.servers.local.requests[:1], ["/"], "first request of the program")
 
     page = r["page"]
     c.equal(page["isKavra"], True, "isKavra")
@@ -377,6 +378,49 @@ def test_close_exits(c, ctx):
     c.equal(code, 0, "exit code after the close request")
 
 
+def test_focus_events(c, ctx):
+    """Losing and regaining the input focus reaches blur and focus listeners."""
+    ctx.start(events_root("kavra://focus", "kavra://blur"))
+    ctx.report(c, "ready")
+    window = ctx.window(c)
+    xdo(c, ctx, "xdotool", "windowminimize", "--sync", window[0])
+    ctx.report(c, "window-event", where=lambda d: d == {"event": "kavra://blur", "payload": None},
+               what="no kavra://blur after the window was minimized")
+    xdo(c, ctx, "xdotool", "windowactivate", "--sync", window[0])
+    ctx.report(c, "window-event", where=lambda d: d == {"event": "kavra://focus", "payload": None},
+               what="no kavra://focus after the window was activated again")
+
+
+def test_new_windows(c, ctx):
+    """window.open and a link to a new browsing context open nothing: no
+    second window, no load of the target, and the page stays where it is."""
+    ctx.start(("page", "popups.html"))
+    r = ctx.report(c, "popups")
+    c.equal(r["href"], LOCAL_ORIGIN + "/", "the page's address afterwards")
+    c.answer(r["version"], "1.0.0", "the page still answered")
+    popups = [i["data"] for i in ctx.reports.all() if i["name"] == "popup-loaded"]
+    c.equal(popups, [], "pages loaded in new browsing contexts")
+    loads = [p for p in ctx.servers.local.requests if p.startswith("/popup-target.html")]
+    c.equal(loads, [], "requests for the new windows' page")
+    windows = [w for w in ctx.x.managed_windows() if w[1] == ctx.run.pid]
+    c.equal(len(windows), 1, f"windows of the program: {short(windows)}")
+
+
+def test_script_close(c, ctx):
+    """window.close() from the page removes the web view only: the window
+    stays open and the program keeps running."""
+    ctx.start(("page", "script-close.html"))
+    ctx.report(c, "closing")
+    window = ctx.window(c)
+    time.sleep(1.5)
+    ticks = sum(1 for i in ctx.reports.all() if i["name"] == "tick")
+    time.sleep(1.0)
+    later = sum(1 for i in ctx.reports.all() if i["name"] == "tick")
+    c.equal(later, ticks, "reports from the page after window.close() (the web view lives on)")
+    c.true(not ctx.run.exited(), f"the program ended with code {ctx.run.proc.returncode}")
+    c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
+
+
 def test_fatal_no_display(c, ctx):
     """Pointed at a display with no X server, the program exits with 101 and
     says why on standard error."""
@@ -403,8 +447,11 @@ TESTS = [
     test_channel_parked,
     test_resize_events,
     test_move_events,
+    test_focus_events,
     test_close_held,
     test_close_exits,
+    test_new_windows,
+    test_script_close,
     test_fatal_no_display,
 ]
 
