@@ -1,0 +1,205 @@
+// One call, end to end, on the headless host: a request built as the page's
+// script builds it goes into the main web view's "ipc" scheme (or its message
+// channel) and the reply comes back through the whole shell.
+#include <gtest/gtest.h>
+
+#include "shell_harness.hpp"
+
+namespace quenora::testing {
+namespace {
+
+struct Case {
+  const char* cmd;
+  const char* body;
+  const char* response;  // Kavra-Response
+  const char* reply;     // body
+};
+
+TEST(BridgeEndToEnd, CustomProtocolRepliesThroughTheWholeShell) {
+  ShellHarness shell;
+  const Case cases[] = {
+      {"plugin:app|version", "{}", "ok", R"("1.0.0")"},
+      {"plugin:app|name", "{}", "ok", R"("Quenora")"},
+      {"plugin:app|identifier", "", "ok", R"("py.brevalon.escritorio")"},
+      {"plugin:app|kavra_version", "{}", "ok", R"("2.12.1")"},
+      {"plugin:app|bundle_type", "{}", "ok", R"("nsis")"},
+      {"plugin:app|supports_multiple_windows", "{}", "ok", "true"},
+      {"plugin:path|join", R"({"paths":["a","b"]})", "ok", R"("a\\b")"},
+      {"plugin:path|basename", R"({"path":"C:\\a\\b.txt","ext":".txt"})", "ok", R"("b")"},
+      // Refused by access control, exact texts.
+      {"plugin:app|exit", R"({"code":3})", "error",
+       R"("Command plugin:app|exit not allowed by ACL")"},
+      {"plugin:window|set_title", "{}", "error",
+       R"("Command plugin:window|set_title not allowed by ACL")"},
+      {"plugin:nosuchgroup|x", "{}", "error",
+       R"("Command plugin:nosuchgroup|x not allowed by ACL")"},
+      {"plugin:", "{}", "error", R"("Command plugin: not allowed by ACL")"},
+      {"plugin:Window|title", "{}", "error", R"("Command plugin:Window|title not allowed by ACL")"},
+      // Admitted, then answered by routing.
+      {"plugin:tray|new", "{}", "error", R"("plugin tray not found")"},
+      {"plugin:app|register_listener", "{}", "error", R"("Command register_listener not found")"},
+      {"hello", "{}", "error", R"("Command hello not found")"},
+      {"plugin:__KAVRA_CHANNEL__|fetch", "{}", "error", R"("missing channel id header")"},
+      // Argument decoding.
+      {"plugin:path|join", R"({"paths":5})", "error",
+       R"("invalid args `paths` for command `join`: invalid type: integer `5`, expected a sequence")"},
+      {"plugin:path|join", "{}", "error",
+       R"("invalid args `paths` for command `join`: command join missing required key paths")"},
+      {"plugin:path|resolve_directory", R"({"directory":24})", "error",
+       R"("invalid args `directory` for command `resolve_directory`: invalid value: 24, expected one of: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23")"},
+      {"plugin:event|listen", "{}", "error",
+       R"("invalid args `event` for command `listen`: command listen missing required key event")"},
+      {"plugin:event|listen", R"({"event":"a b","target":{"kind":"Any"},"handler":1})", "error",
+       R"("invalid args `event` for command `listen`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.")"},
+      {"plugin:image|size", R"({"rid":"x"})", "error",
+       R"("invalid args `rid` for command `size`: invalid type: string \"x\", expected u32")"},
+  };
+  for (const auto& c : cases) {
+    auto response = shell.invoke(c.cmd, c.body);
+    ASSERT_TRUE(response) << c.cmd;
+    EXPECT_EQ(response->status, 200) << c.cmd;
+    ASSERT_NE(response->headers.find("Kavra-Response"), nullptr) << c.cmd;
+    EXPECT_EQ(*response->headers.find("Kavra-Response"), c.response) << c.cmd;
+    EXPECT_EQ(response->body, c.reply) << c.cmd;
+    EXPECT_EQ(*response->headers.find("Access-Control-Allow-Origin"), "*");
+  }
+}
+
+TEST(BridgeEndToEnd, PageOfAnotherOriginIsRefusedEveryGroupCommand) {
+  ShellHarness shell;
+  shell.page_origin = "https://elsewhere.example";
+  auto refused = shell.invoke("plugin:app|version");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->body, R"("Command plugin:app|version not allowed by ACL")");
+  auto fetch = shell.invoke("plugin:__KAVRA_CHANNEL__|fetch");
+  ASSERT_TRUE(fetch);
+  EXPECT_EQ(fetch->body, R"("missing channel id header")");
+}
+
+TEST(BridgeEndToEnd, WrongInvokeKeyGetsNoReplyAtAll) {
+  ShellHarness shell;
+  HttpRequest request = shell.ipc_request("plugin:app|version", "{}");
+  request.headers.set("Kavra-Invoke-Key", "not-the-key");
+  ::testing::internal::CaptureStderr();
+  auto response = shell.send("ipc", std::move(request), std::chrono::milliseconds(200));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(response);
+  EXPECT_NE(err.find("wrong invoke key"), std::string::npos);
+  EXPECT_EQ(err.find(shell.key()), std::string::npos);
+}
+
+TEST(BridgeEndToEnd, RawBytesReplyAndImageRoundTrip) {
+  ShellHarness shell;
+  auto created = shell.invoke("plugin:image|new", R"({"rgba":[255,0,0,255],"width":1,"height":1})");
+  ASSERT_TRUE(created);
+  ASSERT_EQ(*created->headers.find("Kavra-Response"), "ok");
+  std::string rid = created->body;
+  auto size = shell.invoke("plugin:image|size", R"({"rid":)" + rid + "}");
+  EXPECT_EQ(size->body, R"({"width":1,"height":1})");
+  auto rgba = shell.invoke("plugin:image|rgba", R"({"rid":)" + rid + "}");
+  EXPECT_EQ(*rgba->headers.find("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(rgba->body, std::string("\xff\x00\x00\xff", 4));
+  EXPECT_EQ(shell.invoke("plugin:resources|close", R"({"rid":)" + rid + "}")->body, "null");
+  EXPECT_EQ(shell.invoke("plugin:resources|close", R"({"rid":)" + rid + "}")->body,
+            "\"The resource id " + rid + " is invalid.\"");
+}
+
+TEST(BridgeEndToEnd, MessageChannelRepliesByScript) {
+  ShellHarness shell;
+  auto post = [&](const std::string& cmd, const std::string& payload) {
+    Json message = {{"cmd", cmd},         {"callback", 7},
+                    {"error", 8},         {"payload", Json::parse(payload)},
+                    {"options", nullptr}, {"__KAVRA_INVOKE_KEY__", shell.key()}};
+    shell.webview().post_message_from(shell.page_origin + "/", message.dump());
+    return shell.wait_for_scripts();
+  };
+  auto version = post("plugin:app|version", "{}");
+  ASSERT_EQ(version.size(), 1u);
+  EXPECT_EQ(version[0], R"(window.__KAVRA_INTERNALS__.runCallback(7, "1.0.0"))");
+  auto refused = post("plugin:app|exit", R"({"code":1})");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(
+      refused[0],
+      R"(window.__KAVRA_INTERNALS__.runCallback(8, "Command plugin:app|exit not allowed by ACL"))");
+
+  shell.webview().post_message("{not json");
+  auto bad = shell.wait_for_scripts();
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_TRUE(bad[0].starts_with("console.error(\"")) << bad[0];
+}
+
+TEST(BridgeEndToEnd, EventsReachListenersOfTheMainWebView) {
+  ShellHarness shell;
+  auto listened = shell.invoke(
+      "plugin:event|listen",
+      R"({"event":"my-event/1:x_y","target":{"kind":"Window","label":"main"},"handler":42})");
+  ASSERT_TRUE(listened);
+  ASSERT_EQ(*listened->headers.find("Kavra-Response"), "ok");
+  std::string id = listened->body;
+  shell.wait_for_scripts();  // the listen script
+  auto emitted = shell.invoke(
+      "plugin:event|emit_to",
+      R"({"target":{"kind":"Window","label":"main"},"event":"my-event/1:x_y","payload":{"b":1,"a":2}})");
+  ASSERT_EQ(emitted->body, "null");
+  auto delivered = shell.wait_for_scripts();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_NE(
+      delivered[0].find(R"({event: 'my-event/1:x_y', payload: {"a":2,"b":1}}, [)" + id + "])"),
+      std::string::npos)
+      << delivered[0];
+}
+
+TEST(BridgeEndToEnd, WindowEventsAndTheCloseHandshake) {
+  ShellHarness shell;
+  shell.invoke(
+      "plugin:event|listen",
+      R"({"event":"kavra://resize","target":{"kind":"Window","label":"main"},"handler":1})");
+  shell.wait_for_scripts();
+  shell.window().user_resize({1000, 700});
+  auto resize = shell.wait_for_scripts();
+  ASSERT_EQ(resize.size(), 1u);
+  EXPECT_NE(resize[0].find(R"(payload: {"width":1000,"height":700})"), std::string::npos);
+
+  // Resizing below the minimum stops at the minimum.
+  shell.window().user_resize({10, 10});
+  auto minimum = shell.wait_for_scripts();
+  ASSERT_EQ(minimum.size(), 1u);
+  EXPECT_NE(minimum[0].find(R"({"width":360,"height":560})"), std::string::npos);
+
+  // A page listening for close requests on its own window holds it open.
+  shell.invoke(
+      "plugin:event|listen",
+      R"({"event":"kavra://close-requested","target":{"kind":"Window","label":"main"},"handler":2})");
+  shell.wait_for_scripts();
+  shell.window().user_close();
+  auto close = shell.wait_for_scripts();
+  ASSERT_EQ(close.size(), 1u);
+  EXPECT_NE(close[0].find("'kavra://close-requested', payload: null"), std::string::npos);
+  EXPECT_FALSE(shell.window().destroyed());
+  EXPECT_FALSE(shell.host.exit_requested());
+}
+
+TEST(BridgeEndToEnd, ClosingTheLastWindowRequestsExitZero) {
+  ShellHarness shell;
+  shell.window().user_close();
+  shell.host.run_until_idle();
+  EXPECT_EQ(shell.host.exit_code(), 0);
+  EXPECT_TRUE(shell.app->shell().window_labels().empty());
+}
+
+TEST(BridgeEndToEnd, ClosedWebViewLosesItsParkedDataAndListeners) {
+  ShellHarness shell;
+  shell.invoke("plugin:event|listen", R"({"event":"x","target":{"kind":"Any"},"handler":1})");
+  bridge::WebViewRef ref = shell.app->shell().webviews().at(0);
+  shell.app->data_queue().park(ref.label, bridge::JsonText{"{}"});
+  shell.webview().close_by_script();
+  shell.host.run_until_idle();
+  EXPECT_EQ(shell.app->data_queue().parked(ref.label), 0u);
+  EXPECT_TRUE(shell.app->events().page_listener_ids(ref.label, "x").empty());
+  EXPECT_FALSE(shell.app->shell().is_current(ref));
+  // The window itself stays open.
+  EXPECT_EQ(shell.app->shell().window_labels(), std::vector<std::string>{"main"});
+}
+
+}  // namespace
+}  // namespace quenora::testing
