@@ -106,14 +106,20 @@ void finish_gone(WebKitURISchemeRequest* request) {
   g_error_free(error);
 }
 
-// Calls the responder's request back at most once; a responder dropped
-// without an answer fails the request so that the page never waits forever.
+// Answers the request at most once. A responder dropped without an answer
+// leaves the request pending, as the page would see it on the product's web
+// view: the web view keeps it until it closes.
 class PendingAnswer {
  public:
   explicit PendingAnswer(Ref<WebKitURISchemeRequest> request) : request_(std::move(request)) {}
   ~PendingAnswer() {
     if (!request_) return;
-    post_to_main([request = std::move(request_)] { finish_gone(request.get()); });
+    post_to_main([request = std::move(request_)]() mutable {
+      auto* view = webkit_uri_scheme_request_get_web_view(request.get());
+      if (GtkNativeWebView* owner = view ? GtkNativeWebView::from_widget(view) : nullptr) {
+        owner->keep_unanswered(std::move(request));
+      }
+    });
   }
   void answer(HttpResponse response) {
     std::unique_lock lock(mutex_);

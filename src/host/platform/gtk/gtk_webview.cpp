@@ -141,6 +141,7 @@ void GtkNativeWebView::detach() {
   }
   view_ = nullptr;
   overlay_ = nullptr;
+  unanswered_.clear();
 }
 
 int GtkNativeWebView::scale() const {
@@ -150,6 +151,10 @@ int GtkNativeWebView::scale() const {
 void GtkNativeWebView::deliver_scheme_request(std::string scheme, HttpRequest request,
                                               HttpResponder respond) {
   events_.scheme_request(std::move(scheme), std::move(request), std::move(respond));
+}
+
+void GtkNativeWebView::keep_unanswered(Ref<WebKitURISchemeRequest> request) {
+  unanswered_.push_back(std::move(request));
 }
 
 // ---------------------------------------------------------------- signals

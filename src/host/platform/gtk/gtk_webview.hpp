@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/platform/gtk/gtk_util.hpp"
 
 namespace quenora::host::gtk {
 
@@ -27,6 +28,8 @@ class GtkNativeWebView final : public NativeWebView {
 
   // A custom-scheme request of this view, already read in full.
   void deliver_scheme_request(std::string scheme, HttpRequest request, HttpResponder respond);
+  // Holds a request the shell chose not to answer until the view closes.
+  void keep_unanswered(Ref<WebKitURISchemeRequest> request);
 
   void evaluate_script(const std::string& script) override;
   void navigate(const std::string& url) override;
@@ -71,6 +74,7 @@ class GtkNativeWebView final : public NativeWebView {
   WebKitWebView* view_ = nullptr;  // null once destroyed
   WebViewEvents& events_;
   WindowEvents& window_events_;
+  std::vector<Ref<WebKitURISchemeRequest>> unanswered_;
   std::vector<std::string> custom_schemes_;
   std::string loading_uri_;  // of the top-level load in progress
   bool zoom_hotkeys_ = false;

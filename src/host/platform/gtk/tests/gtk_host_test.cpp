@@ -187,15 +187,17 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
           body: 'caf\u00e9', headers: {'Content-Type': 'application/json', 'Kavra-Callback': '7'}});
       const out = {status: r.status, type: r.headers.get('Content-Type'),
                    custom: r.headers.get('Kavra-Response'), body: await r.text()};
-      try { await fetch('http://ipc.localhost/dropped', {method: 'POST'}); out.dropped = 'answered'; }
-      catch (e) { out.dropped = e.name; }
+      out.dropped = await Promise.race([
+          fetch('http://ipc.localhost/dropped', {method: 'POST'}).then(() => 'answered', () => 'failed'),
+          new Promise(done => setTimeout(() => done('pending'), 1000))]);
       window.ipc.postMessage(JSON.stringify(out));
     }
     go();
   </script>)";
   std::optional<HttpRequest> seen;
   page.on_ipc = [&](HttpRequest& request, HttpResponder& respond) {
-    if (request.url == "ipc://localhost/dropped") return;  // the responder is dropped unanswered
+    // The shell drops the responder: the page's request stays unanswered.
+    if (request.url == "ipc://localhost/dropped") return;
     seen = request;
     std::thread([respond] {
       HttpResponse response;
@@ -228,7 +230,7 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
   ASSERT_EQ(page.messages.size(), 1u);
   EXPECT_EQ(page.messages[0].second,
             R"({"status":201,"type":"application/json","custom":"ok","body":"\"1.0.0\"",)"
-            R"("dropped":"TypeError"})");
+            R"("dropped":"pending"})");
 }
 
 TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigation) {
