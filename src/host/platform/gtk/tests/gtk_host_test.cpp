@@ -279,6 +279,7 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
   WindowLog window_log;
   std::unique_ptr<NativeWindow> window;
   std::optional<PhysicalSize> initial, clamped;
+  std::uint32_t scale = 0;
   bool visible_after_request = false;
   window_log.on_close = [&] {
     // The shell decides later; the window must still be there meanwhile.
@@ -290,6 +291,7 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
   int code = run([&] {
     window = std::move(*host_->create_window(record, std::nullopt, window_log));
     after(800, [&] {
+      scale = static_cast<std::uint32_t>(window->scale_factor());
       initial = window->inner_size();
       window->set_inner_size({10, 10});
     });
@@ -310,7 +312,7 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
     after(3000, [&] { host_->exit(0); });
   });
   ASSERT_EQ(code, 0) << "timed out";
-  const auto scale = static_cast<std::uint32_t>(window->scale_factor());
+  // Logical sizes of the record times the scale factor (GDK_SCALE=2 doubles them).
   ASSERT_TRUE(initial && clamped);
   EXPECT_EQ(*initial, (PhysicalSize{1280 * scale, 800 * scale}));
   EXPECT_EQ(*clamped, (PhysicalSize{360 * scale, 560 * scale}));
