@@ -15,7 +15,8 @@ bool same_origin_as_base(const Url& page, const Url& base) {
 
 }  // namespace
 
-Url app_scheme_url(bool https) {
+namespace {
+Url parse_app_scheme_url(bool https) {
   std::string text = https ? "https" : "http";
   text += "://";
   text += kAppSchemeName;
@@ -23,9 +24,17 @@ Url app_scheme_url(bool https) {
   // A fixed, well-formed text: parsing it cannot fail.
   return Url::parse(text).value();
 }
+}  // namespace
+
+const Url& app_scheme_url(bool https) {
+  // Every call classifies its page against one of these two: parse them once.
+  static const Url http_url = parse_app_scheme_url(false);
+  static const Url https_url = parse_app_scheme_url(true);
+  return https ? https_url : http_url;
+}
 
 CallOrigin classify_call_origin(const Url& page_url, const OriginConfig& config) {
-  const Url app_url = app_scheme_url(page_url.scheme() == "https");
+  const Url& app_url = app_scheme_url(page_url.scheme() == "https");
   const bool app_scheme = page_url.scheme() == app_url.scheme();
 
   if (app_scheme && page_url.host() == app_url.host()) return CallOrigin::local();

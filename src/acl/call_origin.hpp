@@ -40,7 +40,7 @@ struct OriginConfig {
 inline constexpr std::string_view kAppSchemeName = "kavra";
 
 // "http://kavra.localhost", or "https://kavra.localhost" when `https` is set.
-Url app_scheme_url(bool https);
+const Url& app_scheme_url(bool https);
 
 // First matching rule wins:
 // 1. same scheme as the application scheme URL (built for the page's own
