@@ -14,6 +14,12 @@
 int main(int argc, char** argv) {
 #if defined(QUENORA_HOST_GTK)
   std::unique_ptr<quenora::host::Host> host = quenora::host::gtk::make_gtk_host(argc, argv);
+  if (!host) {
+    // Creating the window shell failed: there is no display to show it on.
+    std::fputs("no se pudo iniciar Quenora: cannot open display\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
 #else
   (void)argc;
   (void)argv;

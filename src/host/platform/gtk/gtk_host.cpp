@@ -1,6 +1,5 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-#if __has_include(<gtk/gtk.h>)
 
 #include "host/platform/gtk/gtk_host.hpp"
 
@@ -100,4 +99,3 @@ std::unique_ptr<Host> make_gtk_host(int argc, char** argv) {
 
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)

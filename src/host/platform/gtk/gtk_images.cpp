@@ -1,6 +1,5 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-#if __has_include(<gtk/gtk.h>)
 
 #include "host/platform/gtk/gtk_images.hpp"
 
@@ -54,4 +53,3 @@ std::optional<RgbaImage> rgba_from_pixbuf(GdkPixbuf* pixbuf) {
 
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)

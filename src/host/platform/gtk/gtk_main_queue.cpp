@@ -1,6 +1,5 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-#if __has_include(<gtk/gtk.h>)
 
 #include "host/platform/gtk/gtk_main_queue.hpp"
 
@@ -96,4 +95,3 @@ void resume_main_jobs() {
 
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)

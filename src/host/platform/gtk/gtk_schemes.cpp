@@ -1,6 +1,5 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-#if __has_include(<gtk/gtk.h>)
 
 #include "host/platform/gtk/gtk_schemes.hpp"
 
@@ -308,4 +307,3 @@ void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse respons
 
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)

@@ -1,6 +1,5 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-#if __has_include(<gtk/gtk.h>)
 
 #include "host/platform/gtk/gtk_theme.hpp"
 
@@ -65,4 +64,3 @@ Theme effective_theme() { return g_override ? *g_override : system_theme(); }
 
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)

@@ -8,7 +8,6 @@
 //    document's URL to the web view in the UI process.
 // Only the extension module has the web-extension headers; other targets that
 // list this folder compile the file to nothing.
-#if __has_include(<webkit2/webkit-web-extension.h>)
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -129,4 +128,3 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
                    G_CALLBACK(on_window_object_cleared), nullptr);
 }
 
-#endif  // __has_include(<webkit2/webkit-web-extension.h>)

@@ -9,6 +9,8 @@ if(TARGET quenora_gtk AND TARGET quenora-webext)
   # The host loads its web-process extension from <program dir>/webext.
   set_target_properties(quenora_gtk_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(quenora_gtk_tests quenora-webext)
+  # One X display is shared by every host test: they run one at a time.
   gtest_discover_tests(quenora_gtk_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
+                       PROPERTIES ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:"
+                                  RESOURCE_LOCK x_display)
 endif()

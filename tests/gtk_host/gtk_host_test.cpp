@@ -1,7 +1,6 @@
 // The GTK host end to end: real windows and WebKit pages under an X server.
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing.
-#if __has_include(<gtk/gtk.h>)
 
 #include "host/platform/gtk/gtk_host.hpp"
 
@@ -324,4 +323,3 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
 }  // namespace
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)

@@ -1,6 +1,5 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing.
-#if __has_include(<gtk/gtk.h>)
 
 #include <gtest/gtest.h>
 
@@ -187,4 +186,3 @@ TEST(MainQueue, PausedJobsWaitAndAJobPostedFromAJobRunsLater) {
 }  // namespace
 }  // namespace quenora::host::gtk
 
-#endif  // __has_include(<gtk/gtk.h>)
