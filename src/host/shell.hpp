@@ -43,6 +43,7 @@ class Shell final : public bridge::WebViewDirectory {
     AssetTable assets;            // embedded page assets (none in this build)
     std::optional<RgbaImage> default_icon;
     const bridge::ProcessScripts* scripts = nullptr;
+    bool freeze_prototype = false;  // freeze Object.prototype in every page
   };
 
   // The bridge pieces the shell hands page traffic and window events to.
