@@ -58,6 +58,7 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   shell_options.assets = context_.assets.assets;
   shell_options.default_icon = context_.default_window_icon;
   shell_options.scripts = &scripts_;
+  shell_options.freeze_prototype = config.security.freeze_prototype;
   shell_ = std::make_unique<host::Shell>(host_, std::move(shell_options));
 
   acl::OriginConfig origins;

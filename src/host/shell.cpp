@@ -63,8 +63,9 @@ class Shell::ShellWindow final : public WindowEvents, public WebViewEvents {
     spec.custom_schemes = {std::string(kIpcScheme), std::string(kAppScheme)};
     spec.init_scripts.emplace_back(bridge::kIpcMessageShim);
     if (shell_.options_.scripts != nullptr) {
-      for (auto& script : bridge::build_webview_scripts(*shell_.options_.scripts, record_.label,
-                                                        record_.label, https)) {
+      for (auto& script :
+           bridge::build_webview_scripts(*shell_.options_.scripts, record_.label, record_.label,
+                                         https, shell_.options_.freeze_prototype)) {
         spec.init_scripts.push_back(std::move(script.text));
       }
     }
