@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""Real-engine benchmark: the built program, in a real window under Xvfb and
+openbox, loads bench/engine/index.html from a loopback server and measures
+bridge round trips in WebKitGTK itself; the page posts its figures back.
+
+    run.py [--program BUILD/quenora] [--port N] [--json FILE] [--quick]
+
+Builds nothing. The program must have been built with the GTK host and
+http://127.0.0.1:PORT/ as its frontend URL (PORT is read from the
+CMakeCache.txt beside the program when there is one, else 47851). Prints a
+table and the ratio of plugin:app|version's median to the floor's median
+(the application scheme's bare 500 answer). Exits 0 when the page reported
+results, 1 otherwise. A benchmark, not a test: it asserts no speed."""
+
+import argparse
+import http.server
+import json
+import os
+import re
+import signal
+import socketserver
+import sys
+import threading
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parent.parent
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import e2e_session as session  # noqa: E402  (Xvfb, openbox, the program)
+
+DEFAULT_PORT = 47851
+GOAL_RATIO = 1.15
+FILE_BYTES = 1 << 20
+PAGE_FILES = {"/": "index.html", "/index.html": "index.html", "/bench.js": "bench.js"}
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
+
+# How much the page measures. Small: floor, floor as POST, app|version; large: the three
+# 1 MiB cases. Latency runs `rounds` rounds of `block` calls per case (cut
+# short past budgetMs); throughput runs `throughputRounds` batches of `calls`
+# calls with inFlight outstanding.
+# block and calls are given for all cases of a group or per case.
+FULL = {
+    "settleMs": 1000,
+    "inFlight": 64,
+    "encodeSamples": 10,
+    "small": {"warmup": 300, "rounds": 30, "block": 100, "budgetMs": 30000,
+              "throughputRounds": 5, "calls": 2048},
+    "large": {"warmup": 3, "rounds": 15, "budgetMs": 40000,
+              "block": {"imageNew": 7, "imageRgba": 15, "file1MiB": 15},
+              "throughputRounds": 1,
+              "calls": {"imageNew": 128, "imageRgba": 512, "file1MiB": 512}},
+}
+QUICK = {
+    "settleMs": 500,
+    "inFlight": 64,
+    "encodeSamples": 3,
+    "small": {"warmup": 50, "rounds": 4, "block": 50, "budgetMs": 5000,
+              "throughputRounds": 1, "calls": 256},
+    "large": {"warmup": 1, "rounds": 2, "budgetMs": 5000,
+              "block": {"imageNew": 2, "imageRgba": 5, "file1MiB": 5},
+              "throughputRounds": 1,
+              "calls": {"imageNew": 64, "imageRgba": 128, "file1MiB": 128}},
+}
+
+
+class Inbox:
+    """What the page posted, by kind."""
+
+    def __init__(self):
+        self.cond = threading.Condition()
+        self.results = None
+        self.error = None
+        self.progress = []
+
+    def put(self, kind, data):
+        with self.cond:
+            if kind == "results":
+                self.results = data
+            elif kind == "error":
+                self.error = data
+            else:
+                self.progress.append(data)
+                print(f"  page: {data.get('text')}", flush=True)
+            self.cond.notify_all()
+
+    def wait(self, timeout, stop):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while self.results is None and self.error is None:
+                left = deadline - time.monotonic()
+                if left <= 0 or stop():
+                    return False
+                self.cond.wait(min(left, 0.5))
+            return True
+
+
+def file_bytes():
+    return bytes(i & 0xFF for i in range(256)) * (FILE_BYTES // 256)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # The program is stopped with connections still open.
+        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            return
+        super().handle_error(request, client_address)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "QuenoraEngineBench/1"
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body=b"", content_type="text/plain; charset=utf-8"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        # Cross-origin isolation, so that performance.now() is not coarsened.
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path in PAGE_FILES:
+            name = PAGE_FILES[path]
+            self.send(200, (HERE / name).read_bytes(), TYPES[Path(name).suffix])
+        elif path == "/config":
+            self.send(200, json.dumps(self.server.config).encode(), "application/json")
+        elif path == "/data/1mib.bin":
+            self.send(200, self.server.file, "application/octet-stream")
+        else:
+            self.send(404, b"not found")
+
+    do_HEAD = do_GET
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        kind = self.path.lstrip("/")
+        if kind not in ("results", "error", "progress"):
+            self.send(404, b"not found")
+            return
+        try:
+            data = json.loads(body.decode("utf-8"))
+        except ValueError:
+            self.send(400, b"not JSON")
+            return
+        self.server.inbox.put(kind, data)
+        self.send(204)
+
+
+def port_of(program):
+    cache = Path(program).parent / "CMakeCache.txt"
+    try:
+        text = cache.read_text()
+    except OSError:
+        return DEFAULT_PORT
+    found = re.search(r"^QUENORA_FRONTEND_URL:\w+=http://127\.0\.0\.1:(\d+)/?\s*$", text, re.M)
+    if not found:
+        raise SystemExit(f"{cache}: the frontend URL is not http://127.0.0.1:PORT/; "
+                         "configure with -DQUENORA_FRONTEND_URL=http://127.0.0.1:47851/")
+    return int(found.group(1))
+
+
+# ------------------------------------------------------------------ report
+
+
+def ms(value):
+    if value is None:
+        return "-"
+    return f"{value * 1000:.0f} us" if value < 1 else f"{value:.2f} ms"
+
+
+def table(results):
+    cases = results["cases"]
+    order = ["floor", "floorPost", "version", "imageNew", "imageRgba", "file1MiB"]
+    header = ("case", "n", "median", "p99", "calls/s (64 in flight)", "MiB/s")
+    rows = []
+    for key in order:
+        c = cases.get(key)
+        if c is None:
+            continue
+        lat, thr = c["latency"], c["throughput"]
+        mib = f"{thr['median'] * c['bytes'] / (1 << 20):.0f}" if c["bytes"] else ""
+        rows.append((c["label"], str(lat["n"]), ms(lat["median"]), ms(lat["p99"]),
+                     f"{thr['median']:.0f}", mib))
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    lines = ["  ".join(h.ljust(w) if i == 0 else h.rjust(w)
+                       for i, (h, w) in enumerate(zip(header, widths)))]
+    lines.append("  ".join("-" * w for w in widths))
+    for r in rows:
+        lines.append("  ".join(v.ljust(w) if i == 0 else v.rjust(w)
+                               for i, (v, w) in enumerate(zip(r, widths))))
+    return "\n".join(lines)
+
+
+def summary(results, load_before, load_after):
+    cases = results["cases"]
+    env = results["env"]
+    out = [table(results), ""]
+    floor, version = cases["floor"]["latency"]["median"], cases["version"]["latency"]["median"]
+    ratio = version / floor
+    verdict = "within" if ratio <= GOAL_RATIO else "above"
+    out.append(f"app|version median / floor median = {ratio:.2f}x "
+               f"({verdict} the {GOAL_RATIO:.2f}x goal)")
+    if "floorPost" in cases:
+        post = cases["floorPost"]["latency"]["median"]
+        out.append(f"of the gap of {ms(version - floor)}: {ms(post - floor)} is the request's "
+                   f"shape (POST, body, headers), {ms(version - post)} the bridge "
+                   f"(page script and the shell)")
+    thr_ratio = cases["version"]["throughput"]["median"] / cases["floor"]["throughput"]["median"]
+    out.append(f"app|version throughput / floor throughput = {thr_ratio:.2f}x")
+    file_median = cases["file1MiB"]["latency"]["median"]
+    for key in ("imageNew", "imageRgba"):
+        out.append(f"{cases[key]['label']} median / 1 MiB loopback fetch median = "
+                   f"{cases[key]['latency']['median'] / file_median:.2f}x")
+    encode = results.get("encode")
+    if encode:
+        out.append(f"of which the page's own JSON.stringify of the image payload "
+                   f"({encode['textBytes'] / 1e6:.1f} MB of text): median {ms(encode['median'])}")
+    out.append("")
+    out.append(f"engine: {env['userAgent']}")
+    out.append(f"cross-origin isolated: {env['crossOriginIsolated']}, "
+               f"timer step {env['timerStepMs'] * 1000:.0f} us")
+    out.append("page phases (s): " + ", ".join(f"{k} {v / 1000:.1f}"
+                                               for k, v in results["phases"].items()))
+    out.append(f"cores: {os.cpu_count()}; load average before "
+               f"{load_before[0]:.2f}, after {load_after[0]:.2f} (1 min)")
+    return "\n".join(out)
+
+
+# -------------------------------------------------------------------- main
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", default=str(REPO / "build-enginebench" / "quenora"),
+                        help="the built program (default: build-enginebench/quenora)")
+    parser.add_argument("--port", type=int, help="port of the frontend URL compiled in "
+                        "(default: read from CMakeCache.txt beside the program, else 47851)")
+    parser.add_argument("--json", help="also write the page's raw figures to this file")
+    parser.add_argument("--quick", action="store_true",
+                        help="a short run with few iterations, to check that all works")
+    parser.add_argument("--timeout", type=float, default=300,
+                        help="seconds to wait for the page's results (default 300)")
+    args = parser.parse_args()
+
+    program = Path(args.program).resolve()
+    extension = program.parent / "webext" / "quenora-webext.so"
+    for needed in (program, extension):
+        if not needed.is_file():
+            print(f"missing {needed}: build the quenora and quenora-webext targets first "
+                  "(see docs/performance.md)", file=sys.stderr)
+            return 2
+    port = args.port or port_of(program)
+
+    # SIGTERM unwinds like Ctrl-C, so every process started below is stopped.
+    def interrupted(signum, frame):
+        raise KeyboardInterrupt()
+    signal.signal(signal.SIGTERM, interrupted)
+
+    inbox = Inbox()
+    try:
+        server = Server(("127.0.0.1", port), Handler)
+    except OSError as e:
+        print(f"cannot listen on 127.0.0.1:{port}: {e}", file=sys.stderr)
+        return 2
+    server.inbox = inbox
+    server.config = QUICK if args.quick else FULL
+    server.file = file_bytes()
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+
+    load_before = os.getloadavg()
+    started = time.monotonic()
+    run = None
+    stderr_text = ""
+    try:
+        with session.XSession() as x:
+            print(f"X display {x.display}; starting {program}", flush=True)
+            with session.Program(str(program), x.env()) as run:
+                done = inbox.wait(args.timeout, run.exited)
+                stderr_text = run.stderr()
+                exited = run.exited()
+    except session.SetupError as e:
+        print(f"setup failed: {e}", file=sys.stderr)
+        return 2
+    except KeyboardInterrupt:
+        print("interrupted", file=sys.stderr)
+        return 130
+    finally:
+        server.shutdown()
+        server.server_close()
+        thread.join(timeout=10)
+    elapsed = time.monotonic() - started
+    load_after = os.getloadavg()
+
+    if inbox.results is None:
+        if inbox.error is not None:
+            print(f"the page failed: {inbox.error.get('stack') or inbox.error.get('error')}",
+                  file=sys.stderr)
+        elif exited:
+            print(f"the program ended (code {run.exit_code}) before the page reported",
+                  file=sys.stderr)
+        else:
+            print(f"no results after {args.timeout:.0f} s", file=sys.stderr)
+        if stderr_text.strip():
+            print("program's standard error (last lines):\n" +
+                  "\n".join(stderr_text.strip().splitlines()[-20:]), file=sys.stderr)
+        return 1
+
+    results = inbox.results
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(dict(results, loadBefore=load_before, loadAfter=load_after,
+                           wallSeconds=elapsed), f, indent=1)
+    print()
+    print(summary(results, load_before, load_after))
+    print(f"whole run: {elapsed:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
