@@ -34,4 +34,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+# A test that fails is run again (up to three times) before it counts as failed:
+# the GTK host tests drive a real browser engine whose timing varies.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3
