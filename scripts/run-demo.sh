@@ -50,6 +50,9 @@ if [ "$headless" = 1 ]; then
   app=$!
   pids+=($app)
   sleep "${QUENORA_DEMO_SECONDS:-10}"
+  # Resize once so the page shows live window events in the screenshot.
+  xdotool search --name '^Quenora$' windowsize %@ 1180 760 >/dev/null 2>&1 || true
+  sleep 2
   import -window root "$root/demo.png"
   echo "demo: screenshot saved to $root/demo.png"
   kill "$app" 2>/dev/null || true

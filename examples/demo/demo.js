@@ -78,6 +78,21 @@
     // back to it for good once a custom-protocol request fails.
     const realFetch = window.fetch;
     window.fetch = () => Promise.reject(new Error('demo: use the message channel'));
+    const webview = window.chrome && window.chrome.webview;
+    const post = webview && webview.postMessage;
+    if (post) {
+      // After a fallback the page marks its messages "custom protocol
+      // blocked" and the shell answers inline. The demo lifts the mark so
+      // the shell uses a channel: a large reply is parked and the page pulls
+      // it back with the channel's fetch command.
+      webview.postMessage = (text) => {
+        const message = JSON.parse(text);
+        if (message.options && message.cmd !== 'plugin:__KAVRA_CHANNEL__|fetch') {
+          message.options.customProtocolIpcBlocked = false;
+        }
+        post.call(webview, JSON.stringify(message));
+      };
+    }
     let rid;
     try {
       const side = 64;
