@@ -18,7 +18,6 @@ import json
 import os
 import re
 import signal
-import socketserver
 import sys
 import threading
 import time
@@ -97,17 +96,6 @@ class Inbox:
 
 def file_bytes():
     return bytes(i & 0xFF for i in range(256)) * (FILE_BYTES // 256)
-
-
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-    def handle_error(self, request, client_address):
-        # The program is stopped with connections still open.
-        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
-            return
-        super().handle_error(request, client_address)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -272,7 +260,7 @@ def main():
 
     inbox = Inbox()
     try:
-        server = Server(("127.0.0.1", port), Handler)
+        server = session.LoopbackServer(("127.0.0.1", port), Handler)
     except OSError as e:
         print(f"cannot listen on 127.0.0.1:{port}: {e}", file=sys.stderr)
         return 2

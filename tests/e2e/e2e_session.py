@@ -264,7 +264,7 @@ class Reports:
         return None if found is None else found.get("data")
 
 
-class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+class LoopbackServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
@@ -344,7 +344,7 @@ class Site:
         self.root = None
         self.requests = []
         try:
-            self.httpd = _Server(("127.0.0.1", port), _Handler)
+            self.httpd = LoopbackServer(("127.0.0.1", port), _Handler)
         except OSError as e:
             raise SetupError(f"cannot listen on 127.0.0.1:{port}: {e}") from e
         self.httpd.site = self
