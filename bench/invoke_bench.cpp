@@ -15,8 +15,8 @@ using namespace quenora;
 struct Shell {
   Shell() {
     auto context = app::build_context(host);
-    app = std::move(*app::Application::build(host, std::move(*context),
-                                             app::draw_invoke_key(host), {}));
+    app = std::move(
+        *app::Application::build(host, std::move(*context), app::draw_invoke_key(host), {}));
     (void)app->create_configured_windows();
     host.run_until_idle();
     const Url* frontend = app->context().config.frontend_url();
@@ -62,8 +62,7 @@ void BM_InvokeRawBody1MiB(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // The page's body arrives once; everything after it moves the bytes.
-    HttpRequest request =
-        shell.request("plugin%3Aapp%7Cversion", "application/octet-stream", body);
+    HttpRequest request = shell.request("plugin%3Aapp%7Cversion", "application/octet-stream", body);
     state.ResumeTiming();
     webview.send_scheme_request("ipc", std::move(request), [&](HttpResponse response) {
       benchmark::DoNotOptimize(response.body.data());

@@ -185,4 +185,3 @@ TEST(MainQueue, PausedJobsWaitAndAJobPostedFromAJobRunsLater) {
 
 }  // namespace
 }  // namespace quenora::host::gtk
-

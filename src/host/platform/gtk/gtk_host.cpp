@@ -98,4 +98,3 @@ std::unique_ptr<Host> make_gtk_host(int argc, char** argv) {
 }
 
 }  // namespace quenora::host::gtk
-

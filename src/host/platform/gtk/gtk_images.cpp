@@ -52,4 +52,3 @@ std::optional<RgbaImage> rgba_from_pixbuf(GdkPixbuf* pixbuf) {
 }
 
 }  // namespace quenora::host::gtk
-

@@ -94,4 +94,3 @@ void resume_main_jobs() {
 }
 
 }  // namespace quenora::host::gtk
-

@@ -71,4 +71,3 @@ std::optional<CursorPosition> pointer_position() {
 }
 
 }  // namespace quenora::host::gtk
-

@@ -306,4 +306,3 @@ void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse respons
 }
 
 }  // namespace quenora::host::gtk
-

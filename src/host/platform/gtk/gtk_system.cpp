@@ -125,4 +125,3 @@ std::string windows_command_line(const std::vector<std::string>& args) {
 }
 
 }  // namespace quenora::host::gtk
-

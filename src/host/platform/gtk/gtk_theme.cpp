@@ -63,4 +63,3 @@ void apply_theme_override(std::optional<Theme> theme) {
 Theme effective_theme() { return g_override ? *g_override : system_theme(); }
 
 }  // namespace quenora::host::gtk
-

@@ -480,4 +480,3 @@ void GtkNativeWebView::close() {
 }
 
 }  // namespace quenora::host::gtk
-

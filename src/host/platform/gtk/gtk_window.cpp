@@ -563,4 +563,3 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWindow::create_we
 }
 
 }  // namespace quenora::host::gtk
-
