@@ -32,7 +32,9 @@ Application::Application(host::Host& host, Context context)
     : host_(host), context_(std::move(context)) {}
 
 Application::~Application() {
-  // Tasks may still hold references into the bridge: let them finish first.
+  // Tasks may still hold references into the bridge: let them finish first,
+  // and let those waiting for the (ended) loop give up.
+  if (shell_) shell_->stop();
   if (pool_) pool_->wait_idle();
   pool_.reset();
 }

@@ -252,7 +252,7 @@ void Shell::request_exit(std::optional<int> code) {
 }
 
 void Shell::set_app_theme(std::optional<Theme> theme) {
-  run_on_main([&] {
+  (void)run_on_main([&] {
     app_theme_ = theme;
     std::vector<ShellWindow*> windows;
     {
@@ -267,24 +267,51 @@ void Shell::set_app_theme(std::optional<Theme> theme) {
   });
 }
 
-void Shell::run_on_main(const std::function<void()>& job) {
+bool Shell::run_on_main(const std::function<void()>& job) {
   if (host_.is_main_thread()) {
     job();
-    return;
+    return true;
   }
-  std::promise<void> done;
-  auto finished = done.get_future();
-  host_.post([&] {
+  struct Call {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+  };
+  auto call = std::make_shared<Call>();
+  host_.post([call, &job] {
+    {
+      std::lock_guard lock(call->mutex);
+      if (call->abandoned) return;
+      call->started = true;
+    }
     job();
-    done.set_value();
+    {
+      std::lock_guard lock(call->mutex);
+      call->done = true;
+    }
+    call->finished.notify_all();
   });
-  finished.wait();
+  // Once the loop has ended the job will never run: the caller gives up
+  // instead of waiting for ever (a job already running is waited for).
+  std::unique_lock lock(call->mutex);
+  while (!call->done) {
+    if (stopped_ && !call->started) {
+      call->abandoned = true;
+      return false;
+    }
+    call->finished.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  return true;
 }
+
+void Shell::stop() { stopped_ = true; }
 
 std::optional<bool> Shell::with_window(const std::string& label,
                                        const std::function<void(NativeWindow&)>& job) {
   bool found = false;
-  run_on_main([&] {
+  (void)run_on_main([&] {
     ShellWindow* window = find_window(label);
     if (window == nullptr || window->native() == nullptr) return;
     found = true;

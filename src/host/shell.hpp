@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -83,8 +84,11 @@ class Shell final : public bridge::WebViewDirectory {
                                   const std::function<void(NativeWindow&)>& job);
   std::vector<std::string> window_labels() const;
 
-  // Runs `job` on the main thread and waits for it (at once when already there).
-  void run_on_main(const std::function<void()>& job);
+  // Runs `job` on the main thread and waits for it (at once when already
+  // there). False when the loop ended before the job could run.
+  [[nodiscard]] bool run_on_main(const std::function<void()>& job);
+  // The loop has ended: callers waiting for the main thread stop waiting.
+  void stop();
 
   // ---- bridge::WebViewDirectory ----
   bool is_current(const bridge::WebViewRef& webview) const override;
@@ -106,6 +110,7 @@ class Shell final : public bridge::WebViewDirectory {
   Bridge bridge_;
   std::atomic<std::uint64_t> next_webview_id_{1};
   std::optional<Theme> app_theme_;  // main thread
+  std::atomic<bool> stopped_{false};
 
   // Guards the label tables below; the native objects inside the windows are
   // main-thread only.
