@@ -355,15 +355,17 @@ std::vector<bridge::WebViewRef> Shell::webviews() const {
 }
 
 void Shell::evaluate_script(const bridge::WebViewRef& webview, std::string script) {
+  // Runs on the main thread, where the native web view lives; one lookup of
+  // the web view's window under the shell's lock.
   auto run = [this, webview](const std::string& text) {
-    std::string window_label;
+    ShellWindow* window = nullptr;
     {
       std::lock_guard lock(mutex_);
-      auto it = webview_windows_.find(webview.id);
-      if (it == webview_windows_.end()) return;
-      window_label = it->second;
+      auto label = webview_windows_.find(webview.id);
+      if (label == webview_windows_.end()) return;
+      auto found = windows_.find(label->second);
+      if (found != windows_.end()) window = found->second.get();
     }
-    ShellWindow* window = find_window(window_label);
     if (window != nullptr && window->webview() != nullptr) window->webview()->evaluate_script(text);
   };
   if (host_.is_main_thread()) {
