@@ -130,9 +130,9 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   wiring.messages = messages_.get();
   wiring.events = events_.get();
   wiring.webview_closed = [this](const bridge::WebViewRef& webview) {
-    // The event and channel groups drop the web view's listeners and parked data.
+    // The event, resources and channel groups drop what they keep for the web
+    // view: listeners, resource tables, parked data.
     for (const auto& group : router_->groups()) group->webview_closed(webview);
-    resources_->drop_webview(webview);
   };
   wiring.window_closed = [this](const std::string& label) { resources_->drop_window(label); };
   shell_->connect(std::move(wiring));
