@@ -63,7 +63,7 @@ void release(commands::ResourceTables& tables, std::optional<bridge::Invoke>& ca
 void BM_ImageNewFromBodyText(benchmark::State& state) {
   const std::string text = request_body_text();
   commands::ResourceTables tables(counting());
-  commands::ImageCommands group(tables);
+  commands::ImageCommands group(bridge::CommandRuntime{}, tables);
   std::optional<bridge::Invoke> call;
   for (auto _ : state) {
     const auto id = run_new(group, Json::parse(text), call);
@@ -80,7 +80,7 @@ BENCHMARK(BM_ImageNewFromBodyText)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_ImageNewFromParsedBody(benchmark::State& state) {
   const Json parsed = Json::parse(request_body_text());
   commands::ResourceTables tables(counting());
-  commands::ImageCommands group(tables);
+  commands::ImageCommands group(bridge::CommandRuntime{}, tables);
   std::optional<bridge::Invoke> call;
   for (auto _ : state) {
     state.PauseTiming();

@@ -7,14 +7,14 @@
 
 namespace quenora::app {
 
-std::optional<RgbaImage> read_default_window_icon(host::Host& host) {
-  auto [width, height] = host.standard_icon_size();
+std::optional<RgbaImage> read_default_window_icon(host::SystemFacts& system) {
+  auto [width, height] = system.standard_icon_size();
   if (width < 1) width = 32;
   if (height < 1) height = 32;
-  return host.program_icon(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  return system.program_icon(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
-Expected<Context, std::string> build_context(host::Host& host) {
+Expected<Context, std::string> build_context(host::SystemFacts& system) {
   Context context;
   auto config = build_app_config();
   if (!config) return Unexpected(config.error());
@@ -22,7 +22,7 @@ Expected<Context, std::string> build_context(host::Host& host) {
   auto package = build_package_info(context.config);
   if (!package) return Unexpected(package.error());
   context.package = std::move(*package);
-  context.default_window_icon = read_default_window_icon(host);
+  context.default_window_icon = read_default_window_icon(system);
   auto authority = acl::build_application_authority();
   if (!authority) return Unexpected(authority.error());
   context.authority = std::move(*authority);

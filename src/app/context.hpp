@@ -35,11 +35,11 @@ struct Context {
 
 // Builds the record from the compiled-in values; the program's own icon is
 // the only outside input.
-Expected<Context, std::string> build_context(host::Host& host);
+Expected<Context, std::string> build_context(host::SystemFacts& system);
 
 // Reads the default window icon at the system's standard icon size (32 x 32
 // when the size is unknown). Absent when the program carries no icon.
-std::optional<RgbaImage> read_default_window_icon(host::Host& host);
+std::optional<RgbaImage> read_default_window_icon(host::SystemFacts& system);
 
 // The name and stack size of the thread the record is built on.
 inline constexpr const char* kContextThreadName = "generated kavra context creation";

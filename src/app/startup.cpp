@@ -3,12 +3,7 @@
 #include <cstdio>
 
 #include "app/command_line.hpp"
-#include "bridge/event_group.hpp"
-#include "commands/app_commands.hpp"
-#include "commands/image_commands.hpp"
-#include "commands/image_value.hpp"
-#include "commands/path_commands.hpp"
-#include "commands/resources_commands.hpp"
+#include "app/groups.hpp"
 #include "support/text.hpp"
 
 namespace quenora::app {
@@ -24,7 +19,7 @@ void report_fatal(const std::string& message) {
 
 std::string draw_invoke_key(host::Host& host) {
   std::array<std::uint8_t, 16> bytes{};
-  host.random_bytes(bytes);
+  host.system().random_bytes(bytes);
   return z85_encode(bytes);
 }
 
@@ -57,10 +52,7 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   pool_ = std::make_unique<bridge::TaskPool>();
   host::Shell::Options shell_options;
   if (const Url* frontend = config.frontend_url()) shell_options.frontend = *frontend;
-  shell_options.assets = context_.assets.assets;
   shell_options.default_icon = context_.default_window_icon;
-  shell_options.scripts = &scripts_;
-  shell_options.freeze_prototype = config.security.freeze_prototype;
   shell_ = std::make_unique<host::Shell>(host_, std::move(shell_options));
 
   acl::OriginConfig origins;
@@ -70,49 +62,32 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   router_ = std::make_unique<bridge::Router>(invoke_key, *gate_);
   events_ = std::make_unique<bridge::EventBus>(*shell_);
   resources_ = std::make_unique<commands::ResourceTables>(commands::ids_from_random_bytes(
-      [this](std::span<std::uint8_t> out) { host_.random_bytes(out); }));
+      [this](std::span<std::uint8_t> out) { host_.system().random_bytes(out); }));
 
-  // The built-in groups, in their fixed order; their page scripts are
-  // installed in the same order.
-  router_->register_group(std::make_unique<commands::PathCommands>(
-      commands::PathEnvironment::of_host(host_, config.identifier)));
-  router_->register_group(std::make_unique<bridge::EventGroup>(*events_, *pool_));
-
-  commands::AppEnvironment app_env;
-  app_env.name = context_.package.name;
-  app_env.version = context_.package.version.to_string();
-  app_env.identifier = config.identifier;
-  app_env.pool = pool_.get();
-  app_env.add_default_icon =
-      [this](const bridge::WebViewRef& webview) -> std::optional<std::uint32_t> {
-    if (!context_.default_window_icon) return std::nullopt;
-    // A fresh copy of the pixels for every call.
-    auto image = std::make_shared<commands::Image>(*context_.default_window_icon);
-    return resources_->webview_table(webview)->add(std::move(image));
-  };
-  app_env.request_exit = [this](int code) {
-    shell_->request_exit(code);
-    return true;
-  };
-  app_env.exit_now = [](int code) { std::_Exit(code); };
-  app_env.set_app_theme = [this](std::optional<host::Theme> theme) {
-    shell_->set_app_theme(theme);
-  };
-  router_->register_group(std::make_unique<commands::AppCommands>(std::move(app_env)));
-
-  router_->register_group(std::make_unique<commands::ResourcesCommands>(*resources_, *shell_));
-  router_->register_group(std::make_unique<commands::ImageCommands>(*resources_));
+  // The groups, in their fixed order; their page scripts are installed in the
+  // same order. The channel group comes last.
+  GroupContext groups{host_,
+                      *shell_,
+                      context_,
+                      bridge::CommandRuntime{pool_.get(), shell_.get()},
+                      *events_,
+                      queue_,
+                      *resources_,
+                      [](int code) {
+                        std::fflush(stdout);
+                        std::fflush(stderr);
+                        std::_Exit(code);
+                      }};
+  for (const auto& make : builtin_groups()) router_->register_group(make(groups));
   for (const auto& make : options.extra_groups) router_->register_group(make());
+  router_->register_group(make_channel_group(groups));
 
   // The command line, captured and otherwise unused.
-  auto program = host_.program_path();
+  auto program = host_.system().program_path();
   environment_.args =
-      split_windows_command_line(host_.command_line(), program ? *program : std::string());
+      split_windows_command_line(host_.system().command_line(), program ? *program : std::string());
 
-  // Shared state (the channel data queue) exists; the channel group comes last.
-  router_->register_group(std::make_unique<bridge::ChannelGroup>(queue_));
-
-  // Page scripts: the invoke key is drawn before anything else is built;
+  // Page scripts: the invoke key was drawn before anything else was built;
   // the group scripts follow the registration order.
   std::vector<std::pair<std::string, std::string>> group_templates;
   for (const auto& group : router_->groups()) {
@@ -124,18 +99,17 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
 
   ipc_ = std::make_unique<bridge::IpcScheme>(*router_, *shell_);
   messages_ = std::make_unique<bridge::MessageChannel>(*router_, *shell_, queue_);
-  host::Shell::Bridge wiring;
-  wiring.router = router_.get();
-  wiring.ipc = ipc_.get();
-  wiring.messages = messages_.get();
-  wiring.events = events_.get();
-  wiring.webview_closed = [this](const bridge::WebViewRef& webview) {
-    // The event, resources and channel groups drop what they keep for the web
-    // view: listeners, resource tables, parked data.
-    for (const auto& group : router_->groups()) group->webview_closed(webview);
-  };
-  wiring.window_closed = [this](const std::string& label) { resources_->drop_window(label); };
-  shell_->connect(std::move(wiring));
+  PageRouting::Parts parts;
+  parts.scripts = &scripts_;
+  parts.freeze_prototype = config.security.freeze_prototype;
+  parts.router = router_.get();
+  parts.ipc = ipc_.get();
+  parts.messages = messages_.get();
+  parts.assets = &context_.assets.assets;
+  parts.window_closed = [this](const std::string& label) { resources_->drop_window(label); };
+  routing_ = std::make_unique<PageRouting>(std::move(parts));
+  window_events_ = std::make_unique<bridge::WindowEventRelay>(*events_);
+  shell_->connect(*routing_, *window_events_);
 
   // Initialization, in registration order, with each group's settings.
   for (const auto& group : router_->groups()) {
@@ -162,7 +136,7 @@ int run_quenora(host::Host& host, const StartupOptions& options) {
 
   // 2. The context record, on its own thread with an 8 MiB stack.
   auto context = build_context_on_thread([&]() -> Expected<Context, std::string> {
-    return options.build_context ? options.build_context(host) : build_context(host);
+    return options.build_context ? options.build_context(host) : build_context(host.system());
   });
   if (!context) {
     if (context.error() == ContextThreadError::ThreadNotCreated) {
@@ -189,6 +163,8 @@ int run_quenora(host::Host& host, const StartupOptions& options) {
       host.exit(101);
     }
   });
+  // From here on the loop cannot be asked for anything.
+  (*app)->shell().stop();
   return code;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/context.hpp"
+#include "app/page_routing.hpp"
 #include "bridge/access_check.hpp"
 #include "bridge/channel.hpp"
 #include "bridge/event_bus.hpp"
@@ -18,6 +19,7 @@
 #include "bridge/message_channel.hpp"
 #include "bridge/router.hpp"
 #include "bridge/task_pool.hpp"
+#include "bridge/window_events.hpp"
 #include "commands/resource_table.hpp"
 #include "host/host.hpp"
 #include "host/shell.hpp"
@@ -81,6 +83,8 @@ class Application {
   std::unique_ptr<commands::ResourceTables> resources_;
   std::unique_ptr<bridge::IpcScheme> ipc_;
   std::unique_ptr<bridge::MessageChannel> messages_;
+  std::unique_ptr<PageRouting> routing_;
+  std::unique_ptr<bridge::WindowEventRelay> window_events_;
 };
 
 // Draws the per-process invoke key: 16 random bytes in Z85, 20 characters.

@@ -188,7 +188,7 @@ Expected<PreventOverflow, Error> Decode<PreventOverflow>::from(const Json& value
 Expected<Theme, Error> Decode<Theme>::from(const Json& value) {
   auto text = lowercase_text(value);
   if (!text) return Unexpected(std::move(text).error());
-  return *text == "dark" ? Theme::dark : Theme::light;
+  return *text == "dark" ? Theme::Dark : Theme::Light;
 }
 
 Expected<TitleBarStyle, Error> Decode<TitleBarStyle>::from(const Json& value) {

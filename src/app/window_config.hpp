@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/color.hpp"
+#include "host/host_types.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/url.hpp"
@@ -48,7 +49,7 @@ using PreventOverflow = std::variant<bool, PreventOverflowMargin>;
 
 // From JSON: a string, lower-cased; "dark" is dark, any other text light
 // (null, in an optional field, means none). A non-string is "invalid type".
-enum class Theme { light, dark };
+using Theme = host::Theme;
 // From JSON: a string, lower-cased; "transparent", "overlay", anything else visible.
 enum class TitleBarStyle { visible, transparent, overlay };
 

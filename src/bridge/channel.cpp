@@ -124,20 +124,18 @@ Channel Channel::response(std::uint32_t callback, WebViewRef webview, WebViewDir
 std::uint32_t Channel::callback() const { return state_->callback; }
 std::uint32_t Channel::sent() const { return state_->counter.load(); }
 
-void Channel::send_json(const Json& value) const {
-  send(JsonText{value.dump(-1, ' ', false, Json::error_handler_t::replace)});
-}
+void Channel::send_json(const Json& value) const { send(JsonText::of(value)); }
 
 void Channel::send(ChannelBody body) const {
   State& state = *state_;
   const std::uint32_t index = state.counter.fetch_add(1);
   const std::string index_text = std::to_string(index);
 
-  const auto* json = std::get_if<JsonText>(&body);
-  const std::size_t size = json ? json->text.size() : std::get<RawBytes>(body).bytes.size();
+  auto* json = std::get_if<JsonText>(&body);
+  const std::size_t size = json ? json->size() : std::get<RawBytes>(body).bytes.size();
   if (size < (json ? kDirectJsonLimit : kDirectRawLimit)) {
     std::string value =
-        json ? std::move(json->text)
+        json ? std::move(*json).str()
              : "new Uint8Array(" + byte_array_json(std::get<RawBytes>(body).bytes) + ").buffer";
     std::string argument =
         state.indexed ? "{ message: " + value + ", index: " + index_text + " }" : std::move(value);
@@ -166,30 +164,31 @@ void Channel::send(ChannelBody body) const {
 // The channel group
 // ---------------------------------------------------------------------------
 
-ChannelGroup::ChannelGroup(DataQueue& queue) : queue_(queue) {}
+namespace {
 
-bool ChannelGroup::handle(Invoke& invoke) {
-  if (invoke.command != "fetch") return false;
+// The parked body named by the Kavra-Channel-Id header, taken from the
+// caller's queue entry.
+Reply fetch(ChannelGroup& group, const Call& call) {
   std::optional<std::uint32_t> id;
-  if (const std::string* header = invoke.headers.find(kChannelIdHeader);
+  if (const std::string* header = call.invoke.headers.find(kChannelIdHeader);
       header != nullptr && is_visible_ascii(*header)) {
     id = parse_decimal_u32(*header);
   }
-  if (!id) {
-    invoke.resolver.reject("missing channel id header");
-    return true;
-  }
-  auto body = queue_.take(invoke.webview.label, *id);
-  if (!body) {
-    invoke.resolver.reject("data not found");
-    return true;
-  }
-  if (auto* json = std::get_if<JsonText>(&*body)) {
-    invoke.resolver.resolve_json_text(std::move(json->text));
-  } else {
-    invoke.resolver.resolve_raw(std::move(std::get<RawBytes>(*body).bytes));
-  }
-  return true;
+  if (!id) return Reply::error("missing channel id header");
+  auto body = group.queue().take(call.caller().label, *id);
+  if (!body) return Reply::error("data not found");
+  if (auto* json = std::get_if<JsonText>(&*body)) return Reply::json_text(std::move(*json));
+  return Reply::raw(std::move(std::get<RawBytes>(*body).bytes));
+}
+
+}  // namespace
+
+ChannelGroup::ChannelGroup(CommandRuntime runtime, DataQueue& queue)
+    : TableGroup(runtime), queue_(queue) {}
+
+const CommandTable<ChannelGroup>& ChannelGroup::commands() {
+  static const CommandTable<ChannelGroup> table{command("fetch", RunsOn::Caller, &fetch)};
+  return table;
 }
 
 void ChannelGroup::webview_closed(const WebViewRef& webview) { queue_.drop(webview.label); }

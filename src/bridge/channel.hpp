@@ -26,12 +26,13 @@
 #include <string_view>
 #include <variant>
 
-#include "bridge/command_group.hpp"
+#include "bridge/command_table.hpp"
 #include "bridge/invoke.hpp"
 #include "bridge/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/json.hpp"
 #include "support/json_decode.hpp"
+#include "support/json_text.hpp"
 
 namespace quenora::bridge {
 
@@ -46,9 +47,6 @@ inline constexpr std::size_t kDirectJsonLimit = 8192;
 inline constexpr std::size_t kDirectRawLimit = 1024;
 
 // A message body: JSON text, or raw bytes.
-struct JsonText {
-  std::string text;
-};
 using ChannelBody = std::variant<JsonText, RawBytes>;
 
 // ---------------------------------------------------------------------------
@@ -109,7 +107,7 @@ class Channel {
   // Any thread. Messages get distinct, increasing indices.
   void send(ChannelBody body) const;
   void send_json(const Json& value) const;
-  void send_json_text(std::string text) const { send(JsonText{std::move(text)}); }
+  void send_json_text(JsonText text) const { send(std::move(text)); }
   void send_raw(std::string bytes) const { send(RawBytes{std::move(bytes)}); }
 
  private:
@@ -128,12 +126,15 @@ struct ChannelRef {
 // The "__KAVRA_CHANNEL__" group and its one command, fetch: the parked body
 // named by the Kavra-Channel-Id header, taken from the caller's queue entry.
 // ---------------------------------------------------------------------------
-class ChannelGroup final : public CommandGroup {
+class ChannelGroup final : public TableGroup<ChannelGroup> {
  public:
-  explicit ChannelGroup(DataQueue& queue);
+  ChannelGroup(CommandRuntime runtime, DataQueue& queue);
+
   std::string_view name() const override { return kChannelGroup; }
-  bool handle(Invoke& invoke) override;
+  static const CommandTable<ChannelGroup>& commands();
   void webview_closed(const WebViewRef& webview) override;
+
+  DataQueue& queue() { return queue_; }
 
  private:
   DataQueue& queue_;

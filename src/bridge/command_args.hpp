@@ -1,9 +1,12 @@
 // Decoding a command's named arguments from its payload. A command declares
 // its parameters once, in order; the first one that fails ends the call with
 //   invalid args `<key>` for command `<command>`: <message>
-// Keys are the parameter names in lower camel case ("eventId").
+// Keys are the parameter names in lower camel case ("eventId"). Command
+// tables (command_table.hpp) declare the parameters of each row with these;
+// the dispatcher decodes them before the handler runs:
 //
-//   auto args = decode_args(invoke, Required<std::string>{"event"}, Optional<Json>{"payload"});
+//   auto args = decode_args(invoke.command, invoke.body, Required<std::string>{"event"},
+//                           Optional<Json>{"payload"});
 //   if (!args) return invoke.resolver.reject(args.error());
 //   auto& [event, payload] = *args;
 #pragma once

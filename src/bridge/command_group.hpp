@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/invoke.hpp"
 #include "bridge/webview_directory.hpp"
@@ -41,13 +42,8 @@ class CommandGroup {
   }
   // A web view was closed or destroyed: drop anything kept for it.
   virtual void webview_closed(const WebViewRef& /*webview*/) {}
+  // The names of the commands the group knows, in its table's order.
+  virtual std::vector<std::string_view> command_names() const = 0;
 };
 
-}  // namespace quenora::bridge
-
-namespace quenora::bridge {
-class TaskPool;
-// Runs `body` as a task on the pool. An exception thrown by the body rejects
-// the call with its message (if it was not answered yet).
-void spawn_command(TaskPool& pool, Invoke invoke, std::function<void(Invoke&)> body);
 }  // namespace quenora::bridge

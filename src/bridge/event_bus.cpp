@@ -83,19 +83,19 @@ void EventBus::unlisten(const WebViewRef& webview, const std::string& event, std
   entries->second.erase(id);
 }
 
-Expected<void, std::string> EventBus::emit(std::string_view event, std::string_view payload_json) {
-  return deliver(nullptr, event, payload_json);
+Expected<void, std::string> EventBus::emit(std::string_view event, const JsonText& payload) {
+  return deliver(nullptr, event, payload);
 }
 
 Expected<void, std::string> EventBus::emit_to(const EventTarget& target, std::string_view event,
-                                              std::string_view payload_json) {
-  return deliver(target.kind == EventTarget::Kind::Any ? nullptr : &target, event, payload_json);
+                                              const JsonText& payload) {
+  return deliver(target.kind == EventTarget::Kind::Any ? nullptr : &target, event, payload);
 }
 
 Expected<void, std::string> EventBus::deliver(const EventTarget* target, std::string_view event,
-                                              std::string_view payload_json) {
+                                              const JsonText& payload_json) {
   if (!is_valid_event_name(event)) return Unexpected(std::string(kInvalidEventNameMessage));
-  const std::string_view payload = payload_json.empty() ? std::string_view("null") : payload_json;
+  const std::string_view payload = payload_json.view();
 
   std::vector<std::uint32_t> ids;
   for (const WebViewRef& webview : webviews_.webviews()) {

@@ -4,8 +4,8 @@
 // Who calls what:
 //  - the event group (event_group.hpp) registers and removes page listeners
 //    and emits what pages emit;
-//  - the shell emits window, web-view and menu events with emit()/emit_to(),
-//    passing the payload as JSON text it has already serialized;
+//  - the window-event relay (window_events.hpp) emits window and web-view
+//    events with emit()/emit_to(), passing the payload as serialized JSON;
 //  - the close-request handshake asks has_page_listener() before it emits
 //    "kavra://close-requested";
 //  - webview_closed() drops a closed web view's listeners (the event group
@@ -28,6 +28,7 @@
 #include "bridge/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
+#include "support/json_text.hpp"
 
 namespace quenora::bridge {
 
@@ -102,12 +103,12 @@ class EventBus {
   void unlisten(const WebViewRef& webview, const std::string& event, std::uint32_t id);
 
   // --- emission (page and shell) -------------------------------------------
-  // `payload_json` is inserted into the delivery script as it is, so it must
-  // be one JSON value; an empty text stands for null. Fails only for a name
-  // that breaks the event-name rule (nothing is delivered then).
-  Expected<void, std::string> emit(std::string_view event, std::string_view payload_json);
+  // `payload` is inserted into the delivery script as it is (it holds one
+  // JSON value by construction). Fails only for a name that breaks the
+  // event-name rule (nothing is delivered then).
+  Expected<void, std::string> emit(std::string_view event, const JsonText& payload);
   Expected<void, std::string> emit_to(const EventTarget& target, std::string_view event,
-                                      std::string_view payload_json);
+                                      const JsonText& payload);
 
   // --- native listeners ------------------------------------------------------
   // Runs `handler` for every emission of `event` whose target matches `target`
@@ -145,7 +146,7 @@ class EventBus {
 
   // `target` null: every listener (emit to all).
   Expected<void, std::string> deliver(const EventTarget* target, std::string_view event,
-                                      std::string_view payload_json);
+                                      const JsonText& payload);
 
   WebViewDirectory& webviews_;
   mutable std::mutex mutex_;

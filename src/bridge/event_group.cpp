@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "bridge/command_args.hpp"
 #include "bridge/event_name.hpp"
 #include "bridge/init_scripts.hpp"
 
@@ -10,70 +9,52 @@ namespace quenora::bridge {
 
 namespace {
 
-std::string payload_text(const std::optional<Json>& payload) {
-  if (!payload) return "null";
-  return payload->dump(-1, ' ', false, Json::error_handler_t::replace);
+JsonText payload_text(const std::optional<Json>& payload) {
+  if (!payload) return JsonText();
+  return JsonText::of(*payload);
 }
 
-void listen(EventBus& bus, Invoke& call) {
-  auto args = decode_args(call.command, call.body, Required<EventName>{"event"},
-                          Required<EventTarget>{"target"}, Required<std::uint32_t>{"handler"});
-  if (!args) return call.resolver.reject(args.error());
-  auto& [event, target, handler] = *args;
-  call.resolver.resolve(bus.listen(call.webview, event.value, target, handler));
+Reply answer(const Expected<void, std::string>& delivered) {
+  if (!delivered) return Unexpected(delivered.error());
+  return Reply::null();
 }
 
-void unlisten(EventBus& bus, Invoke& call) {
-  auto args = decode_args(call.command, call.body, Required<EventName>{"event"},
-                          Required<std::uint32_t>{"eventId"});
-  if (!args) return call.resolver.reject(args.error());
-  auto& [event, id] = *args;
-  bus.unlisten(call.webview, event.value, id);
-  call.resolver.resolve(nullptr);
+Reply listen(EventGroup& group, const Call& call, EventName event, EventTarget target,
+             std::uint32_t handler) {
+  return Json(group.bus().listen(call.caller(), event.value, target, handler));
 }
 
-void answer(Invoke& call, const Expected<void, std::string>& delivered) {
-  if (!delivered) return call.resolver.reject(delivered.error());
-  call.resolver.resolve(nullptr);
+Reply unlisten(EventGroup& group, const Call& call, EventName event, std::uint32_t id) {
+  group.bus().unlisten(call.caller(), event.value, id);
+  return Reply::null();
 }
 
-void emit(EventBus& bus, Invoke& call) {
-  auto args =
-      decode_args(call.command, call.body, Required<EventName>{"event"}, Optional<Json>{"payload"});
-  if (!args) return call.resolver.reject(args.error());
-  auto& [event, payload] = *args;
-  answer(call, bus.emit(event.value, payload_text(payload)));
+Reply emit(EventGroup& group, const Call&, EventName event, std::optional<Json> payload) {
+  return answer(group.bus().emit(event.value, payload_text(payload)));
 }
 
-void emit_to(EventBus& bus, Invoke& call) {
-  auto args = decode_args(call.command, call.body, Required<EventTarget>{"target"},
-                          Required<EventName>{"event"}, Optional<Json>{"payload"});
-  if (!args) return call.resolver.reject(args.error());
-  auto& [target, event, payload] = *args;
-  answer(call, bus.emit_to(target, event.value, payload_text(payload)));
+Reply emit_to(EventGroup& group, const Call&, EventTarget target, EventName event,
+              std::optional<Json> payload) {
+  return answer(group.bus().emit_to(target, event.value, payload_text(payload)));
 }
 
 }  // namespace
 
-EventGroup::EventGroup(EventBus& bus, TaskPool& pool) : bus_(bus), pool_(pool) {}
+EventGroup::EventGroup(CommandRuntime runtime, EventBus& bus) : TableGroup(runtime), bus_(bus) {}
 
 std::string EventGroup::page_script() const { return event_group_script_template(); }
 
-bool EventGroup::handle(Invoke& invoke) {
-  void (*command)(EventBus&, Invoke&) = nullptr;
-  if (invoke.command == "listen") {
-    command = &listen;
-  } else if (invoke.command == "unlisten") {
-    command = &unlisten;
-  } else if (invoke.command == "emit") {
-    command = &emit;
-  } else if (invoke.command == "emit_to") {
-    command = &emit_to;
-  } else {
-    return false;
-  }
-  spawn_command(pool_, std::move(invoke), [this, command](Invoke& call) { command(bus_, call); });
-  return true;
+const CommandTable<EventGroup>& EventGroup::commands() {
+  static const CommandTable<EventGroup> table{
+      command("listen", RunsOn::Pool, &listen, Required<EventName>{"event"},
+              Required<EventTarget>{"target"}, Required<std::uint32_t>{"handler"}),
+      command("unlisten", RunsOn::Pool, &unlisten, Required<EventName>{"event"},
+              Required<std::uint32_t>{"eventId"}),
+      command("emit", RunsOn::Pool, &emit, Required<EventName>{"event"}, Optional<Json>{"payload"}),
+      command("emit_to", RunsOn::Pool, &emit_to, Required<EventTarget>{"target"},
+              Required<EventName>{"event"}, Optional<Json>{"payload"}),
+  };
+  return table;
 }
 
 void EventGroup::webview_closed(const WebViewRef& webview) { bus_.webview_closed(webview); }

@@ -13,27 +13,27 @@
 
 #include <string_view>
 
-#include "bridge/command_group.hpp"
+#include "bridge/command_table.hpp"
 #include "bridge/event_bus.hpp"
-#include "bridge/task_pool.hpp"
 
 namespace quenora::bridge {
 
-class EventGroup : public CommandGroup {
+class EventGroup final : public TableGroup<EventGroup> {
  public:
-  // Both must outlive the group.
-  EventGroup(EventBus& bus, TaskPool& pool);
+  // The bus (and the runtime's pool) must outlive the group.
+  EventGroup(CommandRuntime runtime, EventBus& bus);
 
   std::string_view name() const override { return "event"; }
   // Defines __KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener.
   std::string page_script() const override;
-  bool handle(Invoke& invoke) override;
+  static const CommandTable<EventGroup>& commands();
   // Drops the web view's page listeners from the bus.
   void webview_closed(const WebViewRef& webview) override;
 
+  EventBus& bus() { return bus_; }
+
  private:
   EventBus& bus_;
-  TaskPool& pool_;
 };
 
 }  // namespace quenora::bridge

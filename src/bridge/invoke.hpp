@@ -11,6 +11,7 @@
 
 #include "support/http.hpp"
 #include "support/json.hpp"
+#include "support/json_text.hpp"
 
 namespace quenora::bridge {
 
@@ -37,10 +38,11 @@ struct InvokeRequest {
 struct InvokeResult {
   enum class Kind { Json, Raw, Error };
   Kind kind = Kind::Json;
-  // Json: the JSON text of the value; Raw: the bytes; Error: the JSON text of the error value.
+  // Json: the JSON text of the value; Raw: the bytes; Error: the JSON text of
+  // the error value. JSON bodies are made only by the factories below.
   std::string body;
 
-  static InvokeResult json_text(std::string text) { return {Kind::Json, std::move(text)}; }
+  static InvokeResult json_text(JsonText text) { return {Kind::Json, std::move(text).str()}; }
   static InvokeResult json(const Json& value) { return {Kind::Json, value.dump()}; }
   static InvokeResult raw(std::string bytes) { return {Kind::Raw, std::move(bytes)}; }
   // A failure whose value is the JSON string of `message`.
@@ -48,6 +50,9 @@ struct InvokeResult {
     return {Kind::Error, Json(std::string(message)).dump()};
   }
   static InvokeResult error_value(const Json& value) { return {Kind::Error, value.dump()}; }
+
+  // The body of a Json or Error result as the JSON text it is.
+  JsonText json_body() && { return JsonText(std::move(body)); }
 };
 
 using Responder = std::function<void(InvokeResult)>;
@@ -62,9 +67,7 @@ class Resolver {
 
   void respond(InvokeResult result) const;
   void resolve(const Json& value) const { respond(InvokeResult::json(value)); }
-  void resolve_json_text(std::string text) const {
-    respond(InvokeResult::json_text(std::move(text)));
-  }
+  void resolve_json_text(JsonText text) const { respond(InvokeResult::json_text(std::move(text))); }
   void resolve_raw(std::string bytes) const { respond(InvokeResult::raw(std::move(bytes))); }
   void reject(std::string_view message) const { respond(InvokeResult::error(message)); }
   bool answered() const;

@@ -162,7 +162,7 @@ void deliver(const MessageReplyTarget& target, WebViewDirectory& webviews, DataQ
     case InvokeResult::Kind::Json:
       if (target.channel_allowed && starts_object_or_array(result.body)) {
         Channel::response(target.callback, target.webview, webviews, queue)
-            .send_json_text(std::move(result.body));
+            .send_json_text(std::move(result).json_body());
       } else {
         webviews.evaluate_script(target.webview, callback_script(target.callback, result.body));
       }

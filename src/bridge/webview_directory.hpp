@@ -1,35 +1,9 @@
-// What the bridge needs to know about live web views, without knowing any
-// platform: whether a web view is still the one registered under its label,
-// its window's label, and a way to run a script in it.
+// The bridge names web views the way the window shell registers them.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include "host/webview_directory.hpp"
 
 namespace quenora::bridge {
-
-// Names one web view. `id` is unique for the life of the process, so a web
-// view that was closed and replaced under the same label is told apart.
-struct WebViewRef {
-  std::string label;
-  std::uint64_t id = 0;
-  friend bool operator==(const WebViewRef&, const WebViewRef&) = default;
-};
-
-class WebViewDirectory {
- public:
-  virtual ~WebViewDirectory() = default;
-  // True while `webview` is the web view registered under its label.
-  virtual bool is_current(const WebViewRef& webview) const = 0;
-  // The label of the window that hosts `webview`, or nullopt once it is gone.
-  virtual std::optional<std::string> window_label(const WebViewRef& webview) const = 0;
-  // Runs `script` in the web view's current document. Any thread; the script
-  // is dropped when the web view is gone by the time it would run.
-  virtual void evaluate_script(const WebViewRef& webview, std::string script) = 0;
-  // Every registered web view.
-  virtual std::vector<WebViewRef> webviews() const = 0;
-};
-
+using host::WebViewDirectory;
+using host::WebViewRef;
 }  // namespace quenora::bridge

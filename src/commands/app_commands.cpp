@@ -3,59 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "bridge/command_args.hpp"
-#include "support/text.hpp"
+#include "app/window_config.hpp"
 
 extern "C" const volatile char quenora_bundle_type_marker[28];
-
-namespace quenora::commands {
-
-namespace {
-
-// `set_app_theme`'s argument: a string (lower-cased: "dark" is dark, any
-// other text light) or null / absent (follow the system).
-struct ThemeChoice {
-  host::Theme theme = host::Theme::Light;
-};
-
-// `remove_data_store`'s identifier: exactly 16 byte values.
-struct DataStoreId {
-  std::array<std::uint8_t, 16> bytes{};
-};
-
-}  // namespace
-}  // namespace quenora::commands
-
-namespace quenora::json_decode {
-template <>
-struct Decode<commands::ThemeChoice> {
-  static Expected<commands::ThemeChoice, Error> from(const Json& value) {
-    auto text = decode<std::string>(value);
-    if (!text) return Unexpected(invalid_type(value, "a string"));
-    return commands::ThemeChoice{ascii_lower(*text) == "dark" ? host::Theme::Dark
-                                                              : host::Theme::Light};
-  }
-};
-template <>
-struct Decode<commands::DataStoreId> {
-  static Expected<commands::DataStoreId, Error> from(const Json& value) {
-    constexpr std::string_view kExpected = "an array of length 16";
-    if (!value.is_array()) return Unexpected(invalid_type(value, kExpected));
-    commands::DataStoreId id;
-    std::size_t index = 0;
-    for (const auto& item : value) {
-      if (index == id.bytes.size()) {
-        return Unexpected(invalid_length(value.size(), "fewer elements in array"));
-      }
-      auto byte = decode<std::uint8_t>(item);
-      if (!byte) return Unexpected(std::move(byte).error());
-      id.bytes[index++] = *byte;
-    }
-    if (index != id.bytes.size()) return Unexpected(invalid_length(index, kExpected));
-    return id;
-  }
-};
-}  // namespace quenora::json_decode
 
 namespace quenora::commands {
 
@@ -81,75 +31,82 @@ std::string bundle_type_marker() {
   return marker;
 }
 
-AppCommands::AppCommands(AppEnvironment environment) : env_(std::move(environment)) {}
+namespace {
 
-bool AppCommands::handle(bridge::Invoke& invoke) {
-  using bridge::Optional;
-  using bridge::Required;
-  const std::string& command = invoke.command;
-  const auto& resolver = invoke.resolver;
+using bridge::Call;
+using bridge::command;
+using bridge::Optional;
+using bridge::Reply;
+using bridge::Required;
+using bridge::RunsOn;
 
-  if (command == "version") {
-    resolver.resolve(env_.version);
-  } else if (command == "name") {
-    resolver.resolve(env_.name);
-  } else if (command == "kavra_version") {
-    resolver.resolve(std::string(kShellVersion));
-  } else if (command == "identifier") {
-    resolver.resolve(env_.identifier);
-  } else if (command == "bundle_type") {
-    auto type = bundle_type_from_marker(bundle_type_marker());
-    resolver.resolve(type ? Json(*type) : Json(nullptr));
-  } else if (command == "supports_multiple_windows") {
-    resolver.resolve(true);
-  } else if (command == "app_show" || command == "app_hide") {
-    resolver.resolve(nullptr);
-  } else if (command == "exit") {
-    auto args = bridge::decode_args(command, invoke.body, Required<std::int32_t>{"code"});
-    if (!args) return resolver.reject(args.error()), true;
-    int code = std::get<0>(*args);
-    if (env_.request_exit && env_.request_exit(code)) {
-      resolver.resolve(nullptr);
-    } else if (env_.exit_now) {
-      env_.exit_now(code);
-    }
-  } else if (command == "default_window_icon") {
-    std::optional<std::uint32_t> id;
-    if (env_.add_default_icon) id = env_.add_default_icon(invoke.webview);
-    resolver.resolve(id ? Json(*id) : Json(nullptr));
-  } else if (command == "set_app_theme" || command == "fetch_data_store_identifiers" ||
-             command == "remove_data_store" || command == "set_dock_visibility") {
-    // These run as tasks on the pool.
-    auto run = [this](bridge::Invoke& call) {
-      const std::string& name = call.command;
-      if (name == "set_app_theme") {
-        auto args = bridge::decode_args(name, call.body, Optional<ThemeChoice>{"theme"});
-        if (!args) return call.resolver.reject(args.error());
-        std::optional<host::Theme> theme;
-        if (auto& choice = std::get<0>(*args)) theme = choice->theme;
-        if (env_.set_app_theme) env_.set_app_theme(theme);
-        call.resolver.resolve(nullptr);
-      } else if (name == "fetch_data_store_identifiers") {
-        call.resolver.resolve(Json::array());
-      } else if (name == "remove_data_store") {
-        auto args = bridge::decode_args(name, call.body, Required<DataStoreId>{"uuid"});
-        if (!args) return call.resolver.reject(args.error());
-        call.resolver.resolve(nullptr);
-      } else {
-        auto args = bridge::decode_args(name, call.body, Required<bool>{"visible"});
-        if (!args) return call.resolver.reject(args.error());
-        call.resolver.resolve(nullptr);
-      }
-    };
-    if (env_.pool != nullptr) {
-      bridge::spawn_command(*env_.pool, invoke, run);
-    } else {
-      run(invoke);
-    }
-  } else {
-    return false;
-  }
-  return true;
+// `remove_data_store`'s identifier: exactly 16 byte values.
+using DataStoreId = std::array<std::uint8_t, 16>;
+
+Reply version(AppCommands& group, const Call&) { return Json(group.environment().version); }
+Reply app_name(AppCommands& group, const Call&) { return Json(group.environment().name); }
+Reply kavra_version(AppCommands&, const Call&) { return Json(std::string(kShellVersion)); }
+Reply identifier(AppCommands& group, const Call&) { return Json(group.environment().identifier); }
+
+Reply bundle_type(AppCommands&, const Call&) {
+  auto type = bundle_type_from_marker(bundle_type_marker());
+  return type ? Json(*type) : Json(nullptr);
+}
+
+Reply supports_multiple_windows(AppCommands&, const Call&) { return Json(true); }
+
+// Accepted without effect on this system.
+Reply nothing(AppCommands&, const Call&) { return Reply::null(); }
+
+Reply exit_app(AppCommands& group, const Call&, std::int32_t code) {
+  const auto& env = group.environment();
+  if (env.request_exit && env.request_exit(code)) return Reply::null();
+  // The loop cannot be reached: the process ends here, unanswered.
+  if (env.exit_now) env.exit_now(code);
+  return Reply::later();
+}
+
+Reply default_window_icon(AppCommands& group, const Call& call) {
+  std::optional<std::uint32_t> id;
+  if (group.environment().add_default_icon)
+    id = group.environment().add_default_icon(call.caller());
+  return id ? Json(*id) : Json(nullptr);
+}
+
+// A string ("dark" in any case is dark, other text light), or null / absent
+// to follow the system.
+Reply set_app_theme(AppCommands& group, const Call&, std::optional<host::Theme> theme) {
+  if (group.environment().set_app_theme) group.environment().set_app_theme(theme);
+  return Reply::null();
+}
+
+Reply fetch_data_store_identifiers(AppCommands&, const Call&) { return Json::array(); }
+Reply remove_data_store(AppCommands&, const Call&, DataStoreId) { return Reply::null(); }
+Reply set_dock_visibility(AppCommands&, const Call&, bool) { return Reply::null(); }
+
+}  // namespace
+
+AppCommands::AppCommands(bridge::CommandRuntime runtime, AppEnvironment environment)
+    : TableGroup(runtime), env_(std::move(environment)) {}
+
+const bridge::CommandTable<AppCommands>& AppCommands::commands() {
+  static const bridge::CommandTable<AppCommands> table{
+      command("version", RunsOn::Caller, &version),
+      command("name", RunsOn::Caller, &app_name),
+      command("kavra_version", RunsOn::Caller, &kavra_version),
+      command("identifier", RunsOn::Caller, &identifier),
+      command("bundle_type", RunsOn::Caller, &bundle_type),
+      command("supports_multiple_windows", RunsOn::Caller, &supports_multiple_windows),
+      command("app_show", RunsOn::Caller, &nothing),
+      command("app_hide", RunsOn::Caller, &nothing),
+      command("exit", RunsOn::Caller, &exit_app, Required<std::int32_t>{"code"}),
+      command("default_window_icon", RunsOn::Caller, &default_window_icon),
+      command("set_app_theme", RunsOn::Pool, &set_app_theme, Optional<host::Theme>{"theme"}),
+      command("fetch_data_store_identifiers", RunsOn::Pool, &fetch_data_store_identifiers),
+      command("remove_data_store", RunsOn::Pool, &remove_data_store, Required<DataStoreId>{"uuid"}),
+      command("set_dock_visibility", RunsOn::Pool, &set_dock_visibility, Required<bool>{"visible"}),
+  };
+  return table;
 }
 
 }  // namespace quenora::commands

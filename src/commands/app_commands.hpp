@@ -9,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/command_group.hpp"
-#include "bridge/task_pool.hpp"
-#include "host/host.hpp"
+#include "bridge/command_table.hpp"
+#include "host/host_types.hpp"
 
 namespace quenora::commands {
 
@@ -29,7 +28,6 @@ struct AppEnvironment {
   std::string name;        // product name
   std::string version;     // package version, canonical text
   std::string identifier;  // application identifier
-  bridge::TaskPool* pool = nullptr;
   // Adds a copy of the default window icon to the web view's resource table;
   // nullopt when the application has no default icon.
   std::function<std::optional<std::uint32_t>(const bridge::WebViewRef&)> add_default_icon;
@@ -41,12 +39,14 @@ struct AppEnvironment {
   std::function<void(std::optional<host::Theme>)> set_app_theme;
 };
 
-class AppCommands final : public bridge::CommandGroup {
+class AppCommands final : public bridge::TableGroup<AppCommands> {
  public:
-  explicit AppCommands(AppEnvironment environment);
+  AppCommands(bridge::CommandRuntime runtime, AppEnvironment environment);
 
   std::string_view name() const override { return "app"; }
-  bool handle(bridge::Invoke& invoke) override;
+  static const bridge::CommandTable<AppCommands>& commands();
+
+  const AppEnvironment& environment() const { return env_; }
 
  private:
   AppEnvironment env_;

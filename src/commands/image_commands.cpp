@@ -3,80 +3,64 @@
 #include <memory>
 #include <string>
 
-#include "bridge/command_args.hpp"
 #include "commands/image_value.hpp"
+#include "support/geometry_json.hpp"
 
 namespace quenora::commands {
 
 namespace {
 
-using bridge::Invoke;
+using bridge::Call;
+using bridge::command;
+using bridge::Reply;
 using bridge::Required;
+using bridge::RunsOn;
 
-void create(ResourceTables& tables, Invoke& call) {
-  auto args = decode_args(call.command, call.body, Required<ByteArray>{"rgba"},
-                          Required<std::uint32_t>{"width"}, Required<std::uint32_t>{"height"});
-  if (!args) return call.resolver.reject(args.error());
-  auto& [rgba, width, height] = *args;
+Reply create(ImageCommands& group, const Call& call, ByteArray rgba, std::uint32_t width,
+             std::uint32_t height) {
   auto image = std::make_shared<Image>(RgbaImage{width, height, std::move(rgba.bytes)});
-  call.resolver.resolve(tables.webview_table(call.webview)->add(std::move(image)));
+  return Json(group.tables().webview_table(call.caller())->add(std::move(image)));
 }
 
-// The image `rid` of the caller's own table, or the rejection already sent.
-std::shared_ptr<Image> caller_image(ResourceTables& tables, Invoke& call) {
-  auto args = decode_args(call.command, call.body, Required<ResourceId>{"rid"});
-  if (!args) {
-    call.resolver.reject(args.error());
-    return nullptr;
-  }
-  const ResourceId rid = std::get<0>(*args);
-  auto table = tables.find_webview_table(call.webview);
-  if (!table) {
-    call.resolver.reject(invalid_resource_id(rid));
-    return nullptr;
-  }
-  auto image = table->get<Image>(rid);
-  if (!image) {
-    call.resolver.reject(image.error());
-    return nullptr;
-  }
-  return std::move(*image);
+// The image `rid` of the caller's own table, or the rejection text.
+Expected<std::shared_ptr<Image>, std::string> caller_image(ImageCommands& group, const Call& call,
+                                                           ResourceId rid) {
+  auto table = group.tables().find_webview_table(call.caller());
+  if (!table) return Unexpected(invalid_resource_id(rid));
+  return table->get<Image>(rid);
 }
 
-void rgba(ResourceTables& tables, Invoke& call) {
-  auto image = caller_image(tables, call);
-  if (!image) return;
-  const auto& bytes = image->rgba();
-  call.resolver.resolve_raw(std::string(bytes.begin(), bytes.end()));
+Reply rgba(ImageCommands& group, const Call& call, ResourceId rid) {
+  auto image = caller_image(group, call, rid);
+  if (!image) return Unexpected(std::move(image).error());
+  const auto& bytes = (*image)->rgba();
+  return Reply::raw(std::string(bytes.begin(), bytes.end()));
 }
 
-void size(ResourceTables& tables, Invoke& call) {
-  auto image = caller_image(tables, call);
-  if (!image) return;
-  call.resolver.resolve_json_text("{\"width\":" + std::to_string(image->width()) +
-                                  ",\"height\":" + std::to_string(image->height()) + "}");
+Reply size(ImageCommands& group, const Call& call, ResourceId rid) {
+  auto image = caller_image(group, call, rid);
+  if (!image) return Unexpected(std::move(image).error());
+  return Reply::json_text(size_json((*image)->width(), (*image)->height()));
 }
+
+Reply from_bytes(ImageCommands&, const Call&) { return Reply::error(kFromBytesUnsupported); }
+Reply from_path(ImageCommands&, const Call&) { return Reply::error(kFromPathUnsupported); }
 
 }  // namespace
 
-ImageCommands::ImageCommands(ResourceTables& tables) : tables_(tables) {}
+ImageCommands::ImageCommands(bridge::CommandRuntime runtime, ResourceTables& tables)
+    : TableGroup(runtime), tables_(tables) {}
 
-bool ImageCommands::handle(Invoke& invoke) {
-  const std::string& command = invoke.command;
-  if (command == "new") {
-    create(tables_, invoke);
-  } else if (command == "rgba") {
-    rgba(tables_, invoke);
-  } else if (command == "size") {
-    size(tables_, invoke);
-  } else if (command == "from_bytes") {
-    invoke.resolver.reject(kFromBytesUnsupported);
-  } else if (command == "from_path") {
-    invoke.resolver.reject(kFromPathUnsupported);
-  } else {
-    return false;
-  }
-  return true;
+const bridge::CommandTable<ImageCommands>& ImageCommands::commands() {
+  static const bridge::CommandTable<ImageCommands> table{
+      command("new", RunsOn::Caller, &create, Required<ByteArray>{"rgba"},
+              Required<std::uint32_t>{"width"}, Required<std::uint32_t>{"height"}),
+      command("rgba", RunsOn::Caller, &rgba, Required<ResourceId>{"rid"}),
+      command("size", RunsOn::Caller, &size, Required<ResourceId>{"rid"}),
+      command("from_bytes", RunsOn::Caller, &from_bytes),
+      command("from_path", RunsOn::Caller, &from_path),
+  };
+  return table;
 }
 
 }  // namespace quenora::commands

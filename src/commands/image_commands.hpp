@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "bridge/command_group.hpp"
+#include "bridge/command_table.hpp"
 #include "commands/resource_table.hpp"
 
 namespace quenora::commands {
@@ -21,13 +21,15 @@ inline constexpr std::string_view kFromBytesUnsupported =
 inline constexpr std::string_view kFromPathUnsupported =
     "image from_path is only supported when PNG or ICO image support is built into the program";
 
-class ImageCommands final : public bridge::CommandGroup {
+class ImageCommands final : public bridge::TableGroup<ImageCommands> {
  public:
   // `tables` must outlive the group.
-  explicit ImageCommands(ResourceTables& tables);
+  ImageCommands(bridge::CommandRuntime runtime, ResourceTables& tables);
 
   std::string_view name() const override { return "image"; }
-  bool handle(bridge::Invoke& invoke) override;
+  static const bridge::CommandTable<ImageCommands>& commands();
+
+  ResourceTables& tables() { return tables_; }
 
  private:
   ResourceTables& tables_;

@@ -13,8 +13,9 @@
 namespace quenora::commands {
 namespace {
 
-using bridge::Invoke;
+using bridge::Call;
 using bridge::Optional;
+using bridge::Reply;
 using bridge::Required;
 using host::KnownFolder;
 
@@ -60,16 +61,9 @@ const DirectoryRule& rule_of(BaseDirectory directory) {
 }
 
 // Replies carry page text back as JSON strings, which must be UTF-8.
-void answer(const Invoke& invoke, const Expected<std::string, std::string>& outcome) {
-  if (outcome) {
-    invoke.resolver.resolve(Json(utf8_lossy(*outcome)));
-  } else {
-    invoke.resolver.reject(utf8_lossy(outcome.error()));
-  }
-}
-
-void refuse(const Invoke& invoke, std::string_view message) {
-  invoke.resolver.reject(utf8_lossy(message));
+Reply answer(const Expected<std::string, std::string>& outcome) {
+  if (outcome) return Json(utf8_lossy(*outcome));
+  return Reply::error(utf8_lossy(outcome.error()));
 }
 
 Expected<std::string, std::string> base_folder(const PathEnvironment& environment,
@@ -212,102 +206,77 @@ Expected<std::string, std::string> basename(const std::string& path,
   return text;
 }
 
-// One function per command: decode, compute, answer.
+// One function per command: compute, answer.
 
-void run_resolve_directory(const PathEnvironment& environment, const Invoke& invoke) {
-  auto args = bridge::decode_args(invoke.command, invoke.body, Required<BaseDirectory>{"directory"},
-                                  Optional<std::string>{"path"});
-  if (!args) return refuse(invoke, args.error());
-  const auto& [directory, path] = *args;
-  answer(invoke, resolve_directory_text(environment, directory, path));
+Reply run_resolve_directory(PathCommands& group, const Call&, BaseDirectory directory,
+                            std::optional<std::string> path) {
+  return answer(resolve_directory_text(group.environment(), directory, path));
 }
 
-void run_resolve(const PathEnvironment& environment, const Invoke& invoke) {
-  auto args =
-      bridge::decode_args(invoke.command, invoke.body, Required<std::vector<std::string>>{"paths"});
-  if (!args) return refuse(invoke, args.error());
+Reply run_resolve(PathCommands& group, const Call&, std::vector<std::string> paths) {
+  const auto& environment = group.environment();
   auto current = environment.current_directory
                      ? environment.current_directory()
                      : Expected<std::string, std::string>(Unexpected(std::string("unavailable")));
-  if (!current) return refuse(invoke, "failed to read current dir: " + current.error());
+  if (!current) return Reply::error(utf8_lossy("failed to read current dir: " + current.error()));
   winpath::PathBuffer path(std::move(*current));
-  for (const auto& element : std::get<0>(*args)) path.push(element);
-  answer(invoke, winpath::simplify_verbatim(winpath::normalize_replacing(path.text())));
+  for (const auto& element : paths) path.push(element);
+  return answer(winpath::simplify_verbatim(winpath::normalize_replacing(path.text())));
 }
 
-void run_join(const PathEnvironment&, const Invoke& invoke) {
-  auto args =
-      bridge::decode_args(invoke.command, invoke.body, Required<std::vector<std::string>>{"paths"});
-  if (!args) return refuse(invoke, args.error());
-  answer(invoke, join(std::get<0>(*args)));
+Reply run_join(PathCommands&, const Call&, std::vector<std::string> paths) {
+  return answer(join(paths));
 }
 
 // The commands that take a single "path" text.
 template <auto Compute>
-void run_on_path(const PathEnvironment&, const Invoke& invoke) {
-  auto args = bridge::decode_args(invoke.command, invoke.body, Required<std::string>{"path"});
-  if (!args) return refuse(invoke, args.error());
-  answer(invoke, Compute(std::get<0>(*args)));
+Reply run_on_path(PathCommands&, const Call&, std::string path) {
+  return answer(Compute(path));
 }
 
-void run_basename(const PathEnvironment&, const Invoke& invoke) {
-  auto args = bridge::decode_args(invoke.command, invoke.body, Required<std::string>{"path"},
-                                  Optional<std::string>{"ext"});
-  if (!args) return refuse(invoke, args.error());
-  const auto& [path, ext] = *args;
-  answer(invoke, basename(path, ext));
+Reply run_basename(PathCommands&, const Call&, std::string path, std::optional<std::string> ext) {
+  return answer(basename(path, ext));
 }
 
-void run_is_absolute(const PathEnvironment&, const Invoke& invoke) {
-  auto args = bridge::decode_args(invoke.command, invoke.body, Required<std::string>{"path"});
-  if (!args) return refuse(invoke, args.error());
-  invoke.resolver.resolve(Json(winpath::is_absolute(std::get<0>(*args))));
+Reply run_is_absolute(PathCommands&, const Call&, std::string path) {
+  return Json(winpath::is_absolute(path));
 }
-
-using Command = void (*)(const PathEnvironment&, const Invoke&);
-
-constexpr std::array<std::pair<std::string_view, Command>, 8> kCommands = {{
-    {"resolve_directory", &run_resolve_directory},
-    {"resolve", &run_resolve},
-    {"normalize", &run_on_path<&normalize>},
-    {"join", &run_join},
-    {"dirname", &run_on_path<&dirname>},
-    {"extname", &run_on_path<&extname>},
-    {"basename", &run_basename},
-    {"is_absolute", &run_is_absolute},
-}};
 
 }  // namespace
 
 std::string_view variable_name(BaseDirectory directory) { return rule_of(directory).variable; }
 
-PathEnvironment PathEnvironment::of_host(host::Host& host, std::string identifier) {
+PathEnvironment PathEnvironment::of_system(host::SystemFacts& system, std::string identifier) {
   PathEnvironment environment;
-  environment.known_folder = [&host](KnownFolder folder) { return host.known_folder(folder); };
-  environment.temp_directory = [&host] { return host.temp_directory(); };
-  environment.program_path = [&host] { return host.program_path(); };
-  environment.current_directory = [&host] { return host.current_directory(); };
+  environment.known_folder = [&system](KnownFolder folder) { return system.known_folder(folder); };
+  environment.temp_directory = [&system] { return system.temp_directory(); };
+  environment.program_path = [&system] { return system.program_path(); };
+  environment.current_directory = [&system] { return system.current_directory(); };
   environment.identifier = std::move(identifier);
   return environment;
 }
 
-PathCommands::PathCommands(PathEnvironment environment) : environment_(std::move(environment)) {}
+PathCommands::PathCommands(bridge::CommandRuntime runtime, PathEnvironment environment)
+    : TableGroup(runtime), environment_(std::move(environment)) {}
 
 std::string PathCommands::page_script() const { return bridge::path_group_script_template(); }
 
-bool PathCommands::handle(Invoke& invoke) {
-  for (const auto& [name, command] : kCommands) {
-    if (name != invoke.command) continue;
-    try {
-      command(environment_, invoke);
-    } catch (const std::exception& error) {
-      // Page input makes nothing here throw; this keeps a failure such as
-      // running out of memory from leaving the call unanswered.
-      invoke.resolver.reject(utf8_lossy(error.what()));
-    }
-    return true;
-  }
-  return false;
+const bridge::CommandTable<PathCommands>& PathCommands::commands() {
+  using bridge::command;
+  using bridge::RunsOn;
+  static const bridge::CommandTable<PathCommands> table{
+      command("resolve_directory", RunsOn::Caller, &run_resolve_directory,
+              Required<BaseDirectory>{"directory"}, Optional<std::string>{"path"}),
+      command("resolve", RunsOn::Caller, &run_resolve, Required<std::vector<std::string>>{"paths"}),
+      command("normalize", RunsOn::Caller, &run_on_path<&normalize>, Required<std::string>{"path"}),
+      command("join", RunsOn::Caller, &run_join, Required<std::vector<std::string>>{"paths"}),
+      command("dirname", RunsOn::Caller, &run_on_path<&dirname>, Required<std::string>{"path"}),
+      command("extname", RunsOn::Caller, &run_on_path<&extname>, Required<std::string>{"path"}),
+      command("basename", RunsOn::Caller, &run_basename, Required<std::string>{"path"},
+              Optional<std::string>{"ext"}),
+      command("is_absolute", RunsOn::Caller, &run_is_absolute, Required<std::string>{"path"}),
+  };
+  return table;
 }
 
 }  // namespace quenora::commands

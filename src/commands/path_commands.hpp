@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/command_group.hpp"
+#include "bridge/command_table.hpp"
 #include "host/host.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
@@ -64,18 +64,19 @@ struct PathEnvironment {
   // Appended to the application folders ("py.brevalon.escritorio").
   std::string identifier;
 
-  // Reads everything from `host`, which must outlive the environment.
-  static PathEnvironment of_host(host::Host& host, std::string identifier);
+  // Reads everything from `system`, which must outlive the environment.
+  static PathEnvironment of_system(host::SystemFacts& system, std::string identifier);
 };
 
-class PathCommands final : public bridge::CommandGroup {
+class PathCommands final : public bridge::TableGroup<PathCommands> {
  public:
-  explicit PathCommands(PathEnvironment environment);
+  PathCommands(bridge::CommandRuntime runtime, PathEnvironment environment);
 
   std::string_view name() const override { return "path"; }
   // Publishes sep "\" and delimiter ";" as window.__KAVRA_INTERNALS__.plugins.path.
   std::string page_script() const override;
-  bool handle(bridge::Invoke& invoke) override;
+  static const bridge::CommandTable<PathCommands>& commands();
+  const PathEnvironment& environment() const { return environment_; }
 
  private:
   PathEnvironment environment_;

@@ -1,40 +1,39 @@
 #include "commands/resources_commands.hpp"
 
-#include "bridge/command_args.hpp"
-
 namespace quenora::commands {
 
-ResourcesCommands::ResourcesCommands(ResourceTables& tables,
-                                     const bridge::WebViewDirectory& webviews)
-    : tables_(tables), webviews_(webviews) {}
+namespace {
 
-bool ResourcesCommands::handle(bridge::Invoke& invoke) {
-  if (invoke.command != "close") return false;
-  auto args = bridge::decode_args(invoke.command, invoke.body, bridge::Required<ResourceId>{"rid"});
-  if (!args) {
-    invoke.resolver.reject(args.error());
-    return true;
-  }
-  const ResourceId rid = std::get<0>(*args);
+using bridge::Call;
+using bridge::Reply;
 
+Reply close(ResourcesCommands& group, const Call& call, ResourceId rid) {
+  auto& tables = group.tables();
   // A table that does not exist holds nothing: that attempt fails like a miss.
-  if (auto table = tables_.find_webview_table(invoke.webview); table && table->close(rid)) {
-    invoke.resolver.resolve(nullptr);
-    return true;
+  if (auto table = tables.find_webview_table(call.caller()); table && table->close(rid)) {
+    return Reply::null();
   }
-  if (auto label = webviews_.window_label(invoke.webview)) {
-    if (auto table = tables_.find_window_table(*label); table && table->close(rid)) {
-      invoke.resolver.resolve(nullptr);
-      return true;
+  if (auto label = group.webviews().window_label(call.caller())) {
+    if (auto table = tables.find_window_table(*label); table && table->close(rid)) {
+      return Reply::null();
     }
   }
-  auto closed = tables_.app_table().close(rid);
-  if (!closed) {
-    invoke.resolver.reject(closed.error());
-  } else {
-    invoke.resolver.resolve(nullptr);
-  }
-  return true;
+  auto closed = tables.app_table().close(rid);
+  if (!closed) return Unexpected(std::move(closed).error());
+  return Reply::null();
+}
+
+}  // namespace
+
+ResourcesCommands::ResourcesCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
+                                     const bridge::WebViewDirectory& webviews)
+    : TableGroup(runtime), tables_(tables), webviews_(webviews) {}
+
+const bridge::CommandTable<ResourcesCommands>& ResourcesCommands::commands() {
+  static const bridge::CommandTable<ResourcesCommands> table{
+      bridge::command("close", bridge::RunsOn::Caller, &close, bridge::Required<ResourceId>{"rid"}),
+  };
+  return table;
 }
 
 void ResourcesCommands::webview_closed(const bridge::WebViewRef& webview) {

@@ -8,21 +8,25 @@
 
 #include <string_view>
 
-#include "bridge/command_group.hpp"
+#include "bridge/command_table.hpp"
 #include "bridge/webview_directory.hpp"
 #include "commands/resource_table.hpp"
 
 namespace quenora::commands {
 
-class ResourcesCommands final : public bridge::CommandGroup {
+class ResourcesCommands final : public bridge::TableGroup<ResourcesCommands> {
  public:
   // Both must outlive the group; `webviews` names the window of a web view.
-  ResourcesCommands(ResourceTables& tables, const bridge::WebViewDirectory& webviews);
+  ResourcesCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
+                    const bridge::WebViewDirectory& webviews);
 
   std::string_view name() const override { return "resources"; }
-  bool handle(bridge::Invoke& invoke) override;
+  static const bridge::CommandTable<ResourcesCommands>& commands();
   // Drops the web view's resource table.
   void webview_closed(const bridge::WebViewRef& webview) override;
+
+  ResourceTables& tables() { return tables_; }
+  const bridge::WebViewDirectory& webviews() const { return webviews_; }
 
  private:
   ResourceTables& tables_;

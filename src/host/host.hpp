@@ -1,12 +1,15 @@
 // The host seam: everything the shell needs from its platform, and nothing
-// more. The portable core talks to windows, web views, monitors and the
-// system only through these interfaces; a platform (GTK + WebKitGTK here, a
-// headless in-memory host for tests and benchmarks) implements them.
+// more. The portable core talks to the loop, windows, web views, native
+// menus, monitors, the cursor and the system only through these interfaces;
+// a platform (GTK + WebKitGTK, Win32 + WebView2, or the headless in-memory
+// host of the tests and benchmarks) implements them. The seam knows nothing
+// of the application's configuration: the core turns a window record into
+// the plain options below before it asks a host for anything.
 //
-// Threads: `Host::post` and the system facts (random bytes, icon, folders,
-// paths, command line) may be called from any thread. Windows, web views,
-// monitors, the cursor and the loop itself are used on the main thread only,
-// and every event interface is called back on the main thread.
+// Threads: `Host::post`, `Host::is_main_thread` and `SystemFacts` may be used
+// from any thread. Windows, web views, menus, monitors, the cursor and the
+// loop itself are used on the main thread only, and every event interface is
+// called back on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -15,80 +18,80 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/window_config.hpp"
+#include "host/host_types.hpp"
+#include "host/menu_spec.hpp"
 #include "support/expected.hpp"
 #include "support/http.hpp"
 #include "support/rgba_image.hpp"
 
 namespace quenora::host {
 
-using app::WindowConfig;
+// ---------------------------------------------------------------------------
+// Options: what a host needs to build a window or a web view.
+// ---------------------------------------------------------------------------
 
-struct PhysicalPosition {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
+// Sizes and positions in logical pixels; the host scales them by the scale
+// factor of the monitor the window opens on.
+struct WindowOptions {
+  std::string label;  // for diagnostics and the headless host's lookup
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width, min_height, max_width, max_height;
+  std::optional<double> x, y;  // both or neither
+  bool center = false;
+  bool visible = true;
+  bool focus = true;  // take focus when shown
+  bool maximized = false;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool decorations = true;
+  bool shadow = true;
+  bool always_on_top = false;
+  bool always_on_bottom = false;
+  bool content_protected = false;
+  bool skip_taskbar = false;
+  bool focusable = true;
+  bool visible_on_all_workspaces = false;
+  bool transparent = false;
+  std::optional<Theme> theme;  // nullopt follows the application or system
+  std::optional<RgbaImage> icon;
 };
 
-struct PhysicalSize {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+// Everything a host needs to build one web view inside a window.
+struct WebViewOptions {
+  std::string label;
+  std::string url;                        // the address to load first
+  std::vector<std::string> init_scripts;  // installed at document start, in order
+  // e.g. "ipc", "kavra": served at http(s)://<name>.localhost/ and reported
+  // to `WebViewEvents::scheme_request` as "<name>://localhost/<path>".
+  std::vector<std::string> custom_schemes;
+  bool use_https_scheme = false;
+  // nullopt: the web view fills the window's client area and follows it.
+  std::optional<WebViewBounds> bounds;
+  bool focus = true;
+  bool javascript_disabled = false;
+  std::optional<std::string> user_agent;
+  bool zoom_hotkeys = false;
+  bool drag_drop = true;
+  bool transparent = false;
+  std::optional<std::uint32_t> background_rgba;  // 0xRRGGBBAA
+  bool incognito = false;
+  // A profile folder of its own (relative: below the user's data folder).
+  std::optional<std::string> data_directory;
+  std::optional<std::string> proxy_url;
 };
 
-struct CursorPosition {
-  double x = 0;
-  double y = 0;
-};
+// ---------------------------------------------------------------------------
+// Events: what the shell learns from the platform, always on the main thread.
+// ---------------------------------------------------------------------------
 
-struct Monitor {
-  std::optional<std::string> name;
-  PhysicalSize size;
-  PhysicalPosition position;
-  PhysicalPosition work_area_position;
-  PhysicalSize work_area_size;
-  double scale_factor = 1.0;
-};
-
-enum class Theme { Light, Dark };
-
-// Boolean window properties, read with `NativeWindow::flag` and changed with
-// `NativeWindow::set_flag`. Write-only ones read back as last set.
-enum class WindowFlag {
-  Visible,
-  Focused,  // set: bring to the foreground and focus
-  Maximized,
-  Minimized,
-  Fullscreen,
-  Resizable,
-  Maximizable,
-  Minimizable,
-  Closable,
-  Decorated,
-  Shadow,
-  AlwaysOnTop,
-  AlwaysOnBottom,
-  ContentProtected,
-  SkipTaskbar,
-  Focusable,
-  Enabled,
-  CursorGrab,
-  CursorVisible,
-  IgnoreCursorEvents,
-  VisibleOnAllWorkspaces,
-};
-
-// A file drag from the system over a web view.
-struct DragEvent {
-  enum class Kind { Enter, Over, Drop, Leave } kind = Kind::Enter;
-  std::vector<std::string> paths;  // enter and drop only
-  double x = 0;                    // cursor in physical pixels, client coordinates
-  double y = 0;
-};
-
-// What the shell learns from a native window. Called on the main thread.
 class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
@@ -102,10 +105,10 @@ class WindowEvents {
   virtual void destroyed() = 0;
   virtual void scale_changed(double scale_factor, PhysicalSize inner) = 0;
   virtual void theme_changed(Theme theme) = 0;
+  // A file drag from the system over one of the window's web views.
   virtual void file_drag(const DragEvent& event) = 0;
 };
 
-// What the shell learns from a web view. Called on the main thread.
 class WebViewEvents {
  public:
   virtual ~WebViewEvents() = default;
@@ -117,7 +120,8 @@ class WebViewEvents {
   // already mapped to "<scheme>://localhost/<path>". Answer exactly once,
   // from any thread.
   virtual void scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) = 0;
-  // A top-level navigation is about to start; false cancels it.
+  // A top-level navigation is about to start; false cancels it and the
+  // current document stays.
   virtual bool navigation_starting(const std::string& url) = 0;
   // The page called window.close(); the host has already closed the web view.
   virtual void closed_by_script() = 0;
@@ -125,21 +129,16 @@ class WebViewEvents {
   virtual void fullscreen_element_changed(bool fullscreen) = 0;
 };
 
-// Everything a host needs to build a web view for a window.
-struct WebViewSpec {
-  std::string label;
-  std::string url;                        // the address to load first
-  std::vector<std::string> init_scripts;  // installed at document start, in order
-  std::vector<std::string>
-      custom_schemes;  // e.g. "ipc", "kavra"; served at http(s)://<name>.localhost/
-  bool use_https_scheme = false;
-  const WindowConfig* record = nullptr;  // settings: user agent, zoom keys, autofill, ...
+// The user chose an item of a native menu (mouse, keyboard or accelerator).
+class MenuEvents {
+ public:
+  virtual ~MenuEvents() = default;
+  virtual void activated(const std::string& item_id) = 0;
 };
 
-struct WebViewBounds {
-  PhysicalPosition position;
-  PhysicalSize size;
-};
+// ---------------------------------------------------------------------------
+// Native objects
+// ---------------------------------------------------------------------------
 
 class NativeWebView {
  public:
@@ -159,6 +158,15 @@ class NativeWebView {
   virtual void close() = 0;
 };
 
+// A native menu drawn from a snapshot of the core's menu model. It reports
+// activations to the `MenuEvents` it was made with and is redrawn with
+// `update` whenever the model changes.
+class NativeMenu {
+ public:
+  virtual ~NativeMenu() = default;
+  virtual void update(const MenuSpec& menu) = 0;
+};
+
 class NativeWindow {
  public:
   virtual ~NativeWindow() = default;
@@ -170,9 +178,14 @@ class NativeWindow {
   virtual PhysicalSize outer_size() const = 0;
   virtual std::string title() const = 0;
   virtual Theme theme() const = 0;
-  virtual bool flag(WindowFlag flag) const = 0;
 
+  // Whether the platform really applies (and can read back) `flag`. The
+  // shell keeps the value of an unsupported flag itself and asks `flag`
+  // only for supported ones.
+  virtual bool supports(WindowFlag flag) const = 0;
+  virtual bool flag(WindowFlag flag) const = 0;
   virtual void set_flag(WindowFlag flag, bool value) = 0;
+
   virtual void set_title(const std::string& title) = 0;
   virtual void set_inner_size(PhysicalSize size) = 0;
   virtual void set_min_inner_size(std::optional<PhysicalSize> size) = 0;
@@ -187,30 +200,47 @@ class NativeWindow {
   // Destroys the window (and its web views) without a close request.
   virtual void destroy() = 0;
 
-  // Builds the web view that fills this window.
+  // Builds a web view inside this window; a window may hold several.
+  //
+  // A host may need to run its loop while it builds one (a web view whose
+  // engine starts asynchronously): meanwhile the shell may receive this and
+  // other windows' events and run posted jobs, but no event of the web view
+  // being built arrives before this call returns.
   virtual Expected<std::unique_ptr<NativeWebView>, std::string> create_webview(
-      const WebViewSpec& spec, WebViewEvents& events) = 0;
+      const WebViewOptions& options, WebViewEvents& events) = 0;
+
+  // Shows `menu` as the window's menu bar (nullptr removes it). The menu bar
+  // belongs to the frame: the client area keeps its size and the web views
+  // their bounds.
+  virtual void set_menu(NativeMenu* menu) = 0;
+  // Pops `menu` up over the window, at `position` (client coordinates,
+  // physical pixels) or at the cursor.
+  virtual void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) = 0;
 };
 
-enum class KnownFolder {
-  Audio,
-  LocalAppData,
-  RoamingAppData,
-  Documents,
-  Downloads,
-  Pictures,
-  Public,
-  Videos,
-  Desktop,
-  Profile,
-  Templates,
+// Facts about the system and the program, from any thread.
+class SystemFacts {
+ public:
+  virtual ~SystemFacts() = default;
+  // Fills `out` from the system's cryptographic random source.
+  virtual void random_bytes(std::span<std::uint8_t> out) = 0;
+  // The program's own icon as RGBA at the given size, or nullopt.
+  virtual std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) = 0;
+  // The standard large-icon size the system asks for (32 x 32 when unscaled).
+  virtual std::pair<int, int> standard_icon_size() = 0;
+  virtual Expected<std::string, std::string> program_path() = 0;
+  virtual Expected<std::string, std::string> current_directory() = 0;
+  virtual std::optional<std::string> known_folder(KnownFolder folder) = 0;
+  virtual std::string temp_directory() = 0;
+  // The command line the program was started with, as one text.
+  virtual std::string command_line() = 0;
 };
 
 class Host {
  public:
   virtual ~Host() = default;
 
-  // ---- event loop ----
+  // ---- loop ----
   // Connects to the window system (display, scaling awareness). Called once
   // at start-up before any window exists; an error ends start-up.
   virtual Expected<void, std::string> start_window_system() { return {}; }
@@ -224,9 +254,12 @@ class Host {
   virtual bool is_main_thread() const = 0;
 
   // ---- windows ----
-  // Builds a native window from a window record, sized and placed as it says.
   virtual Expected<std::unique_ptr<NativeWindow>, std::string> create_window(
-      const WindowConfig& record, const std::optional<RgbaImage>& icon, WindowEvents& events) = 0;
+      const WindowOptions& options, WindowEvents& events) = 0;
+
+  // ---- menus ----
+  virtual Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& menu,
+                                                                         MenuEvents& events) = 0;
 
   // ---- monitors and cursor ----
   virtual std::vector<Monitor> monitors() = 0;  // in the system's order
@@ -234,18 +267,7 @@ class Host {
   virtual std::optional<CursorPosition> cursor_position() = 0;
 
   // ---- system ----
-  // Fills `out` from the system's cryptographic random source. Any thread.
-  virtual void random_bytes(std::span<std::uint8_t> out) = 0;
-  // The program's own icon as RGBA at the given size, or nullopt.
-  virtual std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) = 0;
-  // The standard large-icon size the system asks for (32 x 32 when unscaled).
-  virtual std::pair<int, int> standard_icon_size() = 0;
-  virtual Expected<std::string, std::string> program_path() = 0;
-  virtual Expected<std::string, std::string> current_directory() = 0;
-  virtual std::optional<std::string> known_folder(KnownFolder folder) = 0;
-  virtual std::string temp_directory() = 0;
-  // The command line the program was started with, as one text.
-  virtual std::string command_line() = 0;
+  virtual SystemFacts& system() = 0;
 };
 
 }  // namespace quenora::host

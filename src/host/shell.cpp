@@ -1,18 +1,20 @@
 #include "host/shell.hpp"
 
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 
 #include "host/webview_url.hpp"
-#include "support/json.hpp"
+#include "host/window_options.hpp"
 
 namespace quenora::host {
 
 namespace {
-
 constexpr std::string_view kLabelRule =
     "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
+}  // namespace
 
-bool valid_label(const std::string& label) {
+bool valid_label(std::string_view label) {
+  if (label.empty()) return false;
   for (unsigned char c : label) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == '-' || c == '/' || c == ':' || c == '_';
@@ -21,181 +23,125 @@ bool valid_label(const std::string& label) {
   return true;
 }
 
-// {"width":W,"height":H}: the order pages read it in, not the sorted one.
-std::string size_json(PhysicalSize size) {
-  return "{\"width\":" + std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) +
-         "}";
+// ---------------------------------------------------------------- web view
+
+void ShellWebView::message_posted(std::string document_url, std::string message) {
+  if (shell_.traffic_)
+    shell_.traffic_->message_posted(ref_, std::move(document_url), std::move(message));
 }
 
-std::string label_json(const std::string& label) {
-  return "{\"label\":" + Json(label).dump() + "}";
+void ShellWebView::scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) {
+  if (shell_.traffic_ == nullptr) {
+    HttpResponse response;
+    response.status = 404;
+    return respond(std::move(response));
+  }
+  shell_.traffic_->scheme_request(ref_, origin_, scheme, std::move(request), std::move(respond));
 }
 
-}  // namespace
+bool ShellWebView::navigation_starting(const std::string& url) {
+  return shell_.traffic_ == nullptr || shell_.traffic_->allows_navigation(ref_, url);
+}
 
-// One window of the shell with its web view. It is the native side's
-// listener for both and lives exactly as long as the native window.
-class Shell::ShellWindow final : public WindowEvents, public WebViewEvents {
- public:
-  ShellWindow(Shell& shell, app::WindowConfig record) : shell_(shell), record_(std::move(record)) {}
+void ShellWebView::closed_by_script() {
+  // window.close() ends the web view only; the window stays open, empty.
+  shell_.webview_gone(*this);
+}
 
-  const std::string& label() const { return record_.label; }
-  const app::WindowConfig& record() const { return record_; }
-  NativeWindow* native() const { return native_.get(); }
-  NativeWebView* webview() const { return webview_.get(); }
-  const bridge::WebViewRef& ref() const { return ref_; }
+void ShellWebView::fullscreen_element_changed(bool fullscreen) {
+  window_.native().set_flag(WindowFlag::Fullscreen, fullscreen);
+}
 
-  Expected<void, std::string> build(const std::optional<RgbaImage>& icon) {
-    bool https = record_.use_https_scheme;
-    auto url = resolve_webview_url(record_.url, shell_.options_.frontend, https);
-    if (!url) return Unexpected(url.error());
-    origin_ = window_origin(*url, https);
+// ---------------------------------------------------------------- window
 
-    auto window = shell_.host_.create_window(record_, icon, *this);
-    if (!window) return Unexpected(window.error());
-    native_ = std::move(*window);
+ShellWindow::ShellWindow(Shell& shell, const WindowOptions& options, bool drag_drop)
+    : shell_(shell),
+      label_(options.label),
+      drag_drop_(drag_drop),
+      own_theme_(options.theme.has_value()) {
+  // What the window was made with is what an unsupported flag reads back.
+  recorded_flags_ = {
+      {WindowFlag::Visible, options.visible},
+      {WindowFlag::Focused, options.visible && options.focus},
+      {WindowFlag::Maximized, options.maximized},
+      {WindowFlag::Minimized, false},
+      {WindowFlag::Fullscreen, options.fullscreen},
+      {WindowFlag::Resizable, options.resizable},
+      {WindowFlag::Maximizable, options.maximizable},
+      {WindowFlag::Minimizable, options.minimizable},
+      {WindowFlag::Closable, options.closable},
+      {WindowFlag::Decorated, options.decorations},
+      {WindowFlag::Shadow, options.shadow},
+      {WindowFlag::AlwaysOnTop, options.always_on_top},
+      {WindowFlag::AlwaysOnBottom, options.always_on_bottom},
+      {WindowFlag::ContentProtected, options.content_protected},
+      {WindowFlag::SkipTaskbar, options.skip_taskbar},
+      {WindowFlag::Focusable, options.focusable},
+      {WindowFlag::Enabled, true},
+      {WindowFlag::CursorGrab, false},
+      {WindowFlag::CursorVisible, true},
+      {WindowFlag::IgnoreCursorEvents, false},
+      {WindowFlag::VisibleOnAllWorkspaces, options.visible_on_all_workspaces},
+  };
+}
 
-    WebViewSpec spec;
-    spec.label = record_.label;
-    spec.url = url->serialize();
-    spec.use_https_scheme = https;
-    spec.record = &record_;
-    spec.custom_schemes = {std::string(kIpcScheme), std::string(kAppScheme)};
-    spec.init_scripts.emplace_back(bridge::kIpcMessageShim);
-    if (shell_.options_.scripts != nullptr) {
-      for (auto& script :
-           bridge::build_webview_scripts(*shell_.options_.scripts, record_.label, record_.label,
-                                         https, shell_.options_.freeze_prototype)) {
-        spec.init_scripts.push_back(std::move(script.text));
-      }
-    }
-    ref_ = bridge::WebViewRef{record_.label, shell_.next_webview_id_++};
-    auto webview = native_->create_webview(spec, *this);
-    if (!webview) {
-      native_.reset();
-      return Unexpected("failed to create webview: " + webview.error());
-    }
-    webview_ = std::move(*webview);
-    return {};
-  }
+bool ShellWindow::flag(WindowFlag flag) const {
+  if (native_->supports(flag)) return native_->flag(flag);
+  return recorded_flags_.at(flag);
+}
 
-  // ---- WindowEvents ----
-  void resized(PhysicalSize inner) override {
-    shell_.emit_to(target(), "kavra://resize", size_json(inner));
-  }
-  void moved(PhysicalPosition outer) override {
-    shell_.emit_to(target(), "kavra://move",
-                   "{\"x\":" + std::to_string(outer.x) + ",\"y\":" + std::to_string(outer.y) + "}");
-  }
-  void focus_changed(bool focused) override {
-    shell_.emit_to(target(), focused ? "kavra://focus" : "kavra://blur", "null");
-  }
-  void close_requested() override {
-    // A page listening for close requests on this window holds it open.
-    bool prevent = shell_.bridge_.events != nullptr &&
-                   shell_.bridge_.events->has_page_listener("kavra://close-requested", label());
-    shell_.emit_to(target(), "kavra://close-requested", "null");
-    if (!prevent && native_) native_->destroy();
-  }
-  void destroyed() override {
-    // The shell forgets the window; this object is deleted by the shell.
-    shell_.window_destroyed(label());
-  }
-  void scale_changed(double scale_factor, PhysicalSize inner) override {
-    shell_.emit_to(
-        target(), "kavra://scale-change",
-        "{\"scaleFactor\":" + Json(scale_factor).dump() + ",\"size\":" + size_json(inner) + "}");
-  }
-  void theme_changed(Theme theme) override {
-    shell_.emit_to(target(), "kavra://theme-changed",
-                   theme == Theme::Dark ? "\"dark\"" : "\"light\"");
-  }
-  void file_drag(const DragEvent& event) override {
-    if (!record_.drag_drop_enabled) return;
-    // The main window and its web view share one label: every listener of
-    // that label hears about the drag.
-    bridge::EventTarget drag_target = webview_ ? bridge::EventTarget::any_label(label()) : target();
-    Json position = {{"x", event.x}, {"y", event.y}};
-    std::string payload;
-    std::string_view name;
-    switch (event.kind) {
-      case DragEvent::Kind::Enter:
-      case DragEvent::Kind::Drop: {
-        Json paths = Json::array();
-        for (const auto& path : event.paths) paths.push_back(path);
-        try {
-          payload = Json{{"paths", paths}, {"position", position}}.dump();
-        } catch (const Json::exception&) {
-          return;  // a path that is not valid Unicode: this one event is dropped
-        }
-        name = event.kind == DragEvent::Kind::Enter ? "kavra://drag-enter" : "kavra://drag-drop";
-        break;
-      }
-      case DragEvent::Kind::Over:
-        payload = Json{{"position", position}}.dump();
-        name = "kavra://drag-over";
-        break;
-      case DragEvent::Kind::Leave:
-        payload = "null";
-        name = "kavra://drag-leave";
-        break;
-    }
-    shell_.emit_to(drag_target, name, std::move(payload));
-  }
+void ShellWindow::set_flag(WindowFlag flag, bool value) {
+  recorded_flags_[flag] = value;
+  native_->set_flag(flag, value);
+}
 
-  // ---- WebViewEvents ----
-  void message_posted(std::string document_url, std::string message) override {
-    if (shell_.bridge_.messages != nullptr) {
-      shell_.bridge_.messages->handle(ref_, std::move(document_url), std::move(message));
-    }
-  }
-  void scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) override {
-    if (scheme == kIpcScheme && shell_.bridge_.ipc != nullptr) {
-      shell_.bridge_.ipc->handle(ref_, std::move(request), std::move(respond));
-    } else if (scheme == kAppScheme) {
-      respond(answer_app_scheme(request, shell_.options_.assets, origin_));
-    } else {
-      HttpResponse response;
-      response.status = 404;
-      respond(std::move(response));
-    }
-  }
-  bool navigation_starting(const std::string& url) override {
-    if (shell_.bridge_.router == nullptr) return true;
-    for (const auto& group : shell_.bridge_.router->groups()) {
-      if (!group->allows_navigation(ref_, url)) return false;
-    }
-    return true;
-  }
-  void closed_by_script() override {
-    // window.close() ends the web view only; the window stays open, empty.
-    shell_.webview_gone(*this);
-  }
-  void fullscreen_element_changed(bool fullscreen) override {
-    if (native_) native_->set_flag(WindowFlag::Fullscreen, fullscreen);
-  }
+void ShellWindow::resized(PhysicalSize inner) {
+  if (shell_.events_) shell_.events_->resized(label_, inner);
+}
 
-  void drop_webview() { webview_.reset(); }
-  void release_native() {
-    webview_.reset();
-    native_.reset();
-  }
+void ShellWindow::moved(PhysicalPosition outer) {
+  if (shell_.events_) shell_.events_->moved(label_, outer);
+}
 
- private:
-  bridge::EventTarget target() const { return bridge::EventTarget::window(label()); }
+void ShellWindow::focus_changed(bool focused) {
+  if (shell_.events_) shell_.events_->focus_changed(label_, focused);
+}
 
-  Shell& shell_;
-  app::WindowConfig record_;
-  std::string origin_;
-  bridge::WebViewRef ref_;
-  std::unique_ptr<NativeWindow> native_;
-  std::unique_ptr<NativeWebView> webview_;
-};
+void ShellWindow::close_requested() {
+  // A page listening for close requests on this window holds it open.
+  bool held = shell_.events_ && shell_.events_->close_requested(label_);
+  if (!held && native_) native_->destroy();
+}
+
+void ShellWindow::destroyed() {
+  // The shell forgets the window; this object is deleted by the shell.
+  shell_.window_destroyed(*this);
+}
+
+void ShellWindow::scale_changed(double scale_factor, PhysicalSize inner) {
+  if (shell_.events_) shell_.events_->scale_changed(label_, scale_factor, inner);
+}
+
+void ShellWindow::theme_changed(Theme theme) {
+  if (shell_.events_) shell_.events_->theme_changed(label_, theme);
+}
+
+void ShellWindow::file_drag(const DragEvent& event) {
+  if (!drag_drop_ || shell_.events_ == nullptr) return;
+  shell_.events_->file_drag(label_, !webviews_.empty(), event);
+}
+
+void ShellWindow::release_native() {
+  webviews_.clear();
+  native_.reset();
+}
+
+// ---------------------------------------------------------------- shell
 
 Shell::Shell(Host& host, Options options) : host_(host), options_(std::move(options)) {}
 
 Shell::~Shell() {
-  std::map<std::string, std::unique_ptr<ShellWindow>> windows;
+  std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows;
   {
     std::lock_guard lock(mutex_);
     windows.swap(windows_);
@@ -205,7 +151,10 @@ Shell::~Shell() {
   for (auto& [label, window] : windows) window->release_native();
 }
 
-void Shell::connect(Bridge bridge) { bridge_ = std::move(bridge); }
+void Shell::connect(PageTraffic& traffic, ShellEvents& events) {
+  traffic_ = &traffic;
+  events_ = &events;
+}
 
 Expected<void, std::string> Shell::create_window(const app::WindowConfig& record) {
   if (!valid_label(record.label)) return Unexpected("runtime error: " + std::string(kLabelRule));
@@ -218,7 +167,8 @@ Expected<void, std::string> Shell::create_window(const app::WindowConfig& record
       return Unexpected("a webview with label `" + record.label + "` already exists");
     }
   }
-  auto window = std::make_unique<ShellWindow>(*this, record);
+  const WindowOptions options = window_options(record, options_.default_icon);
+  std::unique_ptr<ShellWindow> window(new ShellWindow(*this, options, record.drag_drop_enabled));
   ShellWindow* raw = window.get();
   // Registered before it is built: the native side may report events while
   // the window is being made.
@@ -226,29 +176,62 @@ Expected<void, std::string> Shell::create_window(const app::WindowConfig& record
     std::lock_guard lock(mutex_);
     windows_[record.label] = std::move(window);
   }
-  auto built = raw->build(options_.default_icon);
-  if (!built) {
+  auto native = host_.create_window(options, *raw);
+  if (native) {
+    raw->native_ = std::move(*native);
+    auto built = build_webview(*raw, record);
+    if (!built) {
+      raw->release_native();
+      native = Unexpected(std::move(built).error());
+    }
+  }
+  if (!native) {
     std::lock_guard lock(mutex_);
     windows_.erase(record.label);
-    return Unexpected(built.error());
+    return Unexpected(std::move(native).error());
   }
-  {
-    std::lock_guard lock(mutex_);
-    webviews_[raw->ref().label] = raw->ref();
-    webview_windows_[raw->ref().id] = record.label;
+  if (events_) {
+    events_->window_created(record.label);
+    events_->webview_created(record.label);
   }
-  emit_to(bridge::EventTarget::any(), "kavra://window-created", label_json(record.label));
-  emit_to(bridge::EventTarget::any(), "kavra://webview-created", label_json(raw->ref().label));
   return {};
 }
 
-void Shell::request_exit(std::optional<int> code) {
+Expected<void, std::string> Shell::build_webview(ShellWindow& window,
+                                                 const app::WindowConfig& record) {
+  const bool https = record.use_https_scheme;
+  auto url = resolve_webview_url(record.url, options_.frontend, https);
+  if (!url) return Unexpected(url.error());
+
+  WebViewOptions options = webview_options(record);
+  options.url = url->serialize();
+  options.custom_schemes = {std::string(kIpcScheme), std::string(kAppScheme)};
+  if (traffic_) options.init_scripts = traffic_->init_scripts(window.label(), options.label, https);
+
+  WebViewRef ref{options.label, next_webview_id_++};
+  std::unique_ptr<ShellWebView> webview(
+      new ShellWebView(*this, window, ref, window_origin(*url, https)));
+  auto native = window.native().create_webview(options, *webview);
+  if (!native) return Unexpected("failed to create webview: " + native.error());
+  webview->native_ = std::move(*native);
+  {
+    std::lock_guard lock(mutex_);
+    webviews_[ref.label] = webview.get();
+    webview_windows_[ref.id] = window.label();
+  }
+  window.webviews_.push_back(std::move(webview));
+  return {};
+}
+
+bool Shell::request_exit(std::optional<int> code) {
+  if (stopped_) return false;
   // Nothing in this program prevents an exit request.
   if (host_.is_main_thread()) {
     host_.exit(code.value_or(0));
   } else {
     host_.post([this, code] { host_.exit(code.value_or(0)); });
   }
+  return true;
 }
 
 void Shell::set_app_theme(std::optional<Theme> theme) {
@@ -260,9 +243,7 @@ void Shell::set_app_theme(std::optional<Theme> theme) {
       for (auto& [label, window] : windows_) windows.push_back(window.get());
     }
     for (ShellWindow* window : windows) {
-      // A window with a theme of its own keeps it.
-      if (window->native() != nullptr && !window->record().theme)
-        window->native()->set_theme(theme);
+      if (window->native_ && window->follows_app_theme()) window->native().set_theme(theme);
     }
   });
 }
@@ -308,17 +289,34 @@ bool Shell::run_on_main(const std::function<void()>& job) {
 
 void Shell::stop() { stopped_ = true; }
 
-std::optional<bool> Shell::with_window(const std::string& label,
-                                       const std::function<void(NativeWindow&)>& job) {
-  bool found = false;
-  (void)run_on_main([&] {
-    ShellWindow* window = find_window(label);
-    if (window == nullptr || window->native() == nullptr) return;
-    found = true;
-    job(*window->native());
+Shell::Lookup Shell::with_window(const WebViewRef& caller, std::string_view label,
+                                 const std::function<void(ShellWindow&)>& job) {
+  Lookup outcome = Lookup::NotFound;
+  bool ran = run_on_main([&] {
+    ShellWindow* window = nullptr;
+    if (label.empty()) {
+      auto host_label = window_label(caller);
+      if (host_label) window = find_window(*host_label);
+    } else {
+      window = find_window(label);
+    }
+    if (window == nullptr || !window->native_) return;
+    outcome = Lookup::Ran;
+    job(*window);
   });
-  if (!found) return std::nullopt;
-  return true;
+  return ran ? outcome : Lookup::LoopClosed;
+}
+
+Shell::Lookup Shell::with_webview(const WebViewRef& caller, std::string_view label,
+                                  const std::function<void(ShellWebView&)>& job) {
+  Lookup outcome = Lookup::NotFound;
+  bool ran = run_on_main([&] {
+    ShellWebView* webview = find_webview(label.empty() ? std::string_view(caller.label) : label);
+    if (webview == nullptr || !webview->native_) return;
+    outcome = Lookup::Ran;
+    job(*webview);
+  });
+  return ran ? outcome : Lookup::LoopClosed;
 }
 
 std::vector<std::string> Shell::window_labels() const {
@@ -328,45 +326,56 @@ std::vector<std::string> Shell::window_labels() const {
   return labels;
 }
 
-Shell::ShellWindow* Shell::find_window(const std::string& label) const {
+std::vector<std::string> Shell::webview_labels() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> labels;
+  for (const auto& [label, webview] : webviews_) labels.push_back(label);
+  return labels;
+}
+
+ShellWindow* Shell::find_window(std::string_view label) const {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-bool Shell::is_current(const bridge::WebViewRef& webview) const {
+ShellWebView* Shell::find_webview(std::string_view label) const {
   std::lock_guard lock(mutex_);
-  auto it = webviews_.find(webview.label);
-  return it != webviews_.end() && it->second.id == webview.id;
+  auto it = webviews_.find(label);
+  return it == webviews_.end() ? nullptr : it->second;
 }
 
-std::optional<std::string> Shell::window_label(const bridge::WebViewRef& webview) const {
+bool Shell::is_current(const WebViewRef& webview) const {
+  std::lock_guard lock(mutex_);
+  auto it = webviews_.find(webview.label);
+  return it != webviews_.end() && it->second->ref().id == webview.id;
+}
+
+std::optional<std::string> Shell::window_label(const WebViewRef& webview) const {
   std::lock_guard lock(mutex_);
   auto it = webview_windows_.find(webview.id);
   if (it == webview_windows_.end()) return std::nullopt;
   return it->second;
 }
 
-std::vector<bridge::WebViewRef> Shell::webviews() const {
+std::vector<WebViewRef> Shell::webviews() const {
   std::lock_guard lock(mutex_);
-  std::vector<bridge::WebViewRef> refs;
-  for (const auto& [label, ref] : webviews_) refs.push_back(ref);
+  std::vector<WebViewRef> refs;
+  for (const auto& [label, webview] : webviews_) refs.push_back(webview->ref());
   return refs;
 }
 
-void Shell::evaluate_script(const bridge::WebViewRef& webview, std::string script) {
-  // Runs on the main thread, where the native web view lives; one lookup of
-  // the web view's window under the shell's lock.
+void Shell::evaluate_script(const WebViewRef& webview, std::string script) {
+  // Runs on the main thread, where the native web view lives; one lookup
+  // under the shell's lock.
   auto run = [this, webview](const std::string& text) {
-    ShellWindow* window = nullptr;
+    ShellWebView* target = nullptr;
     {
       std::lock_guard lock(mutex_);
-      auto label = webview_windows_.find(webview.id);
-      if (label == webview_windows_.end()) return;
-      auto found = windows_.find(label->second);
-      if (found != windows_.end()) window = found->second.get();
+      auto it = webviews_.find(webview.label);
+      if (it != webviews_.end() && it->second->ref().id == webview.id) target = it->second;
     }
-    if (window != nullptr && window->webview() != nullptr) window->webview()->evaluate_script(text);
+    if (target != nullptr && target->native_) target->native_->evaluate_script(text);
   };
   if (host_.is_main_thread()) {
     run(script);
@@ -375,50 +384,49 @@ void Shell::evaluate_script(const bridge::WebViewRef& webview, std::string scrip
   }
 }
 
-void Shell::webview_gone(ShellWindow& window) {
-  bridge::WebViewRef ref = window.ref();
+void Shell::webview_gone(ShellWebView& webview) {
+  const WebViewRef ref = webview.ref();
   {
     std::lock_guard lock(mutex_);
     auto it = webviews_.find(ref.label);
-    if (it != webviews_.end() && it->second.id == ref.id) webviews_.erase(it);
+    if (it != webviews_.end() && it->second == &webview) webviews_.erase(it);
     webview_windows_.erase(ref.id);
   }
-  window.drop_webview();
-  if (bridge_.webview_closed) bridge_.webview_closed(ref);
+  // The native web view is already closed; its object goes after the host
+  // has finished reporting.
+  auto& list = webview.window_.webviews_;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == &webview) {
+      host_.post([gone = std::shared_ptr<ShellWebView>(std::move(*it))] {});
+      list.erase(it);
+      break;
+    }
+  }
+  if (traffic_) traffic_->webview_closed(ref);
 }
 
-void Shell::window_destroyed(const std::string& label) {
-  std::unique_ptr<ShellWindow> window;
-  bool last = false;
+void Shell::window_destroyed(ShellWindow& window) {
+  const std::string label = window.label();
+  std::unique_ptr<ShellWindow> owned;
   {
     std::lock_guard lock(mutex_);
     auto it = windows_.find(label);
-    if (it == windows_.end()) return;
-    window = std::move(it->second);
+    if (it == windows_.end() || it->second.get() != &window) return;
+    owned = std::move(it->second);
     windows_.erase(it);
   }
-  webview_gone(*window);
-  if (bridge_.window_closed) bridge_.window_closed(label);
-  emit_to(bridge::EventTarget::window(label), "kavra://destroyed", "null");
+  while (!window.webviews_.empty()) webview_gone(*window.webviews_.back());
+  if (traffic_) traffic_->window_closed(label);
+  if (events_) events_->destroyed(label);
+  bool last = false;
   {
     std::lock_guard lock(mutex_);
     last = windows_.empty();
   }
   // The native window is already gone; its objects are released after the
   // host has finished reporting.
-  host_.post(
-      [window = std::shared_ptr<ShellWindow>(std::move(window))] { window->release_native(); });
+  host_.post([gone = std::shared_ptr<ShellWindow>(std::move(owned))] { gone->release_native(); });
   if (last) request_exit(std::nullopt);
-}
-
-void Shell::emit_to(const bridge::EventTarget& target, std::string_view event,
-                    std::string payload) {
-  if (bridge_.events == nullptr) return;
-  auto emitted = bridge_.events->emit_to(target, event, payload);
-  if (!emitted) {
-    std::fprintf(stderr, "quenora: the event %.*s could not be delivered: %s\n",
-                 static_cast<int>(event.size()), event.data(), emitted.error().c_str());
-  }
 }
 
 }  // namespace quenora::host

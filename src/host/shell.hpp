@@ -1,34 +1,29 @@
-// The window shell: turns window records into native windows with one web
-// view each, keeps the table of live windows and web views, answers the
-// application scheme, hands page traffic to the bridge, forwards native
-// window events to the event bus, and raises the exit request when the last
-// window is gone.
+// The window shell: the registry of live windows and web views. It turns a
+// window record into a native window with its web view, keeps both under
+// their own labels, hands page traffic and window events to the listeners
+// the application connected, runs jobs on the main thread for the command
+// groups, and raises the exit request when the last window is gone.
 //
 // Native windows and web views are touched on the main thread only. The
-// table of labels is also read from other threads (the bridge asks whether a
+// label tables are also read from other threads (the bridge asks whether a
 // web view is still current and which window hosts it) under the shell's
 // lock, which is always taken after the access-control authority's lock.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "bridge/event_bus.hpp"
-#include "bridge/init_scripts.hpp"
-#include "bridge/ipc_scheme.hpp"
-#include "bridge/message_channel.hpp"
-#include "bridge/router.hpp"
-#include "bridge/webview_directory.hpp"
-#include "host/app_scheme.hpp"
+#include "app/window_config.hpp"
 #include "host/host.hpp"
+#include "host/shell_listeners.hpp"
+#include "host/webview_directory.hpp"
 #include "support/url.hpp"
 
 namespace quenora::host {
@@ -37,25 +32,84 @@ namespace quenora::host {
 inline constexpr std::string_view kIpcScheme = "ipc";
 inline constexpr std::string_view kAppScheme = "kavra";
 
-class Shell final : public bridge::WebViewDirectory {
+class Shell;
+class ShellWindow;
+
+// One web view of the shell: its native object and what the pages of it are
+// known by. Main thread only, except `ref`, `label` and `origin`.
+class ShellWebView final : public WebViewEvents {
+ public:
+  const WebViewRef& ref() const { return ref_; }
+  const std::string& label() const { return ref_.label; }
+  const std::string& origin() const { return origin_; }
+  ShellWindow& window() const { return window_; }
+  NativeWebView& native() const { return *native_; }
+
+  // ---- WebViewEvents ----
+  void message_posted(std::string document_url, std::string message) override;
+  void scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) override;
+  bool navigation_starting(const std::string& url) override;
+  void closed_by_script() override;
+  void fullscreen_element_changed(bool fullscreen) override;
+
+ private:
+  friend class Shell;
+  friend class ShellWindow;
+  ShellWebView(Shell& shell, ShellWindow& window, WebViewRef ref, std::string origin)
+      : shell_(shell), window_(window), ref_(std::move(ref)), origin_(std::move(origin)) {}
+
+  Shell& shell_;
+  ShellWindow& window_;
+  WebViewRef ref_;
+  std::string origin_;
+  std::unique_ptr<NativeWebView> native_;
+};
+
+// One window of the shell. It is the native side's listener for the window
+// and lives exactly as long as the native window. Main thread only, except
+// `label`.
+class ShellWindow final : public WindowEvents {
+ public:
+  const std::string& label() const { return label_; }
+  NativeWindow& native() const { return *native_; }
+  const std::vector<std::unique_ptr<ShellWebView>>& webviews() const { return webviews_; }
+
+  // Window flags as the page sees them: what the native window reports for
+  // the flags its platform applies, the last value set for the others.
+  bool flag(WindowFlag flag) const;
+  void set_flag(WindowFlag flag, bool value);
+  // Whether the window follows the application theme (it has none of its own).
+  bool follows_app_theme() const { return !own_theme_; }
+
+  // ---- WindowEvents ----
+  void resized(PhysicalSize inner) override;
+  void moved(PhysicalPosition outer) override;
+  void focus_changed(bool focused) override;
+  void close_requested() override;
+  void destroyed() override;
+  void scale_changed(double scale_factor, PhysicalSize inner) override;
+  void theme_changed(Theme theme) override;
+  void file_drag(const DragEvent& event) override;
+
+ private:
+  friend class Shell;
+  ShellWindow(Shell& shell, const WindowOptions& options, bool drag_drop);
+  void release_native();
+
+  Shell& shell_;
+  std::string label_;
+  bool drag_drop_ = true;
+  bool own_theme_ = false;
+  std::map<WindowFlag, bool> recorded_flags_;  // flags the platform does not apply
+  std::unique_ptr<NativeWindow> native_;
+  std::vector<std::unique_ptr<ShellWebView>> webviews_;
+};
+
+class Shell final : public WebViewDirectory {
  public:
   struct Options {
     std::optional<Url> frontend;  // the application's base URL
-    AssetTable assets;            // embedded page assets (none in this build)
     std::optional<RgbaImage> default_icon;
-    const bridge::ProcessScripts* scripts = nullptr;
-    bool freeze_prototype = false;  // freeze Object.prototype in every page
-  };
-
-  // The bridge pieces the shell hands page traffic and window events to.
-  struct Bridge {
-    bridge::Router* router = nullptr;
-    bridge::IpcScheme* ipc = nullptr;
-    bridge::MessageChannel* messages = nullptr;
-    bridge::EventBus* events = nullptr;
-    // Called on the main thread when a web view or a window goes away.
-    std::function<void(const bridge::WebViewRef&)> webview_closed;
-    std::function<void(const std::string& window_label)> window_closed;
   };
 
   Shell(Host& host, Options options);
@@ -63,51 +117,62 @@ class Shell final : public bridge::WebViewDirectory {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  void connect(Bridge bridge);
+  // Both listeners must outlive the shell's windows.
+  void connect(PageTraffic& traffic, ShellEvents& events);
   Host& host() { return host_; }
 
   // Builds a window and its web view from a record (main thread). Fails with
   // the texts pages and start-up report.
   Expected<void, std::string> create_window(const app::WindowConfig& record);
 
-  // Ends the event loop with `code` (0 when absent), unless prevented.
-  void request_exit(std::optional<int> code);
+  // Ends the event loop with `code` (0 when absent), unless prevented. False
+  // when the loop has already ended and cannot be asked any more.
+  bool request_exit(std::optional<int> code);
 
   // Sets the application theme (nullopt: follow the system) and makes every
   // window without a theme of its own follow it.
   void set_app_theme(std::optional<Theme> theme);
   std::optional<Theme> app_theme() const { return app_theme_; }
 
-  // Runs `job` with the native window labelled `label` on the main thread and
-  // waits for it; nullopt when there is no such window.
-  std::optional<bool> with_window(const std::string& label,
-                                  const std::function<void(NativeWindow&)>& job);
-  std::vector<std::string> window_labels() const;
-
+  // ---- main-thread hand-off ----
   // Runs `job` on the main thread and waits for it (at once when already
   // there). False when the loop ended before the job could run.
   [[nodiscard]] bool run_on_main(const std::function<void()>& job);
   // The loop has ended: callers waiting for the main thread stop waiting.
   void stop();
 
-  // ---- bridge::WebViewDirectory ----
-  bool is_current(const bridge::WebViewRef& webview) const override;
-  std::optional<std::string> window_label(const bridge::WebViewRef& webview) const override;
-  void evaluate_script(const bridge::WebViewRef& webview, std::string script) override;
-  std::vector<bridge::WebViewRef> webviews() const override;
+  // ---- lookups for the command groups ----
+  enum class Lookup { Ran, NotFound, LoopClosed };
+  // Runs `job` on the main thread with the window labelled `label`, or with
+  // the window hosting `caller` when `label` is empty, and waits for it.
+  Lookup with_window(const WebViewRef& caller, std::string_view label,
+                     const std::function<void(ShellWindow&)>& job);
+  // The same for the web view labelled `label` (empty: `caller` itself).
+  Lookup with_webview(const WebViewRef& caller, std::string_view label,
+                      const std::function<void(ShellWebView&)>& job);
+  std::vector<std::string> window_labels() const;
+  std::vector<std::string> webview_labels() const;
+
+  // ---- WebViewDirectory ----
+  bool is_current(const WebViewRef& webview) const override;
+  std::optional<std::string> window_label(const WebViewRef& webview) const override;
+  void evaluate_script(const WebViewRef& webview, std::string script) override;
+  std::vector<WebViewRef> webviews() const override;
 
  private:
-  class ShellWindow;
   friend class ShellWindow;
+  friend class ShellWebView;
 
-  void window_destroyed(const std::string& label);
-  void webview_gone(ShellWindow& window);
-  void emit_to(const bridge::EventTarget& target, std::string_view event, std::string payload);
-  ShellWindow* find_window(const std::string& label) const;
+  Expected<void, std::string> build_webview(ShellWindow& window, const app::WindowConfig& record);
+  void webview_gone(ShellWebView& webview);
+  void window_destroyed(ShellWindow& window);
+  ShellWindow* find_window(std::string_view label) const;
+  ShellWebView* find_webview(std::string_view label) const;
 
   Host& host_;
   Options options_;
-  Bridge bridge_;
+  PageTraffic* traffic_ = nullptr;
+  ShellEvents* events_ = nullptr;
   std::atomic<std::uint64_t> next_webview_id_{1};
   std::optional<Theme> app_theme_;  // main thread
   std::atomic<bool> stopped_{false};
@@ -115,9 +180,13 @@ class Shell final : public bridge::WebViewDirectory {
   // Guards the label tables below; the native objects inside the windows are
   // main-thread only.
   mutable std::mutex mutex_;
-  std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
-  std::map<std::string, bridge::WebViewRef> webviews_;    // web-view label -> ref
-  std::map<std::uint64_t, std::string> webview_windows_;  // web-view id -> window label
+  std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows_;
+  std::map<std::string, ShellWebView*, std::less<>> webviews_;  // by the web view's own label
+  std::map<std::uint64_t, std::string> webview_windows_;        // web-view id -> window label
 };
+
+// "Window labels must only include ...": letters, digits, "-", "/", ":", "_",
+// and at least one of them.
+bool valid_label(std::string_view label);
 
 }  // namespace quenora::host

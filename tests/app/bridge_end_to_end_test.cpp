@@ -3,9 +3,11 @@
 // channel) and the reply comes back through the whole shell.
 #include <gtest/gtest.h>
 
+#include "json_text_literal.hpp"
 #include "shell_harness.hpp"
 
 namespace quenora::testing {
+using quenora::testing::jt;
 namespace {
 
 struct Case {
@@ -191,7 +193,7 @@ TEST(BridgeEndToEnd, ClosedWebViewLosesItsParkedDataAndListeners) {
   ShellHarness shell;
   shell.invoke("plugin:event|listen", R"({"event":"x","target":{"kind":"Any"},"handler":1})");
   bridge::WebViewRef ref = shell.app->shell().webviews().at(0);
-  shell.app->data_queue().park(ref.label, bridge::JsonText{"{}"});
+  shell.app->data_queue().park(ref.label, testing::jt("{}"));
   shell.webview().close_by_script();
   shell.host.run_until_idle();
   EXPECT_EQ(shell.app->data_queue().parked(ref.label), 0u);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "acl/permission_catalogue.hpp"
+#include "app/groups.hpp"
+#include "app/shell_harness.hpp"
 #include "host/platform/headless/headless_host.hpp"
 
 namespace quenora::app {
@@ -16,6 +21,7 @@ class FailingGroup final : public bridge::CommandGroup {
     return Unexpected(std::string("the group could not start"));
   }
   bool handle(bridge::Invoke&) override { return false; }
+  std::vector<std::string_view> command_names() const override { return {}; }
 };
 
 // Runs `step` on the loop once start-up has created the configured windows.
@@ -45,7 +51,7 @@ TEST(Startup, CreatesMainFromItsRecordAndEndsWithZeroWhenItCloses) {
       ASSERT_NE(webview, nullptr);
       const Url* frontend = built.context().config.frontend_url();
       EXPECT_EQ(webview->url(), frontend->serialize());
-      EXPECT_EQ(webview->spec().custom_schemes, (std::vector<std::string>{"ipc", "kavra"}));
+      EXPECT_EQ(webview->options().custom_schemes, (std::vector<std::string>{"ipc", "kavra"}));
       main->user_close();
     });
   };
@@ -126,6 +132,51 @@ TEST(Startup, ContextThreadHasItsNameAndStack) {
   EXPECT_TRUE(built.has_value());
   EXPECT_EQ(name, std::string(kContextThreadName).substr(0, 15));
   EXPECT_GE(stack, kContextThreadStack);
+}
+
+}  // namespace
+}  // namespace quenora::app
+
+namespace quenora::app {
+namespace {
+
+// Every command the catalogue lists for a group is a row of that group's
+// table, or stands in the one list of commands without a handler; and every
+// row is catalogued.
+TEST(GroupTables, MatchTheCatalogueExceptTheListedCommandsWithoutHandler) {
+  testing::ShellHarness shell;
+  const auto catalogue = acl::build_permission_catalogue();
+  const auto& unhandled = catalogued_without_handler();
+  std::set<std::string> registered;
+  for (const auto& group : shell.app->router().groups()) {
+    const std::string name(group->name());
+    registered.insert(name);
+    if (name == bridge::kChannelGroup) continue;  // never catalogued, never refused
+    const auto* manifest = acl::find_manifest(catalogue, "core:" + name);
+    ASSERT_NE(manifest, nullptr) << name;
+    std::set<std::string> catalogued;
+    for (const auto& [id, permission] : manifest->permissions) {
+      for (const auto& command : permission.commands_allowed) catalogued.insert(command);
+    }
+    std::set<std::string> handled;
+    for (auto command : group->command_names()) handled.insert(std::string(command));
+    if (auto it = unhandled.find(name); it != unhandled.end()) {
+      for (auto command : it->second) {
+        EXPECT_FALSE(handled.count(std::string(command))) << name << " handles " << command;
+        handled.insert(std::string(command));
+      }
+    }
+    EXPECT_EQ(handled, catalogued) << name;
+  }
+  // A catalogued group that is not registered is listed, with no commands.
+  for (const auto& [key, manifest] : catalogue) {
+    if (key == acl::kCoreManifestKey) continue;
+    const std::string name = key.substr(std::string("core:").size());
+    if (registered.count(name)) continue;
+    auto it = unhandled.find(name);
+    ASSERT_NE(it, unhandled.end()) << name << " is catalogued but neither registered nor listed";
+    EXPECT_TRUE(it->second.empty()) << name;
+  }
 }
 
 }  // namespace

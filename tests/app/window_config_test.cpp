@@ -109,7 +109,7 @@ std::vector<FieldCase> field_cases() {
        {"no-redirection-bitmap"},
        "true",
        [](C c) { return c.no_redirection_bitmap; }},
-      {"theme", {}, R"("dark")", [](C c) { return c.theme == Theme::dark; }},
+      {"theme", {}, R"("dark")", [](C c) { return c.theme == Theme::Dark; }},
       {"titleBarStyle",
        {"title-bar-style"},
        R"("overlay")",
@@ -335,9 +335,9 @@ TEST(WindowConfig, NestedOptionForms) {
   };
   using C = const WindowConfig&;
   const std::vector<Case> cases = {
-      {R"({"theme": "DARK"})", [](C c) { return c.theme == Theme::dark; }},
-      {R"({"theme": "Light"})", [](C c) { return c.theme == Theme::light; }},
-      {R"({"theme": "sepia"})", [](C c) { return c.theme == Theme::light; }},
+      {R"({"theme": "DARK"})", [](C c) { return c.theme == Theme::Dark; }},
+      {R"({"theme": "Light"})", [](C c) { return c.theme == Theme::Light; }},
+      {R"({"theme": "sepia"})", [](C c) { return c.theme == Theme::Light; }},
       {R"({"theme": null})", [](C c) { return c.theme == std::nullopt; }},
       {R"({"titleBarStyle": "Transparent"})",
        [](C c) { return c.title_bar_style == TitleBarStyle::transparent; }},

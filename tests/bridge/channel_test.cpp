@@ -13,8 +13,10 @@
 #include "bridge/command_args.hpp"
 #include "bridge/fake_webviews.hpp"
 #include "bridge/ipc_scheme.hpp"
+#include "json_text_literal.hpp"
 
 namespace quenora::bridge {
+using quenora::testing::jt;
 namespace {
 
 using testing::FakeGate;
@@ -43,7 +45,7 @@ class ChannelTest : public ::testing::Test {
   ChannelTest() {
     webviews.add(kMain);
     webviews.add(kOther, "other");
-    router.register_group(std::make_unique<ChannelGroup>(queue));
+    router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
   Channel argument(const WebViewRef& webview = kMain) {
@@ -81,8 +83,8 @@ TEST_F(ChannelTest, JsonBelow8192BytesIsEvaluatedAndFromThereOnParked) {
   const std::string large = json_of_size(8192);
   {
     Channel channel = argument();
-    channel.send_json_text(small);
-    channel.send_json_text(large);
+    channel.send_json_text(jt(small));
+    channel.send_json_text(jt(large));
   }
   const std::vector<std::string> expected = {
       "window.__KAVRA_INTERNALS__.runCallback(7, { message: " + small + ", index: 0 })",
@@ -124,9 +126,9 @@ TEST_F(ChannelTest, ResponseChannelCarriesTheBareValueAndNoEndMarker) {
   const std::string large = json_of_size(9000);
   {
     Channel channel = Channel::response(3, kMain, webviews, queue);
-    channel.send_json_text(R"({"a":1})");
+    channel.send_json_text(jt(R"({"a":1})"));
     channel.send_raw("hi");
-    channel.send_json_text(large);
+    channel.send_json_text(jt(large));
     channel.send_raw(std::string(5000, 'r'));
   }
   const std::vector<std::string> expected = {
@@ -186,7 +188,7 @@ TEST_F(ChannelTest, ConcurrentSendsGetDistinctIndices) {
 }
 
 TEST_F(ChannelTest, FetchingTheSameDataTwiceFindsNothingTheSecondTime) {
-  argument().send_json_text(json_of_size(10000));
+  argument().send_json_text(jt(json_of_size(10000)));
   EXPECT_EQ(fetch("0").body, json_of_size(10000));
   HttpResponse again = fetch("0");
   EXPECT_EQ(again.status, 200);
@@ -210,9 +212,9 @@ TEST_F(ChannelTest, FetchNeedsAValidChannelIdHeader) {
 
 TEST_F(ChannelTest, DataIdsArePerWebViewAndNotSharedBetweenThem) {
   const std::string a0 = json_of_size(9000), b0 = json_of_size(9001), a1 = json_of_size(9002);
-  argument(kMain).send_json_text(a0);
-  argument(kOther).send_json_text(b0);
-  argument(kMain).send_json_text(a1);
+  argument(kMain).send_json_text(jt(a0));
+  argument(kOther).send_json_text(jt(b0));
+  argument(kMain).send_json_text(jt(a1));
   EXPECT_EQ(queue.parked("main"), 2u);
   EXPECT_EQ(queue.parked("other"), 1u);
 
@@ -223,8 +225,8 @@ TEST_F(ChannelTest, DataIdsArePerWebViewAndNotSharedBetweenThem) {
 }
 
 TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
-  ChannelGroup closer(queue);
-  argument().send_json_text(json_of_size(9000));
+  ChannelGroup closer(CommandRuntime{}, queue);
+  argument().send_json_text(jt(json_of_size(9000)));
   ASSERT_EQ(queue.parked("main"), 1u);
 
   webviews.remove(kMain);
@@ -240,29 +242,29 @@ TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
 TEST_F(ChannelTest, NothingIsParkedForAWebViewThatIsGone) {
   Channel channel = argument();
   webviews.remove(kMain);
-  channel.send_json_text(json_of_size(9000));
+  channel.send_json_text(jt(json_of_size(9000)));
   channel.send_raw(std::string(2000, 'x'));
   EXPECT_EQ(queue.parked("main"), 0u);
   EXPECT_TRUE(webviews.scripts().empty());
 
   // A web view replaced under the same label is not the channel's web view.
   webviews.add(WebViewRef{"main", 9});
-  channel.send_json_text(json_of_size(9000));
+  channel.send_json_text(jt(json_of_size(9000)));
   EXPECT_EQ(queue.parked("main"), 0u);
 }
 
 TEST(DataQueue, IdsCountUpAndAreNotReusedAfterAFetch) {
   DataQueue queue;
-  EXPECT_EQ(queue.park("a", JsonText{"1"}), 0u);
-  EXPECT_EQ(queue.park("a", JsonText{"2"}), 1u);
+  EXPECT_EQ(queue.park("a", jt("1")), 0u);
+  EXPECT_EQ(queue.park("a", jt("2")), 1u);
   ASSERT_TRUE(queue.take("a", 0));
-  EXPECT_EQ(queue.park("a", JsonText{"3"}), 2u);
+  EXPECT_EQ(queue.park("a", jt("3")), 2u);
   EXPECT_EQ(queue.park("b", RawBytes{"4"}), 0u);
   EXPECT_FALSE(queue.take("a", 0));
   EXPECT_FALSE(queue.take("c", 0));
   queue.drop("a");
   EXPECT_EQ(queue.parked("a"), 0u);
-  EXPECT_EQ(queue.park("a", JsonText{"5"}), 0u);
+  EXPECT_EQ(queue.park("a", jt("5")), 0u);
   EXPECT_EQ(queue.parked("b"), 1u);
 }
 

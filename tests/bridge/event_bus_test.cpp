@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "json_text_literal.hpp"
+
 namespace quenora::bridge {
+using quenora::testing::jt;
 namespace {
 
 // Keeps one log of evaluations and native-listener calls, in order.
@@ -45,8 +48,8 @@ class EventBusTest : public ::testing::Test {
 TEST_F(EventBusTest, ShellEmissionInsertsThePayloadTextAsGiven) {
   const auto id = bus.listen(main, "kavra://resize", EventTarget::window("main"), 9);
   log.clear();
-  ASSERT_TRUE(
-      bus.emit_to(EventTarget::window("main"), "kavra://resize", R"({"width":720,"height":1120})"));
+  ASSERT_TRUE(bus.emit_to(EventTarget::window("main"), "kavra://resize",
+                          jt(R"({"width":720,"height":1120})")));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0],
             "eval main: (function () { const fn = "
@@ -55,7 +58,7 @@ TEST_F(EventBusTest, ShellEmissionInsertsThePayloadTextAsGiven) {
                 std::to_string(id) + "]) })()");
 
   log.clear();
-  ASSERT_TRUE(bus.emit("kavra://resize", ""));  // empty text: null
+  ASSERT_TRUE(bus.emit("kavra://resize", JsonText()));  // empty text: null
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("payload: null}"), std::string::npos) << log[0];
 }
@@ -66,11 +69,11 @@ TEST_F(EventBusTest, ShellEmissionWithABadNameDeliversNothing) {
   bus.listen_native("a b", EventTarget::any(), [&](const NativeEvent&) { ++native_calls; });
   log.clear();
   for (const char* name : {"a b", "a'", "x.y"}) {
-    auto r = bus.emit(name, "1");
+    auto r = bus.emit(name, jt("1"));
     ASSERT_FALSE(r) << name;
     EXPECT_EQ(r.error(),
               "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
-    EXPECT_FALSE(bus.emit_to(EventTarget::app(), name, "1"));
+    EXPECT_FALSE(bus.emit_to(EventTarget::app(), name, jt("1")));
   }
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(native_calls, 0);
@@ -109,7 +112,7 @@ TEST_F(EventBusTest, NativeListenersRunAfterPageDeliveriesFilteredByTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target.to_json());
     log.clear();
-    ASSERT_TRUE(bus.emit_to(c.target, "menu", "\"id-1\""));
+    ASSERT_TRUE(bus.emit_to(c.target, "menu", jt("\"id-1\"")));
     ASSERT_EQ(log.size(), 1 + c.natives.size());
     EXPECT_EQ(log[0].rfind("eval main: ", 0), 0u) << log[0];
     for (std::size_t i = 0; i < c.natives.size(); ++i) {
@@ -119,7 +122,7 @@ TEST_F(EventBusTest, NativeListenersRunAfterPageDeliveriesFilteredByTarget) {
 
   for (auto id : native_ids) bus.unlisten_native(id);
   log.clear();
-  ASSERT_TRUE(bus.emit("menu", "null"));
+  ASSERT_TRUE(bus.emit("menu", JsonText()));
   EXPECT_EQ(log.size(), 1u);  // the page delivery only
 }
 
@@ -128,13 +131,13 @@ TEST_F(EventBusTest, NativeListenerGetsItsIdAndMayUseTheBus) {
   std::uint32_t id = 0;
   id = bus.listen_native("ping", EventTarget::any(), [&](const NativeEvent& e) {
     seen = e.id;
-    bus.unlisten_native(e.id);                    // no deadlock
-    ASSERT_TRUE(bus.emit("pong", R"("reply")"));  // nor here
+    bus.unlisten_native(e.id);                        // no deadlock
+    ASSERT_TRUE(bus.emit("pong", jt(R"("reply")")));  // nor here
   });
-  ASSERT_TRUE(bus.emit("ping", "null"));
+  ASSERT_TRUE(bus.emit("ping", JsonText()));
   EXPECT_EQ(seen, id);
   seen = 0;
-  ASSERT_TRUE(bus.emit("ping", "null"));
+  ASSERT_TRUE(bus.emit("ping", JsonText()));
   EXPECT_EQ(seen, 0u);
 }
 
@@ -182,13 +185,13 @@ TEST_F(EventBusTest, HasPageListenerLooksForTheWindowLabelInListenerTargets) {
 TEST_F(EventBusTest, WebViewsWithoutAnEntrySetGetNoEvaluation) {
   bus.listen(other, "e", EventTarget::any(), 1);
   log.clear();
-  ASSERT_TRUE(bus.emit("e", "1"));
+  ASSERT_TRUE(bus.emit("e", jt("1")));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("eval other: ", 0), 0u);
   // Entries of a label with no registered web view are not delivered anywhere.
   webviews.views = {main};
   log.clear();
-  ASSERT_TRUE(bus.emit("e", "1"));
+  ASSERT_TRUE(bus.emit("e", jt("1")));
   EXPECT_TRUE(log.empty());
 }
 

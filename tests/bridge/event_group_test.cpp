@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "bridge/event_scripts.hpp"
+#include "bridge/task_pool.hpp"
+#include "group_call.hpp"
 
 namespace quenora::bridge {
 namespace {
@@ -96,17 +98,14 @@ class EventGroupTest : public ::testing::Test {
   }
 
   InvokeResult call(const WebViewRef& webview, const std::string& command, Json body) {
-    auto slot = std::make_shared<std::optional<InvokeResult>>();
-    Invoke invoke{command, std::move(body),
-                  {},      "https://app.example/",
-                  webview, Resolver([slot](InvokeResult r) { *slot = std::move(r); })};
-    EXPECT_TRUE(group.handle(invoke)) << command;
+    auto call = testing::call_group(group, webview, command, std::move(body));
+    EXPECT_TRUE(call.handled) << command;
     pool.wait_idle();
-    if (!slot->has_value()) {
+    if (!call.result) {
       ADD_FAILURE() << command << " was not answered";
       return {};
     }
-    return **slot;
+    return *call.result;
   }
 
   // Listens through the command and returns the new id.
@@ -128,7 +127,7 @@ class EventGroupTest : public ::testing::Test {
   RecordingWebViews webviews;
   EventBus bus{webviews};
   TaskPool pool{2};
-  EventGroup group{bus, pool};
+  EventGroup group{CommandRuntime{&pool, nullptr}, bus};
 };
 
 TEST_F(EventGroupTest, ListenEvaluatesTheListenScriptInTheCallerAndAnswersTheId) {

@@ -118,6 +118,11 @@ class FunctionGroup final : public CommandGroup {
     found->second(invoke);
     return true;
   }
+  std::vector<std::string_view> command_names() const override {
+    std::vector<std::string_view> names;
+    for (const auto& [command, run] : commands_) names.push_back(command);
+    return names;
+  }
 
   std::vector<Invoke> calls() const {
     std::lock_guard lock(mutex_);

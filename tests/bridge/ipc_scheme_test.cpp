@@ -65,7 +65,7 @@ class IpcSchemeTest : public ::testing::Test {
     group->on("echo", echo).on("fail", [](Invoke& invoke) { invoke.resolver.reject("boom"); });
     commands = group.get();
     router.register_group(std::move(group));
-    router.register_group(std::make_unique<ChannelGroup>(queue));
+    router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
   std::vector<HttpResponse> send(HttpRequest request, const WebViewRef& webview = kMain) {

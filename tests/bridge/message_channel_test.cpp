@@ -8,8 +8,10 @@
 
 #include "bridge/fake_webviews.hpp"
 #include "bridge/ipc_scheme.hpp"
+#include "json_text_literal.hpp"
 
 namespace quenora::bridge {
+using quenora::testing::jt;
 namespace {
 
 using testing::FakeGate;
@@ -57,7 +59,7 @@ class MessageChannelTest : public ::testing::Test {
         .on("hold", [this](Invoke& invoke) { held = invoke.resolver; });
     commands = group.get();
     router.register_group(std::move(group));
-    router.register_group(std::make_unique<ChannelGroup>(queue));
+    router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
   void post(const std::string& text, const WebViewRef& webview = kMain) {
@@ -87,7 +89,7 @@ class MessageChannelTest : public ::testing::Test {
   MessageChannel channel{router, webviews, queue};
   IpcScheme scheme{router, webviews};
   FunctionGroup* commands = nullptr;
-  InvokeResult next_result = InvokeResult::json_text("null");
+  InvokeResult next_result = InvokeResult::json_text(JsonText());
   Resolver held;
 };
 
@@ -216,20 +218,20 @@ TEST_F(MessageChannelTest, RepliesFollowTheReplyRule) {
     std::string script;
   };
   const std::vector<Row> rows = {
-      {"small object through the response channel", InvokeResult::json_text(small), false,
+      {"small object through the response channel", InvokeResult::json_text(jt(small)), false,
        run_callback(1, small)},
-      {"small array through the response channel", InvokeResult::json_text("[1,2]"), false,
+      {"small array through the response channel", InvokeResult::json_text(jt("[1,2]")), false,
        run_callback(1, "[1,2]")},
-      {"blocked: large object as JSON.parse", InvokeResult::json_text(quoted), true,
+      {"blocked: large object as JSON.parse", InvokeResult::json_text(jt(quoted)), true,
        run_callback(1, "JSON.parse('" + quoted_escaped + "')")},
-      {"blocked: small object directly", InvokeResult::json_text(small), true,
+      {"blocked: small object directly", InvokeResult::json_text(jt(small)), true,
        run_callback(1, small)},
-      {"string", InvokeResult::json_text("\"s\""), false, run_callback(1, "\"s\"")},
-      {"long string never wrapped", InvokeResult::json_text(long_string), false,
+      {"string", InvokeResult::json_text(jt("\"s\"")), false, run_callback(1, "\"s\"")},
+      {"long string never wrapped", InvokeResult::json_text(jt(long_string)), false,
        run_callback(1, long_string)},
-      {"number", InvokeResult::json_text("5"), false, run_callback(1, "5")},
-      {"boolean", InvokeResult::json_text("true"), false, run_callback(1, "true")},
-      {"null", InvokeResult::json_text("null"), false, run_callback(1, "null")},
+      {"number", InvokeResult::json_text(jt("5")), false, run_callback(1, "5")},
+      {"boolean", InvokeResult::json_text(jt("true")), false, run_callback(1, "true")},
+      {"null", InvokeResult::json_text(JsonText()), false, run_callback(1, "null")},
       {"small bytes through the response channel", InvokeResult::raw("\x01\x02\xff"), false,
        run_callback(1, "new Uint8Array([1,2,255]).buffer")},
       {"blocked: bytes as numbers", InvokeResult::raw("\x01\x02\xff"), true,
@@ -253,7 +255,7 @@ TEST_F(MessageChannelTest, RepliesFollowTheReplyRule) {
 
 TEST_F(MessageChannelTest, LargeObjectIsParkedAndFetchedThroughTheFetchCommand) {
   const std::string large = object_of_size(20000);
-  next_result = InvokeResult::json_text(large);
+  next_result = InvokeResult::json_text(jt(large));
   post(message("plugin:test|reply", {}));
   EXPECT_EQ(webviews.scripts(), std::vector<std::string>{fetch_script(0, 1)});
   EXPECT_EQ(queue.parked("main"), 1u);
@@ -273,8 +275,8 @@ TEST_F(MessageChannelTest, LargeBytesAreParkedAndFetchedAsBytes) {
 TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript) {
   const std::string medium = object_of_size(9000);
   const std::string large = object_of_size(20000);
-  queue.park("main", JsonText{medium});
-  queue.park("main", JsonText{large});
+  queue.park("main", jt(medium));
+  queue.park("main", jt(large));
   queue.park("main", RawBytes{"\x05\x06"});
   auto fetch_message = [&](int id) {
     return message(kFetchCommand, nullptr,
@@ -293,7 +295,7 @@ TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript)
 TEST_F(MessageChannelTest, LateLargeReplyForAClosedWebViewIsNeitherParkedNorEvaluated) {
   post(message("plugin:test|hold", {}));
   webviews.remove(kMain);
-  held.resolve_json_text(object_of_size(20000));
+  held.resolve_json_text(jt(object_of_size(20000)));
   EXPECT_EQ(queue.parked("main"), 0u);
   EXPECT_TRUE(webviews.evaluated().empty());
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "group_call.hpp"
+
 namespace quenora::commands {
 namespace {
 
@@ -53,19 +55,14 @@ class AppCommandsTest : public ::testing::Test {
       theme_set = true;
       theme_ = theme;
     };
-    group_ = std::make_unique<AppCommands>(std::move(env));
+    group_ = std::make_unique<AppCommands>(bridge::CommandRuntime{}, std::move(env));
   }
 
   Outcome call(const std::string& command, const std::string& payload = "{}") {
-    auto out = std::make_shared<Outcome>();
-    bridge::Invoke invoke{command,
-                          Json::parse(payload),
-                          {},
-                          "https://escritorio.brevalon.py/",
-                          bridge::WebViewRef{"main", 1},
-                          bridge::Resolver([out](bridge::InvokeResult r) { out->result = r; })};
-    out->handled = group_->handle(invoke);
-    return *out;
+    auto call =
+        testing::call_group(*group_, bridge::WebViewRef{"main", 1}, command, Json::parse(payload),
+                            "https://escritorio.brevalon.py/", std::chrono::milliseconds(200));
+    return Outcome{call.handled, call.result};
   }
 
   std::string reply(const std::string& command, const std::string& payload = "{}") {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/image_value.hpp"
+#include "group_call.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -25,14 +26,10 @@ class ImageCommandsTest : public ::testing::Test {
   // Runs the command synchronously; unknown commands give nullopt.
   std::optional<InvokeResult> call(const WebViewRef& webview, const std::string& command,
                                    bridge::InvokeBody body) {
-    auto slot = std::make_shared<std::optional<InvokeResult>>();
-    bridge::Invoke invoke{
-        command, std::move(body),
-        {},      "https://app.example/",
-        webview, bridge::Resolver([slot](InvokeResult r) { *slot = std::move(r); })};
-    if (!group.handle(invoke)) return std::nullopt;
-    EXPECT_TRUE(slot->has_value()) << command << " answered before returning";
-    return *slot;
+    auto call = testing::call_group(group, webview, command, std::move(body));
+    if (!call.handled) return std::nullopt;
+    EXPECT_TRUE(call.result.has_value()) << command << " was not answered";
+    return call.result;
   }
   InvokeResult run(const std::string& command, Json body, const WebViewRef* webview = nullptr) {
     auto r = call(webview ? *webview : main, command, std::move(body));
@@ -51,7 +48,7 @@ class ImageCommandsTest : public ::testing::Test {
   // Distinct ids, in no particular order.
   ResourceTables tables{
       [next = std::make_shared<std::uint32_t>(0)] { return (++*next) * 2654435761u; }};
-  ImageCommands group{tables};
+  ImageCommands group{bridge::CommandRuntime{}, tables};
   const WebViewRef main{"main", 1};
   const WebViewRef other{"other", 2};
 };

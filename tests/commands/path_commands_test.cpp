@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "group_call.hpp"
+
 namespace quenora::commands {
 namespace {
 
@@ -76,14 +78,10 @@ class PathCommandsTest : public ::testing::Test {
  protected:
   // Runs one command; a call that is handled must be answered exactly then.
   Outcome call(PathCommands& group, std::string command, InvokeBody body) {
-    std::optional<InvokeResult> reply;
-    Invoke invoke{std::move(command),
-                  std::move(body),
-                  {},
-                  "https://escritorio.brevalon.py/",
-                  {"main", 1},
-                  bridge::Resolver([&](InvokeResult result) { reply = result; })};
-    EXPECT_TRUE(group.handle(invoke)) << invoke.command;
+    auto call = testing::call_group(group, {"main", 1}, command, std::move(body),
+                                    "https://escritorio.brevalon.py/");
+    EXPECT_TRUE(call.handled) << command;
+    auto& reply = call.result;
     if (!reply) return {};
     if (reply->kind == InvokeResult::Kind::Error) {
       return Outcome::fail(Json::parse(reply->body).get<std::string>());
@@ -99,7 +97,7 @@ class PathCommandsTest : public ::testing::Test {
     }
   }
 
-  PathCommands group_{test_environment()};
+  PathCommands group_{bridge::CommandRuntime{}, test_environment()};
 };
 
 TEST_F(PathCommandsTest, ComputesPaths) {
@@ -329,7 +327,7 @@ TEST_F(PathCommandsTest, ResolveReportsAnUnreadableCurrentDirectory) {
   environment.current_directory = []() -> Expected<std::string, std::string> {
     return Unexpected(std::string("Access is denied. (os error 5)"));
   };
-  PathCommands group(std::move(environment));
+  PathCommands group(bridge::CommandRuntime{}, std::move(environment));
   const auto expected = Outcome::fail("failed to read current dir: Access is denied. (os error 5)");
   EXPECT_EQ(call(group, "resolve", Json{{"paths", Json::array()}}), expected);
   // Read first, even when an absolute element would not need it.
@@ -343,7 +341,7 @@ TEST_F(PathCommandsTest, ResourceFolderNeedsTheProgramPath) {
   environment.program_path = []() -> Expected<std::string, std::string> {
     return Unexpected(std::string("gone"));
   };
-  PathCommands group(std::move(environment));
+  PathCommands group(bridge::CommandRuntime{}, std::move(environment));
   EXPECT_EQ(call(group, "resolve_directory", Json{{"directory", 11}, {"path", "a"}}),
             Outcome::fail("unknown path"));
 }

@@ -9,6 +9,7 @@
 
 #include "commands/image_commands.hpp"
 #include "commands/image_value.hpp"
+#include "group_call.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -50,14 +51,10 @@ class ResourcesCommandsTest : public ::testing::Test {
 
   InvokeResult call(bridge::CommandGroup& group, const WebViewRef& webview,
                     const std::string& command, Json body) {
-    auto slot = std::make_shared<std::optional<InvokeResult>>();
-    bridge::Invoke invoke{
-        command, std::move(body),
-        {},      "https://app.example/",
-        webview, bridge::Resolver([slot](InvokeResult r) { *slot = std::move(r); })};
-    EXPECT_TRUE(group.handle(invoke)) << command;
-    EXPECT_TRUE(slot->has_value()) << command;
-    return slot->value_or(InvokeResult{});
+    auto call = testing::call_group(group, webview, command, std::move(body));
+    EXPECT_TRUE(call.handled) << command;
+    EXPECT_TRUE(call.result.has_value()) << command;
+    return call.result.value_or(InvokeResult{});
   }
   InvokeResult close(ResourceId rid, const WebViewRef& webview) {
     return call(resources, webview, "close", {{"rid", rid}});
@@ -69,8 +66,8 @@ class ResourcesCommandsTest : public ::testing::Test {
   Windows windows;
   ResourceTables tables{
       [next = std::make_shared<std::uint32_t>(0)] { return (++*next) * 2654435761u; }};
-  ResourcesCommands resources{tables, windows};
-  ImageCommands images{tables};
+  ResourcesCommands resources{bridge::CommandRuntime{}, tables, windows};
+  ImageCommands images{bridge::CommandRuntime{}, tables};
   const WebViewRef main{"main", 1};
   const WebViewRef child{"child", 2};  // a second web view in window "main"
   const WebViewRef other{"other", 3};

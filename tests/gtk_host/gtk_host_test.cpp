@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/window_config.hpp"
+#include "host/window_options.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -120,15 +121,13 @@ const char* kShim =
     "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
     "window.chrome.webview.postMessage(s) }) });";
 
-WebViewSpec spec_for(const app::WindowConfig& record, std::string url,
-                     std::vector<std::string> extra_scripts = {}) {
-  WebViewSpec spec;
-  spec.label = record.label;
+WebViewOptions spec_for(const app::WindowConfig& record, std::string url,
+                        std::vector<std::string> extra_scripts = {}) {
+  WebViewOptions spec = webview_options(record);
   spec.url = std::move(url);
   spec.init_scripts = {kShim};
   for (auto& s : extra_scripts) spec.init_scripts.push_back(std::move(s));
   spec.custom_schemes = {"ipc", "kavra", "other"};
-  spec.record = &record;
   return spec;
 }
 
@@ -154,7 +153,7 @@ TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
     if (text.rfind("child ", 0) == 0) host_->exit(0);
   };
   int code = run([&] {
-    auto made = host_->create_window(record, std::nullopt, window_log);
+    auto made = host_->create_window(window_options(record, std::nullopt), window_log);
     ASSERT_TRUE(made);
     window = std::move(*made);
     auto spec = spec_for(record, "http://kavra.localhost/index.html",
@@ -226,7 +225,7 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
   std::unique_ptr<NativeWindow> window;
   std::unique_ptr<NativeWebView> view;
   int code = run([&] {
-    window = std::move(*host_->create_window(record, std::nullopt, window_log));
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
     view = std::move(
         *window->create_webview(spec_for(record, "http://kavra.localhost/index.html"), page));
   });
@@ -266,7 +265,7 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
   };
   int toplevels_after = 0;
   int code = run([&] {
-    window = std::move(*host_->create_window(record, std::nullopt, window_log));
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
     view = std::move(
         *window->create_webview(spec_for(record, "http://kavra.localhost/index.html"), page));
     after(4000, [&] { host_->exit(0); });
@@ -301,7 +300,7 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
     });
   };
   int code = run([&] {
-    window = std::move(*host_->create_window(record, std::nullopt, window_log));
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
     after(800, [&] {
       scale = static_cast<std::uint32_t>(window->scale_factor());
       initial = window->inner_size();

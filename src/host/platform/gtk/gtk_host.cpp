@@ -1,6 +1,3 @@
-// The core library's source list reaches into this folder; there, without the
-// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-
 #include "host/platform/gtk/gtk_host.hpp"
 
 #include <gtk/gtk.h>
@@ -17,9 +14,33 @@
 namespace quenora::host::gtk {
 namespace {
 
+// System facts read from the running program and the user's session.
+class GtkSystem final : public SystemFacts {
+ public:
+  explicit GtkSystem(std::vector<std::string> args) : args_(std::move(args)) {}
+
+  void random_bytes(std::span<std::uint8_t> out) override { fill_random(out); }
+  std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override {
+    return embedded_program_icon(width, height);
+  }
+  std::pair<int, int> standard_icon_size() override { return {32, 32}; }
+  Expected<std::string, std::string> program_path() override { return read_program_path(); }
+  Expected<std::string, std::string> current_directory() override {
+    return read_current_directory();
+  }
+  std::optional<std::string> known_folder(KnownFolder folder) override {
+    return user_folder(folder);
+  }
+  std::string temp_directory() override { return temp_folder(); }
+  std::string command_line() override { return windows_command_line(args_); }
+
+ private:
+  std::vector<std::string> args_;
+};
+
 class GtkHost final : public Host {
  public:
-  explicit GtkHost(std::vector<std::string> args) : args_(std::move(args)) {}
+  explicit GtkHost(std::vector<std::string> args) : system_(std::move(args)) {}
 
   ~GtkHost() override {
     if (loop_) g_main_loop_unref(loop_);
@@ -54,32 +75,22 @@ class GtkHost final : public Host {
   bool is_main_thread() const override { return gtk::is_main_thread(); }
 
   Expected<std::unique_ptr<NativeWindow>, std::string> create_window(
-      const WindowConfig& record, const std::optional<RgbaImage>& icon,
-      WindowEvents& events) override {
-    return GtkNativeWindow::create(record, icon, events);
+      const WindowOptions& options, WindowEvents& events) override {
+    return GtkNativeWindow::create(options, events);
+  }
+
+  Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& /*menu*/,
+                                                                 MenuEvents& /*events*/) override {
+    return Unexpected(std::string("native menus are not available on this host"));
   }
 
   std::vector<Monitor> monitors() override { return list_monitors(); }
   std::optional<Monitor> primary_monitor() override { return find_primary_monitor(); }
   std::optional<CursorPosition> cursor_position() override { return pointer_position(); }
-
-  void random_bytes(std::span<std::uint8_t> out) override { fill_random(out); }
-  std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override {
-    return embedded_program_icon(width, height);
-  }
-  std::pair<int, int> standard_icon_size() override { return {32, 32}; }
-  Expected<std::string, std::string> program_path() override { return read_program_path(); }
-  Expected<std::string, std::string> current_directory() override {
-    return read_current_directory();
-  }
-  std::optional<std::string> known_folder(KnownFolder folder) override {
-    return user_folder(folder);
-  }
-  std::string temp_directory() override { return temp_folder(); }
-  std::string command_line() override { return windows_command_line(args_); }
+  SystemFacts& system() override { return system_; }
 
  private:
-  std::vector<std::string> args_;
+  GtkSystem system_;
   GMainLoop* loop_ = nullptr;
   bool exit_requested_ = false;
   int exit_code_ = 0;

@@ -1,6 +1,3 @@
-// The core library's source list reaches into this folder; there, without the
-// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-
 #include "host/platform/gtk/gtk_schemes.hpp"
 
 #include <libsoup/soup.h>
@@ -205,17 +202,17 @@ bool valid_custom_scheme(const std::string& name) {
   });
 }
 
-Expected<WebKitWebContext*, std::string> web_context_for(const WindowConfig* record) {
+Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& options) {
   if (!module_present()) {
     return Unexpected("the web extension " + std::string(kModuleFile) + " is missing from " +
                       join_path(program_directory(), std::string(webext::kModuleDirectory)));
   }
-  const bool ephemeral = record && record->incognito;
+  const bool ephemeral = options.incognito;
   std::string data_directory;
   std::string cache_directory;
   if (!ephemeral) {
-    if (record && record->data_directory && !record->data_directory->empty()) {
-      const std::string& named = *record->data_directory;
+    if (options.data_directory && !options.data_directory->empty()) {
+      const std::string& named = *options.data_directory;
       data_directory =
           g_path_is_absolute(named.c_str()) ? named : join_path(g_get_user_data_dir(), named);
       cache_directory = join_path(data_directory, "cache");
@@ -240,9 +237,9 @@ Expected<WebKitWebContext*, std::string> web_context_for(const WindowConfig* rec
     g_signal_connect(profile.context, "initialize-web-extensions",
                      G_CALLBACK(on_initialize_extensions), &profile);
   }
-  if (record && record->proxy_url) {
+  if (options.proxy_url) {
     // A proxy applies to the whole profile, as browser arguments do.
-    std::string proxy = record->proxy_url->serialize();
+    const std::string& proxy = *options.proxy_url;
     WebKitNetworkProxySettings* settings =
         webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
     webkit_website_data_manager_set_network_proxy_settings(

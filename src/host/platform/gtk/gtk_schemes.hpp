@@ -18,7 +18,7 @@ inline constexpr const char* kProfileIdentifier = "py.brevalon.escritorio";
 // `dataDirectory`, or the application profile when it names none), and one
 // shared ephemeral context for `incognito` records. Contexts live as long as
 // the process. Fails when the web-process extension is missing.
-Expected<WebKitWebContext*, std::string> web_context_for(const WindowConfig* record);
+Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& options);
 
 // Registers each scheme with the context once: the scheme handler, and the
 // scheme as secure (so that https pages may use it) and CORS-enabled. Web

@@ -1,6 +1,3 @@
-// The core library's source list reaches into this folder; there, without the
-// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-
 #include "host/platform/gtk/gtk_theme.hpp"
 
 #include <gtk/gtk.h>

@@ -1,6 +1,3 @@
-// The core library's source list reaches into this folder; there, without the
-// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-
 #include "host/platform/gtk/gtk_webview.hpp"
 
 #include <algorithm>
@@ -21,17 +18,15 @@ constexpr const char* kNativeKey = "quenora-native-webview";
 // accelerator keys and context menus (always WebKit's own), general autofill
 // (WebKitGTK has no autofill), browser extensions, scroll-bar style,
 // background throttling, additional browser arguments, link previews.
-WebKitSettings* settings_for(const WindowConfig* record) {
+WebKitSettings* settings_for(const WebViewOptions& options) {
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, !(record && record->javascript_disabled));
+  webkit_settings_set_enable_javascript(settings, !options.javascript_disabled);
   webkit_settings_set_enable_developer_extras(settings, FALSE);  // never, whatever `devtools` says
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_fullscreen(settings, TRUE);
-  if (record && record->user_agent) {
-    webkit_settings_set_user_agent(settings, record->user_agent->c_str());
-  }
+  if (options.user_agent) webkit_settings_set_user_agent(settings, options.user_agent->c_str());
   return settings;
 }
 
@@ -52,10 +47,9 @@ GtkTargetList* uri_targets() {
 }  // namespace
 
 Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
-    GtkOverlay* overlay, const WebViewSpec& spec, WebViewEvents& events,
+    GtkOverlay* overlay, const WebViewOptions& spec, WebViewEvents& events,
     WindowEvents& window_events) {
-  const WindowConfig* record = spec.record;
-  auto context = web_context_for(record);
+  auto context = web_context_for(spec);
   if (!context) return Unexpected(std::move(context).error());
   if (auto registered = register_custom_schemes(*context, spec.custom_schemes); !registered) {
     return Unexpected(std::move(registered).error());
@@ -69,7 +63,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-  WebKitSettings* settings = settings_for(record);
+  WebKitSettings* settings = settings_for(spec);
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
@@ -82,15 +76,14 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
 
   std::unique_ptr<GtkNativeWebView> self(new GtkNativeWebView(overlay, events, window_events));
   self->view_ = widget;
-  self->zoom_hotkeys_ = record && record->zoom_hotkeys_enabled;
+  self->zoom_hotkeys_ = spec.zoom_hotkeys;
   self->custom_schemes_ = spec.custom_schemes;
   g_object_set_data(G_OBJECT(widget), kNativeKey, self.get());
 
-  if (record && record->background_color) {
-    const auto& c = *record->background_color;
-    GdkRGBA color{c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0};
+  if (spec.background_rgba) {
+    GdkRGBA color = rgba_color(*spec.background_rgba);
     webkit_web_view_set_background_color(widget, &color);
-  } else if (record && record->transparent) {
+  } else if (spec.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(widget, &clear);
   }
@@ -106,11 +99,15 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
   g_signal_connect(widget, "scroll-event", G_CALLBACK(on_scroll), self.get());
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), self.get());
   g_signal_connect(overlay, "get-child-position", G_CALLBACK(on_child_position), self.get());
-  if (!record || record->drag_drop_enabled) self->enable_file_drops();
+  if (spec.drag_drop) self->enable_file_drops();
 
   gtk_overlay_add_overlay(overlay, GTK_WIDGET(widget));
   gtk_widget_show(GTK_WIDGET(widget));
-  if (!record || record->focus) gtk_widget_grab_focus(GTK_WIDGET(widget));
+  if (spec.bounds) {
+    self->follow_window_ = false;
+    self->set_bounds(*spec.bounds);
+  }
+  if (spec.focus) gtk_widget_grab_focus(GTK_WIDGET(widget));
   webkit_web_view_load_uri(widget, spec.url.c_str());
   return std::unique_ptr<NativeWebView>(std::move(self));
 }

@@ -19,7 +19,7 @@ class GtkNativeWebView final : public NativeWebView {
   // starts loading `spec.url`. Files dragged onto the view are reported to
   // the window's events.
   static Expected<std::unique_ptr<NativeWebView>, std::string> create(GtkOverlay* overlay,
-                                                                      const WebViewSpec& spec,
+                                                                      const WebViewOptions& spec,
                                                                       WebViewEvents& events,
                                                                       WindowEvents& window_events);
   // The native side of a WebKit view of ours, or null.

@@ -1,6 +1,3 @@
-// The core library's source list reaches into this folder; there, without the
-// GTK headers, this file compiles to nothing and only quenora_gtk builds it.
-
 #include "host/platform/gtk/gtk_window.hpp"
 
 #include <algorithm>
@@ -16,18 +13,13 @@ namespace {
 
 int logical_dimension(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
 
-std::optional<Theme> theme_of_record(const WindowConfig& record) {
-  if (!record.theme) return std::nullopt;
-  return *record.theme == app::Theme::dark ? Theme::Dark : Theme::Light;
-}
-
 }  // namespace
 
 Expected<std::unique_ptr<NativeWindow>, std::string> GtkNativeWindow::create(
-    const WindowConfig& record, const std::optional<RgbaImage>& icon, WindowEvents& events) {
+    const WindowOptions& options, WindowEvents& events) {
   if (!gdk_display_get_default()) return Unexpected(std::string("no display"));
   std::unique_ptr<GtkNativeWindow> window(new GtkNativeWindow(events));
-  window->build(record, icon);
+  window->build(options);
   return std::unique_ptr<NativeWindow>(std::move(window));
 }
 
@@ -40,13 +32,13 @@ GtkNativeWindow::~GtkNativeWindow() {
   gtk_widget_destroy(window);
 }
 
-void GtkNativeWindow::build(const WindowConfig& record, const std::optional<RgbaImage>& icon) {
+void GtkNativeWindow::build(const WindowOptions& record) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   settings_ = gtk_widget_get_settings(window_);
 
   gtk_window_set_title(window, record.title.c_str());
-  set_icon(icon);
+  set_icon(record.icon);
 
   // The client area: an overlay whose children (the web views) are placed by
   // their own bounds and never ask the window for a size.
@@ -79,20 +71,18 @@ void GtkNativeWindow::build(const WindowConfig& record, const std::optional<Rgba
   closable_ = record.closable;
   gtk_window_set_deletable(window, record.closable);
   gtk_window_set_decorated(window, record.decorations);
-  shadow_ = record.shadow;
   always_on_top_ = record.always_on_top;
-  always_on_bottom_ = record.always_on_bottom && !record.always_on_top;
+  always_on_bottom_ = record.always_on_bottom;
   gtk_window_set_keep_above(window, always_on_top_);
   gtk_window_set_keep_below(window, always_on_bottom_);
   gtk_window_set_skip_taskbar_hint(window, record.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, record.skip_taskbar);
   gtk_window_set_accept_focus(window, record.focusable);
   gtk_window_set_focus_on_map(window, record.focus && record.focusable);
-  content_protected_ = record.content_protected;
   visible_on_all_workspaces_ = record.visible_on_all_workspaces;
   if (visible_on_all_workspaces_) gtk_window_stick(window);
 
-  theme_override_ = theme_of_record(record);
+  theme_override_ = record.theme;
   if (theme_override_) apply_theme_override(theme_override_);
   reported_theme_ = theme();
   reported_scale_ = gtk_widget_get_scale_factor(window_);
@@ -305,13 +295,12 @@ bool GtkNativeWindow::flag(WindowFlag flag) const {
     case WindowFlag::Decorated:
       return gtk_window_get_decorated(window);
     case WindowFlag::Shadow:
-      return shadow_;
+    case WindowFlag::ContentProtected:
+      return false;  // not supported: the shell keeps these
     case WindowFlag::AlwaysOnTop:
       return always_on_top_;
     case WindowFlag::AlwaysOnBottom:
       return always_on_bottom_;
-    case WindowFlag::ContentProtected:
-      return content_protected_;
     case WindowFlag::SkipTaskbar:
       return gtk_window_get_skip_taskbar_hint(window);
     case WindowFlag::Focusable:
@@ -370,8 +359,8 @@ void GtkNativeWindow::set_flag(WindowFlag flag, bool value) {
     case WindowFlag::Decorated:
       gtk_window_set_decorated(window, value);
       break;
-    case WindowFlag::Shadow:
-      shadow_ = value;  // the window manager draws frames and shadows
+    case WindowFlag::Shadow:            // the window manager draws frames and shadows
+    case WindowFlag::ContentProtected:  // X11 cannot keep a window out of captures
       break;
     case WindowFlag::AlwaysOnTop:
       always_on_top_ = value;
@@ -382,9 +371,6 @@ void GtkNativeWindow::set_flag(WindowFlag flag, bool value) {
       always_on_bottom_ = value;
       if (value) always_on_top_ = false;
       gtk_window_set_keep_below(window, value);
-      break;
-    case WindowFlag::ContentProtected:
-      content_protected_ = value;  // X11 cannot keep a window out of captures
       break;
     case WindowFlag::SkipTaskbar:
       gtk_window_set_skip_taskbar_hint(window, value);
@@ -557,9 +543,19 @@ void GtkNativeWindow::apply_cursor() {
 }
 
 Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWindow::create_webview(
-    const WebViewSpec& spec, WebViewEvents& events) {
+    const WebViewOptions& options, WebViewEvents& events) {
   if (!window_) return Unexpected(std::string("the window is gone"));
-  return GtkNativeWebView::create(GTK_OVERLAY(content_), spec, events, events_);
+  return GtkNativeWebView::create(GTK_OVERLAY(content_), options, events, events_);
 }
+
+bool GtkNativeWindow::supports(WindowFlag flag) const {
+  return flag != WindowFlag::Shadow && flag != WindowFlag::ContentProtected;
+}
+
+// Native menus are drawn by the menu host; until a menu is made here there
+// is none to show.
+void GtkNativeWindow::set_menu(NativeMenu* /*menu*/) {}
+void GtkNativeWindow::popup_menu(NativeMenu& /*menu*/,
+                                 std::optional<PhysicalPosition> /*position*/) {}
 
 }  // namespace quenora::host::gtk

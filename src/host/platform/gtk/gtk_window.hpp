@@ -15,8 +15,8 @@ namespace quenora::host::gtk {
 
 class GtkNativeWindow final : public NativeWindow {
  public:
-  static Expected<std::unique_ptr<NativeWindow>, std::string> create(
-      const WindowConfig& record, const std::optional<RgbaImage>& icon, WindowEvents& events);
+  static Expected<std::unique_ptr<NativeWindow>, std::string> create(const WindowOptions& options,
+                                                                     WindowEvents& events);
   ~GtkNativeWindow() override;
 
   double scale_factor() const override;
@@ -26,6 +26,7 @@ class GtkNativeWindow final : public NativeWindow {
   PhysicalSize outer_size() const override;
   std::string title() const override;
   Theme theme() const override;
+  bool supports(WindowFlag flag) const override;
   bool flag(WindowFlag flag) const override;
 
   void set_flag(WindowFlag flag, bool value) override;
@@ -41,11 +42,13 @@ class GtkNativeWindow final : public NativeWindow {
   void destroy() override;
 
   Expected<std::unique_ptr<NativeWebView>, std::string> create_webview(
-      const WebViewSpec& spec, WebViewEvents& events) override;
+      const WebViewOptions& options, WebViewEvents& events) override;
+  void set_menu(NativeMenu* menu) override;
+  void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
 
  private:
   explicit GtkNativeWindow(WindowEvents& events);
-  void build(const WindowConfig& record, const std::optional<RgbaImage>& icon);
+  void build(const WindowOptions& options);
   void connect_signals();
   void disconnect_signals();
   int scale() const;
@@ -81,14 +84,12 @@ class GtkNativeWindow final : public NativeWindow {
   std::optional<std::pair<int, int>> min_size_;
   std::optional<std::pair<int, int>> max_size_;
 
-  // Properties GTK cannot read back (or cannot do at all): as last set.
+  // Properties GTK applies but cannot read back: as last applied.
   bool maximizable_ = true;
   bool minimizable_ = true;
   bool closable_ = true;
-  bool shadow_ = true;
   bool always_on_top_ = false;
   bool always_on_bottom_ = false;
-  bool content_protected_ = false;
   bool cursor_grab_ = false;
   bool pointer_grabbed_ = false;
   bool cursor_visible_ = true;

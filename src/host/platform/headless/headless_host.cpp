@@ -18,12 +18,13 @@ std::uint32_t to_physical(double logical, double scale) {
 
 // ---------------------------------------------------------------- web view
 
-HeadlessWebView::HeadlessWebView(HeadlessHost& host, WebViewSpec spec, WebViewEvents& events)
-    : host_(host), spec_(std::move(spec)), events_(events), url_(spec_.url) {
-  if (spec_.record != nullptr) {
-    record_copy_ = *spec_.record;
-    spec_.record = &record_copy_;
+HeadlessWebView::HeadlessWebView(HeadlessHost& host, WebViewOptions options, WebViewEvents& events)
+    : host_(host), options_(std::move(options)), events_(events), url_(options_.url) {
+  if (options_.bounds) {
+    bounds_ = *options_.bounds;
+    auto_resize_ = false;
   }
+  background_ = options_.background_rgba;
 }
 
 void HeadlessWebView::evaluate_script(const std::string& script) {
@@ -32,7 +33,19 @@ void HeadlessWebView::evaluate_script(const std::string& script) {
 
 void HeadlessWebView::navigate(const std::string& url) { url_ = url; }
 
-void HeadlessWebView::close() { closed_ = true; }
+HeadlessWebView::~HeadlessWebView() { detach(); }
+
+void HeadlessWebView::detach() {
+  if (window_ == nullptr) return;
+  auto& list = window_->webviews_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  window_ = nullptr;
+}
+
+void HeadlessWebView::close() {
+  closed_ = true;
+  detach();
+}
 
 std::vector<std::string> HeadlessWebView::take_evaluated() {
   std::vector<std::string> out;
@@ -60,6 +73,7 @@ bool HeadlessWebView::request_navigation(const std::string& url) {
 
 void HeadlessWebView::close_by_script() {
   closed_ = true;
+  detach();
   events_.closed_by_script();
 }
 
@@ -73,9 +87,9 @@ void HeadlessWebView::resize_to_window(PhysicalSize size) {
 
 // ---------------------------------------------------------------- window
 
-HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowConfig& record,
-                               const std::optional<RgbaImage>& icon, WindowEvents& events)
-    : host_(host), events_(events), title_(record.title), icon_(icon) {
+HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowOptions& record,
+                               WindowEvents& events)
+    : host_(host), events_(events), title_(record.title), icon_(record.icon) {
   auto primary = host.primary_monitor();
   scale_ = primary ? primary->scale_factor : 1.0;
   size_ = {to_physical(record.width, scale_), to_physical(record.height, scale_)};
@@ -106,6 +120,8 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowConfig& record,
   flags_[WindowFlag::Focusable] = record.focusable;
   flags_[WindowFlag::Enabled] = true;
   flags_[WindowFlag::CursorVisible] = true;
+  flags_[WindowFlag::VisibleOnAllWorkspaces] = record.visible_on_all_workspaces;
+  theme_ = record.theme;
   if (record.x && record.y) {
     position_ = {static_cast<std::int32_t>(std::lround(*record.x * scale_)),
                  static_cast<std::int32_t>(std::lround(*record.y * scale_))};
@@ -116,6 +132,7 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowConfig& record,
 }
 
 HeadlessWindow::~HeadlessWindow() {
+  for (auto* webview : webviews_) webview->window_ = nullptr;
   for (auto it = host_.windows_.begin(); it != host_.windows_.end();) {
     it = it->second == this ? host_.windows_.erase(it) : std::next(it);
   }
@@ -154,7 +171,7 @@ void HeadlessWindow::set_inner_size(PhysicalSize size) {
   }
   if (size == size_) return;
   size_ = size;
-  if (webview_ != nullptr) webview_->resize_to_window(size_);
+  for (auto* webview : webviews_) webview->resize_to_window(size_);
   events_.resized(size_);
 }
 
@@ -184,17 +201,40 @@ void HeadlessWindow::center() {
 void HeadlessWindow::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (webview_ != nullptr) webview_->closed_ = true;
-  webview_ = nullptr;  // the shell releases it while it hears of the destruction
+  for (auto* webview : webviews_) {
+    webview->closed_ = true;
+    webview->window_ = nullptr;
+  }
+  // The shell releases them while it hears of the destruction.
+  webviews_.clear();
+  menu_ = nullptr;
   events_.destroyed();
 }
 
 Expected<std::unique_ptr<NativeWebView>, std::string> HeadlessWindow::create_webview(
-    const WebViewSpec& spec, WebViewEvents& events) {
-  auto webview = std::make_unique<HeadlessWebView>(host_, spec, events);
-  webview->set_bounds({{0, 0}, size_});
-  webview_ = webview.get();
+    const WebViewOptions& options, WebViewEvents& events) {
+  auto webview = std::make_unique<HeadlessWebView>(host_, options, events);
+  if (!options.bounds) webview->set_bounds({{0, 0}, size_});
+  webview->window_ = this;
+  webviews_.push_back(webview.get());
   return std::unique_ptr<NativeWebView>(std::move(webview));
+}
+
+HeadlessWebView* HeadlessWindow::webview() const {
+  return webviews_.empty() ? nullptr : webviews_.front();
+}
+
+HeadlessWebView* HeadlessWindow::webview(const std::string& label) const {
+  for (auto* webview : webviews_) {
+    if (webview->label() == label) return webview;
+  }
+  return nullptr;
+}
+
+void HeadlessWindow::set_menu(NativeMenu* menu) { menu_ = static_cast<HeadlessMenu*>(menu); }
+
+void HeadlessWindow::popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) {
+  popups_.push_back({static_cast<HeadlessMenu*>(&menu), position});
 }
 
 void HeadlessWindow::user_close() {
@@ -217,7 +257,7 @@ void HeadlessWindow::change_scale(double scale) {
   scale_ = scale;
   size_ = {static_cast<std::uint32_t>(std::lround(size_.width * ratio)),
            static_cast<std::uint32_t>(std::lround(size_.height * ratio))};
-  if (webview_ != nullptr) webview_->resize_to_window(size_);
+  for (auto* webview : webviews_) webview->resize_to_window(size_);
   events_.scale_changed(scale_, size_);
 }
 
@@ -337,14 +377,62 @@ std::optional<int> HeadlessHost::exit_code() const {
 }
 
 Expected<std::unique_ptr<NativeWindow>, std::string> HeadlessHost::create_window(
-    const WindowConfig& record, const std::optional<RgbaImage>& icon, WindowEvents& events) {
+    const WindowOptions& options, WindowEvents& events) {
   if (window_failure_) {
     std::string error = std::move(*window_failure_);
     window_failure_.reset();
     return Unexpected(std::move(error));
   }
-  return std::unique_ptr<NativeWindow>(
-      std::make_unique<HeadlessWindow>(*this, record, icon, events));
+  return std::unique_ptr<NativeWindow>(std::make_unique<HeadlessWindow>(*this, options, events));
+}
+
+Expected<std::unique_ptr<NativeMenu>, std::string> HeadlessHost::create_menu(const MenuSpec& menu,
+                                                                             MenuEvents& events) {
+  return std::unique_ptr<NativeMenu>(std::make_unique<HeadlessMenu>(*this, menu, events));
+}
+
+// ---------------------------------------------------------------- menu
+
+HeadlessMenu::HeadlessMenu(HeadlessHost& host, MenuSpec spec, MenuEvents& events)
+    : host_(host), spec_(std::move(spec)), events_(events) {
+  host_.menus_.push_back(this);
+}
+
+HeadlessMenu::~HeadlessMenu() {
+  auto& menus = host_.menus_;
+  menus.erase(std::remove(menus.begin(), menus.end(), this), menus.end());
+  for (auto* window : host_.windows()) {
+    if (window->menu_ == this) window->menu_ = nullptr;
+  }
+}
+
+namespace {
+const MenuItemSpec* find_item(const std::vector<MenuItemSpec>& items,
+                              const std::function<bool(const MenuItemSpec&)>& match) {
+  for (const auto& item : items) {
+    if (!item.enabled) continue;
+    if (item.kind != MenuItemSpec::Kind::Submenu && match(item)) return &item;
+    if (const auto* found = find_item(item.children, match)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool HeadlessMenu::activate(const std::string& item_id) {
+  const auto* item = find_item(
+      spec_.items, [&](const MenuItemSpec& candidate) { return candidate.id == item_id; });
+  if (item == nullptr) return false;
+  events_.activated(item->id);
+  return true;
+}
+
+bool HeadlessMenu::press(const MenuAccelerator& accelerator) {
+  const auto* item = find_item(spec_.items, [&](const MenuItemSpec& candidate) {
+    return candidate.accelerator && *candidate.accelerator == accelerator;
+  });
+  if (item == nullptr) return false;
+  events_.activated(item->id);
+  return true;
 }
 
 std::optional<Monitor> HeadlessHost::primary_monitor() {

@@ -1,4 +1,4 @@
-// A host without a display: windows, web views and monitors live in memory,
+// A host without a display: windows, web views, menus and monitors live in memory,
 // the loop runs queued jobs in order, and tests drive everything a user or a
 // page would do (resizing, closing, posting messages, scheme requests). It
 // is part of the product's code: tests and benchmarks run the whole shell on
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +25,13 @@
 namespace quenora::host::headless {
 
 class HeadlessHost;
+class HeadlessMenu;
+class HeadlessWindow;
 
 class HeadlessWebView final : public NativeWebView {
  public:
-  HeadlessWebView(HeadlessHost& host, WebViewSpec spec, WebViewEvents& events);
+  HeadlessWebView(HeadlessHost& host, WebViewOptions options, WebViewEvents& events);
+  ~HeadlessWebView() override;
 
   // ---- NativeWebView ----
   void evaluate_script(const std::string& script) override;
@@ -43,7 +47,8 @@ class HeadlessWebView final : public NativeWebView {
   void close() override;
 
   // ---- what a test inspects ----
-  const WebViewSpec& spec() const { return spec_; }
+  const WebViewOptions& options() const { return options_; }
+  const std::string& label() const { return options_.label; }
   const std::string& url() const { return url_; }
   bool closed() const { return closed_; }
   // Scripts evaluated so far, oldest first.
@@ -65,9 +70,10 @@ class HeadlessWebView final : public NativeWebView {
 
  private:
   friend class HeadlessWindow;
+  void detach();  // leaves the window's list
   HeadlessHost& host_;
-  WebViewSpec spec_;
-  WindowConfig record_copy_;
+  HeadlessWindow* window_ = nullptr;
+  WebViewOptions options_;
   WebViewEvents& events_;
   std::string url_;
   WebViewBounds bounds_;
@@ -83,8 +89,7 @@ class HeadlessWebView final : public NativeWebView {
 
 class HeadlessWindow final : public NativeWindow {
  public:
-  HeadlessWindow(HeadlessHost& host, const WindowConfig& record,
-                 const std::optional<RgbaImage>& icon, WindowEvents& events);
+  HeadlessWindow(HeadlessHost& host, const WindowOptions& options, WindowEvents& events);
   ~HeadlessWindow() override;
 
   // ---- NativeWindow ----
@@ -95,6 +100,8 @@ class HeadlessWindow final : public NativeWindow {
   PhysicalSize outer_size() const override;
   std::string title() const override { return title_; }
   Theme theme() const override;
+  // Every flag is modelled in memory, except those a test marks unsupported.
+  bool supports(WindowFlag flag) const override { return !unsupported_.count(flag); }
   bool flag(WindowFlag flag) const override;
   void set_flag(WindowFlag flag, bool value) override;
   void set_title(const std::string& title) override { title_ = title; }
@@ -108,14 +115,28 @@ class HeadlessWindow final : public NativeWindow {
   void start_dragging() override { ++drags_started_; }
   void destroy() override;
   Expected<std::unique_ptr<NativeWebView>, std::string> create_webview(
-      const WebViewSpec& spec, WebViewEvents& events) override;
+      const WebViewOptions& options, WebViewEvents& events) override;
+  void set_menu(NativeMenu* menu) override;
+  void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
 
   // ---- what a test inspects ----
   const std::optional<RgbaImage>& icon() const { return icon_; }
   std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
   bool destroyed() const { return destroyed_; }
   int drags_started() const { return drags_started_; }
-  HeadlessWebView* webview() const { return webview_; }
+  // The first web view, or the one labelled `label`; null when there is none.
+  HeadlessWebView* webview() const;
+  HeadlessWebView* webview(const std::string& label) const;
+  const std::vector<HeadlessWebView*>& webviews() const { return webviews_; }
+  HeadlessMenu* menu() const { return menu_; }
+  // Menus popped up so far, with where.
+  struct Popup {
+    HeadlessMenu* menu = nullptr;
+    std::optional<PhysicalPosition> position;
+  };
+  const std::vector<Popup>& popups() const { return popups_; }
+  // Makes the window report `flag` as a property it cannot apply.
+  void mark_unsupported(WindowFlag flag) { unsupported_.insert(flag); }
 
   // ---- what a user or the system would do (main thread) ----
   void user_close();                    // the close button
@@ -128,6 +149,7 @@ class HeadlessWindow final : public NativeWindow {
 
  private:
   friend class HeadlessWebView;
+  friend class HeadlessMenu;
   HeadlessHost& host_;
   WindowEvents& events_;
   std::string title_;
@@ -141,10 +163,35 @@ class HeadlessWindow final : public NativeWindow {
   std::optional<RgbaImage> icon_;
   int drags_started_ = 0;
   bool destroyed_ = false;
-  HeadlessWebView* webview_ = nullptr;
+  std::vector<HeadlessWebView*> webviews_;
+  HeadlessMenu* menu_ = nullptr;
+  std::vector<Popup> popups_;
+  std::set<WindowFlag> unsupported_;
 };
 
-class HeadlessHost final : public Host {
+// A native menu in memory: the last snapshot drawn, and a way for a test to
+// choose an item as a user would.
+class HeadlessMenu final : public NativeMenu {
+ public:
+  HeadlessMenu(HeadlessHost& host, MenuSpec spec, MenuEvents& events);
+  ~HeadlessMenu() override;
+  void update(const MenuSpec& menu) override { spec_ = menu; }
+
+  const MenuSpec& spec() const { return spec_; }
+  // Reports `item_id` as chosen; false when the drawn menu has no such
+  // enabled item.
+  bool activate(const std::string& item_id);
+  // Reports the enabled item bound to `accelerator`, as a key press on the
+  // window would; false when none is.
+  bool press(const MenuAccelerator& accelerator);
+
+ private:
+  HeadlessHost& host_;
+  MenuSpec spec_;
+  MenuEvents& events_;
+};
+
+class HeadlessHost final : public Host, public SystemFacts {
  public:
   HeadlessHost();
   ~HeadlessHost() override;
@@ -154,12 +201,16 @@ class HeadlessHost final : public Host {
   void post(std::function<void()> job) override;
   void exit(int code) override;
   bool is_main_thread() const override;
-  Expected<std::unique_ptr<NativeWindow>, std::string> create_window(
-      const WindowConfig& record, const std::optional<RgbaImage>& icon,
-      WindowEvents& events) override;
+  Expected<std::unique_ptr<NativeWindow>, std::string> create_window(const WindowOptions& options,
+                                                                     WindowEvents& events) override;
+  Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& menu,
+                                                                 MenuEvents& events) override;
   std::vector<Monitor> monitors() override { return monitors_; }
   std::optional<Monitor> primary_monitor() override;
   std::optional<CursorPosition> cursor_position() override { return cursor_; }
+  SystemFacts& system() override { return *this; }
+
+  // ---- SystemFacts ----
   void random_bytes(std::span<std::uint8_t> out) override;
   std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override;
   std::pair<int, int> standard_icon_size() override { return {32, 32}; }
@@ -192,9 +243,12 @@ class HeadlessHost final : public Host {
   // Windows by label, while they exist.
   HeadlessWindow* window(const std::string& label) const;
   std::vector<HeadlessWindow*> windows() const;
+  // Native menus, while they exist, oldest first.
+  const std::vector<HeadlessMenu*>& menus() const { return menus_; }
 
  private:
   friend class HeadlessWindow;
+  friend class HeadlessMenu;
   bool run_one(std::unique_lock<std::mutex>& lock,
                std::optional<std::chrono::steady_clock::time_point> until);
   void claim_main_thread();
@@ -212,6 +266,7 @@ class HeadlessHost final : public Host {
   std::mutex random_mutex_;
   std::mt19937_64 random_;
   std::map<std::string, HeadlessWindow*> windows_;
+  std::vector<HeadlessMenu*> menus_;
 };
 
 }  // namespace quenora::host::headless

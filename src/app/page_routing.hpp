@@ -1,0 +1,50 @@
+// Where the page traffic of every web view goes: "ipc" requests to the invoke
+// transport, "kavra" requests to the application scheme, posted messages to
+// the message channel, navigations past every command group, and the end of
+// a web view or a window to everything that kept something for it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/init_scripts.hpp"
+#include "bridge/ipc_scheme.hpp"
+#include "bridge/message_channel.hpp"
+#include "bridge/router.hpp"
+#include "host/app_scheme.hpp"
+#include "host/shell_listeners.hpp"
+
+namespace quenora::app {
+
+class PageRouting final : public host::PageTraffic {
+ public:
+  struct Parts {
+    const bridge::ProcessScripts* scripts = nullptr;
+    bool freeze_prototype = false;
+    bridge::Router* router = nullptr;
+    bridge::IpcScheme* ipc = nullptr;
+    bridge::MessageChannel* messages = nullptr;
+    const host::AssetTable* assets = nullptr;
+    // Drops what is kept per window outside the groups (the window's resource table).
+    std::function<void(const std::string& window_label)> window_closed;
+  };
+  explicit PageRouting(Parts parts) : parts_(std::move(parts)) {}
+
+  std::vector<std::string> init_scripts(const std::string& window_label,
+                                        const std::string& webview_label,
+                                        bool use_https_scheme) override;
+  void scheme_request(const host::WebViewRef& webview, const std::string& origin,
+                      const std::string& scheme, HttpRequest request,
+                      HttpResponder respond) override;
+  void message_posted(const host::WebViewRef& webview, std::string document_url,
+                      std::string message) override;
+  bool allows_navigation(const host::WebViewRef& webview, const std::string& url) override;
+  void webview_closed(const host::WebViewRef& webview) override;
+  void window_closed(const std::string& window_label) override;
+
+ private:
+  Parts parts_;
+};
+
+}  // namespace quenora::app

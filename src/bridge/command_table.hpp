@@ -1,0 +1,163 @@
+// One declarative table per command group. Each row names a command, says
+// where it runs and gives its handler with the handler's typed parameters:
+//
+//   static const CommandTable<AppCommands> table{
+//       command("version", RunsOn::Caller, &version),
+//       command("exit", RunsOn::Caller, &exit, Required<std::int32_t>{"code"}),
+//       command("set_title", RunsOn::Window, &set_title, Required<std::string>{"value"}),
+//   };
+//
+// A handler is `Reply (Group&, const Call&, T...)`, one T per parameter, in
+// order. One dispatcher does the rest for every group: it decodes the
+// arguments (the first failure rejects the call with the decoder's text),
+// changes thread as the row says, finds the target window or web view
+// ("window not found", "webview not found"), runs the handler, answers with
+// what it returns and turns an exception into a rejection.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "bridge/command_args.hpp"
+#include "bridge/command_group.hpp"
+#include "bridge/invoke.hpp"
+#include "support/expected.hpp"
+#include "support/json_text.hpp"
+
+namespace quenora::host {
+class Shell;
+class ShellWindow;
+class ShellWebView;
+}  // namespace quenora::host
+
+namespace quenora::bridge {
+
+class TaskPool;
+
+enum class RunsOn {
+  Caller,   // on the thread that delivered the call
+  Pool,     // as a task on the task pool
+  Window,   // on the main thread, with the window named by `label` (empty: the caller's)
+  WebView,  // on the main thread, with the web view named by `label` (empty: the caller)
+};
+
+// What a handler sees of its call.
+struct Call {
+  const Invoke& invoke;
+  host::ShellWindow* window = nullptr;    // RunsOn::Window
+  host::ShellWebView* webview = nullptr;  // RunsOn::WebView
+
+  const std::string& command() const { return invoke.command; }
+  const WebViewRef& caller() const { return invoke.webview; }
+  const Resolver& resolver() const { return invoke.resolver; }
+};
+
+// What a handler answers.
+class Reply {
+ public:
+  Reply(const Json& value) : result_(InvokeResult::json(value)) {}  // NOLINT: a value is a reply
+  Reply(Unexpected<std::string> error)                              // NOLINT: so is an error
+      : result_(InvokeResult::error(error.error())) {}
+
+  static Reply null() { return Reply(Json(nullptr)); }
+  static Reply error(std::string_view message) { return Reply(InvokeResult::error(message)); }
+  static Reply raw(std::string bytes) { return Reply(InvokeResult::raw(std::move(bytes))); }
+  static Reply json_text(JsonText text) { return Reply(InvokeResult::json_text(std::move(text))); }
+  // The handler answers through `Call::resolver` itself (now or later), or
+  // never (the process is ending).
+  static Reply later() { return Reply(); }
+
+  bool deferred() const { return !result_; }
+  InvokeResult take() && { return std::move(*result_); }
+
+ private:
+  Reply() = default;
+  explicit Reply(InvokeResult result) : result_(std::move(result)) {}
+  std::optional<InvokeResult> result_;
+};
+
+// What the dispatcher needs from the rest of the shell: a task pool and the
+// window shell (for rows that run on a window or web view). Either may be
+// absent where no row needs it.
+struct CommandRuntime {
+  TaskPool* pool = nullptr;
+  host::Shell* shell = nullptr;
+};
+
+// A command bound to its arguments, ready to run.
+using Work = std::function<Reply(const Call&)>;
+// Decodes a call's arguments into its work, or the rejection text.
+using Prepare = std::function<Expected<Work, std::string>(const Invoke&)>;
+
+template <class Group>
+struct Command {
+  std::string_view name;
+  RunsOn runs_on = RunsOn::Caller;
+  std::function<Expected<Work, std::string>(Group&, const Invoke&)> prepare;
+};
+
+template <class Group, class... Params>
+Command<Group> command(std::string_view name, RunsOn runs_on,
+                       Reply (*handler)(Group&, const Call&, typename Params::type...),
+                       Params... params) {
+  Command<Group> row;
+  row.name = name;
+  row.runs_on = runs_on;
+  row.prepare = [handler, params...](Group& group,
+                                     const Invoke& invoke) -> Expected<Work, std::string> {
+    auto args = decode_args(invoke.command, invoke.body, params...);
+    if (!args) return Unexpected(std::move(args).error());
+    auto shared = std::make_shared<std::tuple<typename Params::type...>>(std::move(*args));
+    return Work([handler, &group, shared](const Call& call) {
+      return std::apply([&](auto&... arg) { return handler(group, call, std::move(arg)...); },
+                        *shared);
+    });
+  };
+  return row;
+}
+
+template <class Group>
+using CommandTable = std::vector<Command<Group>>;
+
+// Runs a prepared command where `runs_on` says and answers through the
+// call's resolver. Takes the call over (the invoke is moved from).
+void dispatch_command(const CommandRuntime& runtime, RunsOn runs_on, Invoke& invoke,
+                      Prepare prepare);
+
+// A command group whose commands are the rows of `Self::commands()`.
+template <class Self>
+class TableGroup : public CommandGroup {
+ public:
+  explicit TableGroup(CommandRuntime runtime) : runtime_(runtime) {}
+
+  bool handle(Invoke& invoke) final {
+    for (const auto& row : Self::commands()) {
+      if (row.name != invoke.command) continue;
+      auto& self = static_cast<Self&>(*this);
+      dispatch_command(runtime_, row.runs_on, invoke,
+                       [&self, &row](const Invoke& call) { return row.prepare(self, call); });
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<std::string_view> command_names() const final {
+    std::vector<std::string_view> names;
+    for (const auto& row : Self::commands()) names.push_back(row.name);
+    return names;
+  }
+
+ protected:
+  const CommandRuntime& runtime() const { return runtime_; }
+
+ private:
+  CommandRuntime runtime_;
+};
+
+}  // namespace quenora::bridge
