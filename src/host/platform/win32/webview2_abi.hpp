@@ -1159,7 +1159,9 @@ enum RuntimeKind : int {
 // as true; it is declared as a 32-bit BOOL so that every bit of the argument
 // is defined whether the DLL reads it as a byte or as a BOOL. The options
 // object goes in as its IUnknown. The environment arrives later through the
-// handler, as with the loader's function.
+// handler, as with the loader's function, and lives on in the client DLL:
+// keep that DLL loaded for the life of the process, never FreeLibrary it
+// once the call has returned.
 inline constexpr char kCreateEnvironmentEntry[] = "CreateWebViewEnvironmentWithOptionsInternal";
 using CreateEnvironmentEntryFn = HRESULT(STDAPICALLTYPE*)(
     BOOL flag, int runtime_kind, PCWSTR user_data_folder, IUnknown* environment_options,
