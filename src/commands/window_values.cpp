@@ -1,0 +1,359 @@
+#include "commands/window_values.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "bridge/ipc_scheme.hpp"
+#include "support/text.hpp"
+
+namespace quenora::commands {
+
+namespace {
+
+template <class Int>
+Int clamped(double value) {
+  constexpr double low = static_cast<double>(std::numeric_limits<Int>::min());
+  constexpr double high = static_cast<double>(std::numeric_limits<Int>::max());
+  if (std::isnan(value)) return 0;
+  if (value <= low) return std::numeric_limits<Int>::min();
+  if (value >= high) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(value);
+}
+
+// std::round rounds half away from zero, as the window system does.
+template <class Int>
+Int device_pixels(double logical, double scale_factor) {
+  return clamped<Int>(std::round(logical * scale_factor));
+}
+
+// A JSON number as text; non-finite values (never sent by a page) print as null.
+std::string number_text(double value) { return Json(value).dump(); }
+
+}  // namespace
+
+host::PhysicalSize to_physical(const Size& size, double scale_factor) {
+  if (const auto* physical = std::get_if<host::PhysicalSize>(&size.value)) return *physical;
+  const auto& logical = std::get<LogicalSize>(size.value);
+  return {device_pixels<std::uint32_t>(logical.width, scale_factor),
+          device_pixels<std::uint32_t>(logical.height, scale_factor)};
+}
+
+host::PhysicalPosition to_physical(const Position& position, double scale_factor) {
+  if (const auto* physical = std::get_if<host::PhysicalPosition>(&position.value)) {
+    return *physical;
+  }
+  const auto& logical = std::get<app::LogicalPosition>(position.value);
+  return {device_pixels<std::int32_t>(logical.x, scale_factor),
+          device_pixels<std::int32_t>(logical.y, scale_factor)};
+}
+
+std::int32_t to_physical(const PixelUnit& unit, double scale_factor) {
+  if (const auto* physical = std::get_if<PixelUnit::Physical>(&unit.value)) {
+    return physical->pixels;
+  }
+  return device_pixels<std::int32_t>(std::get<PixelUnit::Logical>(unit.value).pixels, scale_factor);
+}
+
+bool must_be_unique(std::span<const UniqueArgumentMembers> records,
+                    std::span<const bridge::JsonStep> object_path, std::string_view member) {
+  if (object_path.size() != 1 || object_path[0].in_array) return false;
+  for (const auto& record : records) {
+    if (object_path[0].key != record.argument) continue;
+    for (auto name : record.members) {
+      if (name == member) return true;
+    }
+  }
+  return false;
+}
+
+std::uint32_t shown_progress(std::uint64_t progress) {
+  return progress > 100 ? 100 : static_cast<std::uint32_t>(progress);
+}
+
+std::optional<host::Theme> window_theme(std::optional<app::Theme> choice) {
+  if (!choice) return std::nullopt;
+  return *choice == app::Theme::dark ? host::Theme::Dark : host::Theme::Light;
+}
+
+host::PhysicalPosition to_pixel(ScreenPoint point) {
+  return {device_pixels<std::int32_t>(point.x, 1.0), device_pixels<std::int32_t>(point.y, 1.0)};
+}
+
+std::optional<std::size_t> monitor_containing(std::span<const host::Monitor> monitors,
+                                              host::PhysicalPosition point) {
+  // 64-bit sums: a monitor at the far end of the i32 range cannot wrap.
+  const std::int64_t x = point.x;
+  const std::int64_t y = point.y;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const auto& m = monitors[i];
+    const std::int64_t left = m.position.x;
+    const std::int64_t top = m.position.y;
+    if (x >= left && x < left + m.size.width && y >= top && y < top + m.size.height) return i;
+  }
+  return std::nullopt;
+}
+
+std::string position_json(host::PhysicalPosition position) {
+  return "{\"x\":" + std::to_string(position.x) + ",\"y\":" + std::to_string(position.y) + "}";
+}
+
+std::string size_json(host::PhysicalSize size) {
+  return "{\"width\":" + std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) +
+         "}";
+}
+
+std::string cursor_position_json(const host::CursorPosition& cursor) {
+  return "{\"x\":" + number_text(cursor.x) + ",\"y\":" + number_text(cursor.y) + "}";
+}
+
+std::string monitor_json(const host::Monitor& monitor) {
+  std::string name = "null";
+  if (monitor.name) {
+    name = Json(*monitor.name).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  return "{\"name\":" + name + ",\"size\":" + size_json(monitor.size) +
+         ",\"position\":" + position_json(monitor.position) +
+         ",\"workArea\":{\"position\":" + position_json(monitor.work_area_position) +
+         ",\"size\":" + size_json(monitor.work_area_size) +
+         "},\"scaleFactor\":" + number_text(monitor.scale_factor) + "}";
+}
+
+std::string monitor_json(const std::optional<host::Monitor>& monitor) {
+  return monitor ? monitor_json(*monitor) : "null";
+}
+
+std::string monitors_json(std::span<const host::Monitor> monitors) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    if (i) out += ',';
+    out += monitor_json(monitors[i]);
+  }
+  return out + "]";
+}
+
+Expected<void, std::string> check_icon_pixels(const RgbaImage& image) {
+  const std::string dimensions = std::to_string(image.width) + "x" + std::to_string(image.height);
+  if (image.width == 0 || image.height == 0) {
+    return Unexpected("invalid icon: a " + dimensions + " image has no pixels");
+  }
+  // Two u32 factors always fit a u64; the factor 4 may not.
+  const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
+  if (pixels > std::numeric_limits<std::uint64_t>::max() / 4) {
+    return Unexpected("invalid icon: a " + dimensions + " image is too large");
+  }
+  const std::uint64_t expected = pixels * 4;
+  if (image.rgba.size() != expected) {
+    return Unexpected("invalid icon: a " + dimensions + " image needs " + std::to_string(expected) +
+                      " bytes of RGBA data, but " + std::to_string(image.rgba.size()) +
+                      " were given");
+  }
+  return {};
+}
+
+}  // namespace quenora::commands
+
+namespace quenora::json_decode {
+
+using namespace commands;
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kUnitNames = {"Physical", "Logical"};
+enum class Unit { physical, logical };
+
+// The unit an externally tagged value names, and the value it holds.
+Expected<std::pair<Unit, const Json*>, Error> tagged_unit(const Json& value) {
+  auto unit_of = [](const std::string& name) -> Expected<Unit, Error> {
+    for (std::size_t i = 0; i < kUnitNames.size(); ++i) {
+      if (kUnitNames[i] == name) return static_cast<Unit>(i);
+    }
+    return Unexpected(unknown_variant(name, kUnitNames));
+  };
+  if (value.is_string()) {
+    // Only the name, without the value it must carry.
+    auto unit = unit_of(value.get_ref<const std::string&>());
+    if (!unit) return Unexpected(std::move(unit).error());
+    return Unexpected(Error("invalid type: unit variant, expected newtype variant"));
+  }
+  if (!value.is_object()) return Unexpected(invalid_type(value, "string or map"));
+  if (value.size() != 1) return Unexpected(invalid_value(value, "map with a single key"));
+  auto member = value.begin();
+  auto unit = unit_of(member.key());
+  if (!unit) return Unexpected(std::move(unit).error());
+  return std::pair<Unit, const Json*>{*unit, &*member};
+}
+
+constexpr RecordField<host::PhysicalSize> kPhysicalSizeFields[] = {
+    required_field<&host::PhysicalSize::width>("width"),
+    required_field<&host::PhysicalSize::height>("height"),
+};
+constexpr RecordField<LogicalSize> kLogicalSizeFields[] = {
+    required_field<&LogicalSize::width>("width"),
+    required_field<&LogicalSize::height>("height"),
+};
+constexpr RecordField<host::PhysicalPosition> kPhysicalPositionFields[] = {
+    required_field<&host::PhysicalPosition::x>("x"),
+    required_field<&host::PhysicalPosition::y>("y"),
+};
+constexpr RecordField<ScreenPoint> kScreenPointFields[] = {
+    required_field<&ScreenPoint::x>("x"),
+    required_field<&ScreenPoint::y>("y"),
+};
+constexpr RecordField<SizeConstraints> kSizeConstraintsFields[] = {
+    field<&SizeConstraints::min_width>(kSizeConstraintKeys[0]),
+    field<&SizeConstraints::min_height>(kSizeConstraintKeys[1]),
+    field<&SizeConstraints::max_width>(kSizeConstraintKeys[2]),
+    field<&SizeConstraints::max_height>(kSizeConstraintKeys[3]),
+};
+constexpr RecordField<ProgressState> kProgressStateFields[] = {
+    field<&ProgressState::status>("status"),
+    field<&ProgressState::progress>("progress"),
+};
+
+// The members of `object` that `fields` reads, for records that ignore the rest.
+template <class Record>
+Json known_members(const Json& object, std::span<const RecordField<Record>> fields) {
+  Json out = Json::object();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    for (const auto& f : fields) {
+      if (f.answers_to(it.key())) {
+        out[it.key()] = *it;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+template <class Enum, std::size_t N>
+Expected<Enum, Error> named_variant(const Json& value, std::string_view enum_name,
+                                    const std::array<std::string_view, N>& names) {
+  auto index = decode_unit_variant(value, enum_name, names);
+  if (!index) return Unexpected(std::move(index).error());
+  return static_cast<Enum>(*index);
+}
+
+}  // namespace
+
+Expected<Size, Error> Decode<Size>::from(const Json& value) {
+  auto tagged = tagged_unit(value);
+  if (!tagged) return Unexpected(std::move(tagged).error());
+  const Json& inner = *tagged->second;
+  if (tagged->first == Unit::physical) {
+    auto size = decode_record<host::PhysicalSize>(inner, "PhysicalSize", kPhysicalSizeFields,
+                                                  SequenceForm::positional);
+    if (!size) return Unexpected(std::move(size).error());
+    return Size{*size};
+  }
+  auto size = decode_record<LogicalSize>(inner, "LogicalSize", kLogicalSizeFields,
+                                         SequenceForm::positional);
+  if (!size) return Unexpected(std::move(size).error());
+  return Size{*size};
+}
+
+Expected<Position, Error> Decode<Position>::from(const Json& value) {
+  auto tagged = tagged_unit(value);
+  if (!tagged) return Unexpected(std::move(tagged).error());
+  const Json& inner = *tagged->second;
+  if (tagged->first == Unit::physical) {
+    auto position = decode_record<host::PhysicalPosition>(
+        inner, "PhysicalPosition", kPhysicalPositionFields, SequenceForm::positional);
+    if (!position) return Unexpected(std::move(position).error());
+    return Position{*position};
+  }
+  auto position = decode<app::LogicalPosition>(inner);
+  if (!position) return Unexpected(std::move(position).error());
+  return Position{*position};
+}
+
+Expected<PixelUnit, Error> Decode<PixelUnit>::from(const Json& value) {
+  auto tagged = tagged_unit(value);
+  if (!tagged) return Unexpected(std::move(tagged).error());
+  const Json& inner = *tagged->second;
+  if (tagged->first == Unit::physical) {
+    auto pixels = decode<std::int32_t>(inner);
+    if (!pixels) return Unexpected(std::move(pixels).error());
+    return PixelUnit::physical(*pixels);
+  }
+  auto pixels = decode<double>(inner);
+  if (!pixels) return Unexpected(std::move(pixels).error());
+  return PixelUnit::logical(*pixels);
+}
+
+Expected<SizeConstraints, Error> Decode<SizeConstraints>::from(const Json& value) {
+  constexpr std::string_view name = "WindowSizeConstraints";
+  const std::span<const RecordField<SizeConstraints>> fields(kSizeConstraintsFields);
+  if (value.is_object()) {
+    return decode_record<SizeConstraints>(known_members(value, fields), name, fields);
+  }
+  return decode_record<SizeConstraints>(value, name, fields, SequenceForm::positional);
+}
+
+Expected<CursorIcon, Error> Decode<CursorIcon>::from(const Json& value) {
+  if (!value.is_string()) return Unexpected(invalid_type(value, "a string"));
+  const std::string name = ascii_lower(value.get_ref<const std::string&>());
+  for (std::size_t i = 0; i < kCursorIconNames.size(); ++i) {
+    if (kCursorIconNames[i] == name) return static_cast<CursorIcon>(i);
+  }
+  return CursorIcon::default_icon;
+}
+
+Expected<UserAttention, Error> Decode<UserAttention>::from(const Json& value) {
+  if (!value.is_object()) {
+    return Unexpected(invalid_type(value, "internally tagged enum UserAttentionType"));
+  }
+  auto type = value.find("type");
+  if (type == value.end()) return Unexpected(missing_field("type"));
+  if (!type->is_string()) return Unexpected(invalid_type(*type, "variant identifier"));
+  const auto& name = type->get_ref<const std::string&>();
+  for (std::size_t i = 0; i < kUserAttentionNames.size(); ++i) {
+    if (kUserAttentionNames[i] == name) return static_cast<UserAttention>(i);
+  }
+  return Unexpected(unknown_variant(name, kUserAttentionNames));
+}
+
+Expected<ProgressStatus, Error> Decode<ProgressStatus>::from(const Json& value) {
+  return named_variant<ProgressStatus>(value, "ProgressBarStatus", kProgressStatusNames);
+}
+
+Expected<ProgressState, Error> Decode<ProgressState>::from(const Json& value) {
+  constexpr std::string_view name = "ProgressBarState";
+  const std::span<const RecordField<ProgressState>> fields(kProgressStateFields);
+  if (value.is_object()) {
+    return decode_record<ProgressState>(known_members(value, fields), name, fields);
+  }
+  return decode_record<ProgressState>(value, name, fields);
+}
+
+Expected<ResizeDirection, Error> Decode<ResizeDirection>::from(const Json& value) {
+  return named_variant<ResizeDirection>(value, "ResizeDirection", kResizeDirectionNames);
+}
+
+Expected<ScreenPoint, Error> Decode<ScreenPoint>::from(const Json& value) {
+  return decode_record<ScreenPoint>(value, "PhysicalPosition", kScreenPointFields,
+                                    SequenceForm::positional);
+}
+
+Expected<ScreenCoordinate, Error> Decode<ScreenCoordinate>::from(const Json& value) {
+  constexpr auto low = std::numeric_limits<std::int32_t>::min();
+  constexpr auto high = std::numeric_limits<std::int32_t>::max();
+  switch (value.type()) {
+    case Json::value_t::number_unsigned: {
+      const auto v = value.get_ref<const Json::number_unsigned_t&>();
+      return ScreenCoordinate{v > static_cast<std::uint64_t>(high) ? high
+                                                                   : static_cast<std::int32_t>(v)};
+    }
+    case Json::value_t::number_integer: {
+      const auto v = value.get_ref<const Json::number_integer_t&>();
+      return ScreenCoordinate{v < low ? low : v > high ? high : static_cast<std::int32_t>(v)};
+    }
+    case Json::value_t::number_float:
+      // Clamped first, so the truncation cannot overflow.
+      return ScreenCoordinate{clamped<std::int32_t>(value.get_ref<const Json::number_float_t&>())};
+    default:
+      return ScreenCoordinate{0};
+  }
+}
+
+}  // namespace quenora::json_decode

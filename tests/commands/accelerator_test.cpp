@@ -1,0 +1,231 @@
+#include "commands/accelerator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace quenora::commands {
+namespace {
+
+constexpr Modifiers kNone{};
+constexpr Modifiers kCtrl{.control = true};
+constexpr Modifiers kCtrlShift{.shift = true, .control = true};
+constexpr Modifiers kAlt{.alt = true};
+constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kSuper{.super = true};
+
+std::string invalid_format(std::string_view text) {
+  return "Invalid accelerator format: \"" + std::string(text) +
+         "\", an accelerator should have the modifiers first and only one main key, for "
+         "example: \"Shift + Alt + K\"";
+}
+
+std::string empty_token(std::string_view text) {
+  return "Found empty token while parsing accelerator: " + std::string(text);
+}
+
+std::string unknown_key(std::string_view token) {
+  return "Unrecognized accelerator key: \"" + std::string(token) + "\"";
+}
+
+TEST(AcceleratorParse, AcceptsModifiersAndKeyNames) {
+  struct Case {
+    std::string text;
+    Modifiers modifiers;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"CmdOrCtrl+Shift+S", kCtrlShift, "KeyS"},
+      {"ctrl + s", kCtrl, "KeyS"},
+      {"Alt+F4", kAlt, "F4"},
+      {"  Control\t+\tKeyS  ", kCtrl, "KeyS"},
+      // Every spelling of "command or control" is Control on this platform.
+      {"CommandOrControl+S", kCtrl, "KeyS"},
+      {"commandorctrl+S", kCtrl, "KeyS"},
+      {"CMDORCONTROL+S", kCtrl, "KeyS"},
+      // Every spelling of the logo key is Super.
+      {"Super+A", kSuper, "KeyA"},
+      {"Meta+A", kSuper, "KeyA"},
+      {"Command+A", kSuper, "KeyA"},
+      {"cmd+A", kSuper, "KeyA"},
+      {"Option+A", kAlt, "KeyA"},
+      // Repeating a modifier is harmless; order does not matter.
+      {"Shift+Ctrl+Shift+CmdOrCtrl+S", kCtrlShift, "KeyS"},
+      {"S", kNone, "KeyS"},
+      // Aliases of the key table, in any letter case.
+      {"Shift+NumPlus", kShift, "NumpadAdd"},
+      {"numpadplus", kNone, "NumpadAdd"},
+      {"Num7", kNone, "Numpad7"},
+      {"Esc", kNone, "Escape"},
+      {"Up", kNone, "ArrowUp"},
+      {"Apps", kNone, "ContextMenu"},
+      {"Menu", kNone, "ContextMenu"},
+      {"PauseBreak", kNone, "Pause"},
+      {"MyComputer", kNone, "LaunchApp1"},
+      {"Calculator", kNone, "LaunchApp2"},
+      {"LaunchMediaPlayer", kNone, "MediaSelect"},
+      {"VolumeMute", kNone, "AudioVolumeMute"},
+      {"Ctrl+=", kCtrl, "Equal"},
+      {"Ctrl+-", kCtrl, "Minus"},
+      {"Ctrl+\\", kCtrl, "Backslash"},
+      {"Ctrl+`", kCtrl, "Backquote"},
+      {"Ctrl+1", kCtrl, "Digit1"},
+      {"F35", kNone, "F35"},
+      // Modifier keys may themselves be the main key.
+      {"Ctrl+Super", kCtrl, "Super"},
+      {"Shift+AltLeft", kShift, "AltLeft"},
+      // KeyboardEvent code names written as the page's keyboard events name them.
+      {"Ctrl+KeyA", kCtrl, "KeyA"},
+      {"Home", kNone, "Home"},
+      {"Copy", kNone, "Copy"},
+      {"AudioVolumeMute", kNone, "AudioVolumeMute"},
+      {"BrowserBack", kNone, "BrowserBack"},
+      {"MediaPlayPause", kNone, "MediaPlayPause"},
+      {"IntlRo", kNone, "IntlRo"},
+      {"Digit0", kNone, "Digit0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = parse_accelerator(c.text);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    EXPECT_EQ(parsed->modifiers, c.modifiers);
+    EXPECT_EQ(parsed->key.code(), c.code);
+  }
+}
+
+TEST(AcceleratorParse, RejectsWithExactTexts) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Ctrl+A+B", invalid_format("Ctrl+A+B")},
+      {"Foo+S", invalid_format("Foo+S")},
+      {"Ctrl+Shift+Plus+S", invalid_format("Ctrl+Shift+Plus+S")},
+      // The logo key's "Win" and the key "Super" are not modifier spellings.
+      {"Win+S", invalid_format("Win+S")},
+      {" Ctrl + F4 + Alt ", invalid_format(" Ctrl + F4 + Alt ")},
+      // A "+" is never a key: a trailing one leaves an empty part.
+      {"Ctrl+", empty_token("Ctrl+")},
+      {"Ctrl++", empty_token("Ctrl++")},
+      {"Ctrl+ +", empty_token("Ctrl+ +")},
+      {"+", empty_token("+")},
+      {"", empty_token("")},
+      {"   ", empty_token("   ")},
+      {"+S", empty_token("+S")},
+      {"Ctrl++S", empty_token("Ctrl++S")},
+      // An empty part is reported before parts that are not modifiers.
+      {"A+B+", empty_token("A+B+")},
+      // The unrecognised key is quoted as written, without its white space.
+      {"Ctrl+Foo", unknown_key("Foo")},
+      {"Ctrl + Shift + Plus ", unknown_key("Plus")},
+      {"F36", unknown_key("F36")},
+      {"Ctrl+Win", unknown_key("Win")},
+      {"Ctrl+\xC3\xA9", unknown_key("\xC3\xA9")},
+      {std::string("Ctrl+S\0", 7), unknown_key(std::string("S\0", 2))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = parse_accelerator(c.text);
+    ASSERT_FALSE(parsed.has_value()) << parsed->key.code();
+    EXPECT_EQ(parsed.error(), c.error);
+  }
+}
+
+TEST(AcceleratorParse, EveryKeyIsReachableByItsCodeInAnyCase) {
+  for (Key key : Key::all()) {
+    SCOPED_TRACE(std::string(key.code()));
+    EXPECT_EQ(Key::from_code(key.code()), key);
+    auto exact = parse_accelerator("Shift+" + std::string(key.code()));
+    ASSERT_TRUE(exact.has_value()) << exact.error();
+    EXPECT_EQ(exact->key, key);
+
+    std::string lower(key.code());
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    EXPECT_EQ(Key::from_name(lower), key);
+    EXPECT_FALSE(key.label().empty());
+  }
+  EXPECT_EQ(Key::from_code("keya"), std::nullopt);
+  EXPECT_EQ(Key::from_code("A"), std::nullopt);
+}
+
+TEST(AcceleratorKey, MapsToKeysymAndVirtualKey) {
+  struct Case {
+    std::string name;
+    std::string keysym;
+    std::uint16_t virtual_key;
+  };
+  const Case cases[] = {
+      {"S", "s", 0x53},
+      {"5", "5", 0x35},
+      {"F4", "F4", 0x73},
+      {"F24", "F24", 0x87},
+      // Windows has no virtual-key code beyond F24.
+      {"F25", "F25", 0},
+      {"Delete", "Delete", 0x2E},
+      {"Home", "Home", 0x24},
+      {"PageDown", "Page_Down", 0x22},
+      {"Enter", "Return", 0x0D},
+      {"Backspace", "BackSpace", 0x08},
+      {"NumAdd", "KP_Add", 0x6B},
+      {"Num0", "KP_0", 0x60},
+      {"NumpadEnter", "KP_Enter", 0x0D},
+      {"=", "equal", 0xBB},
+      {"/", "slash", 0xBF},
+      {"`", "grave", 0xC0},
+      {"ContextMenu", "Menu", 0x5D},
+      {"AudioVolumeUp", "XF86AudioRaiseVolume", 0xAF},
+      {"MediaPlayPause", "XF86AudioPlay", 0xB3},
+      {"BrowserBack", "XF86Back", 0xA6},
+      {"Copy", "XF86Copy", 0},
+      {"Fn", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto key = Key::from_name(c.name);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->keysym_name(), c.keysym);
+    EXPECT_EQ(key->virtual_key(), c.virtual_key);
+  }
+}
+
+TEST(AcceleratorLabel, ShowsModifiersInWindowsOrderThenTheKey) {
+  struct Case {
+    std::string text;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"CmdOrCtrl+Shift+S", "Ctrl+Shift+S"},
+      {"shift+alt+ctrl+super+k", "Win+Ctrl+Alt+Shift+K"},
+      {"Alt+F4", "Alt+F4"},
+      {"Delete", "Del"},
+      {"Ctrl+PageUp", "Ctrl+PgUp"},
+      {"Ctrl+NumPlus", "Ctrl+Num +"},
+      {"Ctrl+=", "Ctrl+="},
+      {"Ctrl+Shift+Escape", "Ctrl+Shift+Esc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = parse_accelerator(c.text);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    EXPECT_EQ(accelerator_label(*parsed), c.label);
+  }
+}
+
+TEST(AcceleratorParse, LongInputFailsWithItsText) {
+  const std::string many_plus(100000, '+');
+  auto parsed = parse_accelerator(many_plus);
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error(), empty_token(many_plus));
+
+  const std::string long_key = "Ctrl+" + std::string(100000, 'x');
+  auto unknown = parse_accelerator(long_key);
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error(), unknown_key(std::string(100000, 'x')));
+}
+
+}  // namespace
+}  // namespace quenora::commands

@@ -1,0 +1,485 @@
+// Compile-time check of the WebView2 declarations in webview2_abi.hpp.
+//
+// The runtime finds a method by its vtable slot alone, so a declaration that
+// is one slot off, or that takes a parameter of the wrong type, still
+// compiles and then crashes or misbehaves inside the browser. The numbers and
+// parameter lists below are a second, independent transcription of the
+// interface facts: every method the Windows host calls is checked for its
+// slot (as computed from the declarations) and its exact type, and every
+// interface for its vtable length and base. This translation unit has no
+// code to run; it only has to compile:
+//   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Isrc tests/win32/webview2_abi_check.cpp
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <type_traits>
+
+#include "host/platform/win32/webview2_abi.hpp"
+
+namespace {
+
+using namespace quenora::host::win32::webview2;
+
+// ---------------------------------------------------------------------------
+// Interface ids are read from their text form at compile time.
+
+constexpr bool same_guid(const GUID& a, const GUID& b) {
+  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+  for (int i = 0; i < 8; ++i) {
+    if (a.Data4[i] != b.Data4[i]) return false;
+  }
+  return true;
+}
+
+// IUnknown's own id, whose last group splits into C0 00 | 00 00 00 00 00 46.
+static_assert(
+    same_guid(detail::guid_from_text("00000000-0000-0000-C000-000000000046"),
+              GUID{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}}));
+static_assert(
+    same_guid(IID_ICoreWebView2,
+              GUID{0x76ECEACB, 0x0462, 0x4D94, {0xAC, 0x83, 0x42, 0x3A, 0x67, 0x93, 0x77, 0x5E}}));
+// Upper and lower case digits read the same.
+static_assert(same_guid(detail::guid_from_text("db75dfc7-a857-4632-a398-6969dde26c0a"),
+                        IID_ICoreWebView2_22));
+// Each interface names its own id.
+static_assert(&ICoreWebView2Controller::iid == &IID_ICoreWebView2Controller);
+
+// Two interfaces sharing an id would make QueryInterface hand out the wrong
+// vtable: every id is distinct.
+constexpr const GUID* kAllIids[] = {
+    &IID_ICoreWebView2,
+    &IID_ICoreWebView2_2,
+    &IID_ICoreWebView2_3,
+    &IID_ICoreWebView2_4,
+    &IID_ICoreWebView2_5,
+    &IID_ICoreWebView2_6,
+    &IID_ICoreWebView2_7,
+    &IID_ICoreWebView2_8,
+    &IID_ICoreWebView2_9,
+    &IID_ICoreWebView2_10,
+    &IID_ICoreWebView2_11,
+    &IID_ICoreWebView2_12,
+    &IID_ICoreWebView2_13,
+    &IID_ICoreWebView2_14,
+    &IID_ICoreWebView2_15,
+    &IID_ICoreWebView2_16,
+    &IID_ICoreWebView2_17,
+    &IID_ICoreWebView2_18,
+    &IID_ICoreWebView2_19,
+    &IID_ICoreWebView2_20,
+    &IID_ICoreWebView2_21,
+    &IID_ICoreWebView2_22,
+    &IID_ICoreWebView2Environment,
+    &IID_ICoreWebView2Environment2,
+    &IID_ICoreWebView2Environment3,
+    &IID_ICoreWebView2Environment4,
+    &IID_ICoreWebView2Environment5,
+    &IID_ICoreWebView2Environment6,
+    &IID_ICoreWebView2Environment7,
+    &IID_ICoreWebView2Environment8,
+    &IID_ICoreWebView2Environment9,
+    &IID_ICoreWebView2Environment10,
+    &IID_ICoreWebView2EnvironmentOptions,
+    &IID_ICoreWebView2EnvironmentOptions6,
+    &IID_ICoreWebView2EnvironmentOptions7,
+    &IID_ICoreWebView2EnvironmentOptions8,
+    &IID_ICoreWebView2Controller,
+    &IID_ICoreWebView2Controller2,
+    &IID_ICoreWebView2Controller3,
+    &IID_ICoreWebView2Controller4,
+    &IID_ICoreWebView2ControllerOptions,
+    &IID_ICoreWebView2ControllerOptions2,
+    &IID_ICoreWebView2ControllerOptions3,
+    &IID_ICoreWebView2Settings,
+    &IID_ICoreWebView2Settings2,
+    &IID_ICoreWebView2Settings3,
+    &IID_ICoreWebView2Settings4,
+    &IID_ICoreWebView2Settings5,
+    &IID_ICoreWebView2Settings6,
+    &IID_ICoreWebView2Settings7,
+    &IID_ICoreWebView2Settings8,
+    &IID_ICoreWebView2Settings9,
+    &IID_ICoreWebView2Profile,
+    &IID_ICoreWebView2Profile2,
+    &IID_ICoreWebView2WebResourceRequestedEventArgs,
+    &IID_ICoreWebView2WebResourceRequestedEventArgs2,
+    &IID_ICoreWebView2WebResourceRequest,
+    &IID_ICoreWebView2WebResourceResponse,
+    &IID_ICoreWebView2HttpRequestHeaders,
+    &IID_ICoreWebView2HttpResponseHeaders,
+    &IID_ICoreWebView2HttpHeadersCollectionIterator,
+    &IID_ICoreWebView2Deferral,
+    &IID_ICoreWebView2WebMessageReceivedEventArgs,
+    &IID_ICoreWebView2NavigationStartingEventArgs,
+    &IID_ICoreWebView2NavigationCompletedEventArgs,
+    &IID_ICoreWebView2ContentLoadingEventArgs,
+    &IID_ICoreWebView2NewWindowRequestedEventArgs,
+    &IID_ICoreWebView2ProcessFailedEventArgs,
+    &IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+    &IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+    &IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+    &IID_ICoreWebView2ExecuteScriptCompletedHandler,
+    &IID_ICoreWebView2WebMessageReceivedEventHandler,
+    &IID_ICoreWebView2WebResourceRequestedEventHandler,
+    &IID_ICoreWebView2NavigationStartingEventHandler,
+    &IID_ICoreWebView2NavigationCompletedEventHandler,
+    &IID_ICoreWebView2ContentLoadingEventHandler,
+    &IID_ICoreWebView2NewWindowRequestedEventHandler,
+    &IID_ICoreWebView2WindowCloseRequestedEventHandler,
+    &IID_ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+    &IID_ICoreWebView2DocumentTitleChangedEventHandler,
+    &IID_ICoreWebView2ProcessFailedEventHandler,
+    &IID_ICoreWebView2ClearBrowsingDataCompletedHandler,
+};
+
+constexpr bool all_distinct() {
+  const std::size_t n = std::size(kAllIids);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (same_guid(*kAllIids[i], *kAllIids[j])) return false;
+    }
+  }
+  return true;
+}
+static_assert(all_distinct());
+
+// ---------------------------------------------------------------------------
+// Interfaces: base and full vtable length (IUnknown's three slots included).
+// An interface must derive from exactly the base named here, and no data
+// member may sit beside the vtable pointer.
+
+#define CHECK_INTERFACE(Interface, Base, length)                                                  \
+  static_assert(std::is_base_of_v<Base, Interface>, #Interface " derives from " #Base);           \
+  static_assert(detail::vtable_length<Base> == Interface::slot::before_first_ + 1,                \
+                #Interface " continues after " #Base);                                            \
+  static_assert(Interface::slot::vtable_length == (length), #Interface " has " #length " slots"); \
+  static_assert(sizeof(Interface) == sizeof(void*), #Interface " is a bare vtable pointer")
+
+CHECK_INTERFACE(ICoreWebView2Environment, IUnknown, 8);
+CHECK_INTERFACE(ICoreWebView2Environment2, ICoreWebView2Environment, 9);
+CHECK_INTERFACE(ICoreWebView2Environment3, ICoreWebView2Environment2, 11);
+CHECK_INTERFACE(ICoreWebView2Environment4, ICoreWebView2Environment3, 12);
+CHECK_INTERFACE(ICoreWebView2Environment5, ICoreWebView2Environment4, 14);
+CHECK_INTERFACE(ICoreWebView2Environment6, ICoreWebView2Environment5, 15);
+CHECK_INTERFACE(ICoreWebView2Environment7, ICoreWebView2Environment6, 16);
+CHECK_INTERFACE(ICoreWebView2Environment8, ICoreWebView2Environment7, 19);
+CHECK_INTERFACE(ICoreWebView2Environment9, ICoreWebView2Environment8, 20);
+CHECK_INTERFACE(ICoreWebView2Environment10, ICoreWebView2Environment9, 23);
+
+// The options interfaces are separate IUnknown-based interfaces, not a chain.
+CHECK_INTERFACE(ICoreWebView2EnvironmentOptions, IUnknown, 11);
+CHECK_INTERFACE(ICoreWebView2EnvironmentOptions6, IUnknown, 5);
+CHECK_INTERFACE(ICoreWebView2EnvironmentOptions7, IUnknown, 7);
+CHECK_INTERFACE(ICoreWebView2EnvironmentOptions8, IUnknown, 5);
+static_assert(
+    !std::is_base_of_v<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions6>);
+static_assert(
+    !std::is_base_of_v<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions8>);
+
+CHECK_INTERFACE(ICoreWebView2Controller, IUnknown, 26);
+CHECK_INTERFACE(ICoreWebView2Controller2, ICoreWebView2Controller, 28);
+CHECK_INTERFACE(ICoreWebView2Controller3, ICoreWebView2Controller2, 36);
+CHECK_INTERFACE(ICoreWebView2Controller4, ICoreWebView2Controller3, 38);
+
+CHECK_INTERFACE(ICoreWebView2ControllerOptions, IUnknown, 7);
+CHECK_INTERFACE(ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions, 9);
+CHECK_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOptions2, 11);
+
+CHECK_INTERFACE(ICoreWebView2, IUnknown, 61);
+CHECK_INTERFACE(ICoreWebView2_2, ICoreWebView2, 68);
+CHECK_INTERFACE(ICoreWebView2_3, ICoreWebView2_2, 73);
+CHECK_INTERFACE(ICoreWebView2_4, ICoreWebView2_3, 77);
+CHECK_INTERFACE(ICoreWebView2_5, ICoreWebView2_4, 79);
+CHECK_INTERFACE(ICoreWebView2_6, ICoreWebView2_5, 80);
+CHECK_INTERFACE(ICoreWebView2_7, ICoreWebView2_6, 81);
+CHECK_INTERFACE(ICoreWebView2_8, ICoreWebView2_7, 88);
+CHECK_INTERFACE(ICoreWebView2_9, ICoreWebView2_8, 97);
+CHECK_INTERFACE(ICoreWebView2_10, ICoreWebView2_9, 99);
+CHECK_INTERFACE(ICoreWebView2_11, ICoreWebView2_10, 102);
+CHECK_INTERFACE(ICoreWebView2_12, ICoreWebView2_11, 105);
+CHECK_INTERFACE(ICoreWebView2_13, ICoreWebView2_12, 106);
+CHECK_INTERFACE(ICoreWebView2_14, ICoreWebView2_13, 109);
+CHECK_INTERFACE(ICoreWebView2_15, ICoreWebView2_14, 113);
+CHECK_INTERFACE(ICoreWebView2_16, ICoreWebView2_15, 116);
+CHECK_INTERFACE(ICoreWebView2_17, ICoreWebView2_16, 117);
+CHECK_INTERFACE(ICoreWebView2_18, ICoreWebView2_17, 119);
+CHECK_INTERFACE(ICoreWebView2_19, ICoreWebView2_18, 121);
+CHECK_INTERFACE(ICoreWebView2_20, ICoreWebView2_19, 122);
+CHECK_INTERFACE(ICoreWebView2_21, ICoreWebView2_20, 123);
+CHECK_INTERFACE(ICoreWebView2_22, ICoreWebView2_21, 125);
+
+CHECK_INTERFACE(ICoreWebView2Settings, IUnknown, 21);
+CHECK_INTERFACE(ICoreWebView2Settings2, ICoreWebView2Settings, 23);
+CHECK_INTERFACE(ICoreWebView2Settings3, ICoreWebView2Settings2, 25);
+CHECK_INTERFACE(ICoreWebView2Settings4, ICoreWebView2Settings3, 29);
+CHECK_INTERFACE(ICoreWebView2Settings5, ICoreWebView2Settings4, 31);
+CHECK_INTERFACE(ICoreWebView2Settings6, ICoreWebView2Settings5, 33);
+CHECK_INTERFACE(ICoreWebView2Settings7, ICoreWebView2Settings6, 35);
+CHECK_INTERFACE(ICoreWebView2Settings8, ICoreWebView2Settings7, 37);
+CHECK_INTERFACE(ICoreWebView2Settings9, ICoreWebView2Settings8, 39);
+
+CHECK_INTERFACE(ICoreWebView2Profile, IUnknown, 10);
+CHECK_INTERFACE(ICoreWebView2Profile2, ICoreWebView2Profile, 13);
+
+CHECK_INTERFACE(ICoreWebView2WebResourceRequestedEventArgs, IUnknown, 8);
+CHECK_INTERFACE(ICoreWebView2WebResourceRequestedEventArgs2,
+                ICoreWebView2WebResourceRequestedEventArgs, 9);
+CHECK_INTERFACE(ICoreWebView2WebResourceRequest, IUnknown, 10);
+CHECK_INTERFACE(ICoreWebView2WebResourceResponse, IUnknown, 10);
+CHECK_INTERFACE(ICoreWebView2HttpRequestHeaders, IUnknown, 9);
+CHECK_INTERFACE(ICoreWebView2HttpResponseHeaders, IUnknown, 8);
+CHECK_INTERFACE(ICoreWebView2HttpHeadersCollectionIterator, IUnknown, 6);
+CHECK_INTERFACE(ICoreWebView2Deferral, IUnknown, 4);
+
+CHECK_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs, IUnknown, 6);
+CHECK_INTERFACE(ICoreWebView2NavigationStartingEventArgs, IUnknown, 10);
+CHECK_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, IUnknown, 6);
+CHECK_INTERFACE(ICoreWebView2ContentLoadingEventArgs, IUnknown, 5);
+CHECK_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown, 11);
+CHECK_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown, 4);
+
+// ---------------------------------------------------------------------------
+// Methods the host calls or implements: slot and exact type.
+
+#define CHECK_METHOD(Interface, method, index, parameters)                                       \
+  static_assert(Interface::slot::method == (index), #Interface "::" #method " at slot " #index); \
+  static_assert(std::is_same_v<decltype(&Interface::method),                                     \
+                               HRESULT(STDMETHODCALLTYPE Interface::*) parameters>,              \
+                #Interface "::" #method " takes " #parameters)
+
+using ControllerCompleted = ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
+
+// Environment: controller creation, responses for the custom schemes.
+CHECK_METHOD(ICoreWebView2Environment, CreateCoreWebView2Controller, 3,
+             (HWND, ControllerCompleted*));
+CHECK_METHOD(ICoreWebView2Environment, CreateWebResourceResponse, 4,
+             (IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**));
+CHECK_METHOD(ICoreWebView2Environment, get_BrowserVersionString, 5, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2Environment10, CreateCoreWebView2ControllerOptions, 20,
+             (ICoreWebView2ControllerOptions**));
+CHECK_METHOD(ICoreWebView2Environment10, CreateCoreWebView2ControllerWithOptions, 21,
+             (HWND, ICoreWebView2ControllerOptions*, ControllerCompleted*));
+
+// Environment options, implemented by the shell.
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, get_AdditionalBrowserArguments, 3, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, put_AdditionalBrowserArguments, 4, (LPCWSTR));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, get_Language, 5, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, put_Language, 6, (LPCWSTR));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, get_TargetCompatibleBrowserVersion, 7, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, put_TargetCompatibleBrowserVersion, 8, (LPCWSTR));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, get_AllowSingleSignOnUsingOSPrimaryAccount, 9,
+             (BOOL*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions, put_AllowSingleSignOnUsingOSPrimaryAccount, 10,
+             (BOOL));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions6, get_AreBrowserExtensionsEnabled, 3, (BOOL*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions6, put_AreBrowserExtensionsEnabled, 4, (BOOL));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions7, get_ChannelSearchKind, 3,
+             (COREWEBVIEW2_CHANNEL_SEARCH_KIND*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions7, put_ChannelSearchKind, 4,
+             (COREWEBVIEW2_CHANNEL_SEARCH_KIND));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions7, get_ReleaseChannels, 5,
+             (COREWEBVIEW2_RELEASE_CHANNELS*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions7, put_ReleaseChannels, 6,
+             (COREWEBVIEW2_RELEASE_CHANNELS));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions8, get_ScrollBarStyle, 3,
+             (COREWEBVIEW2_SCROLLBAR_STYLE*));
+CHECK_METHOD(ICoreWebView2EnvironmentOptions8, put_ScrollBarStyle, 4,
+             (COREWEBVIEW2_SCROLLBAR_STYLE));
+
+// Controller.
+CHECK_METHOD(ICoreWebView2Controller, get_IsVisible, 3, (BOOL*));
+CHECK_METHOD(ICoreWebView2Controller, put_IsVisible, 4, (BOOL));
+CHECK_METHOD(ICoreWebView2Controller, get_Bounds, 5, (RECT*));
+CHECK_METHOD(ICoreWebView2Controller, put_Bounds, 6, (RECT));
+CHECK_METHOD(ICoreWebView2Controller, get_ZoomFactor, 7, (double*));
+CHECK_METHOD(ICoreWebView2Controller, put_ZoomFactor, 8, (double));
+CHECK_METHOD(ICoreWebView2Controller, MoveFocus, 12, (COREWEBVIEW2_MOVE_FOCUS_REASON));
+CHECK_METHOD(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23, ());
+CHECK_METHOD(ICoreWebView2Controller, Close, 24, ());
+CHECK_METHOD(ICoreWebView2Controller, get_CoreWebView2, 25, (ICoreWebView2**));
+CHECK_METHOD(ICoreWebView2Controller2, get_DefaultBackgroundColor, 26, (COREWEBVIEW2_COLOR*));
+CHECK_METHOD(ICoreWebView2Controller2, put_DefaultBackgroundColor, 27, (COREWEBVIEW2_COLOR));
+CHECK_METHOD(ICoreWebView2Controller4, put_AllowExternalDrop, 37, (BOOL));
+
+// Controller options.
+CHECK_METHOD(ICoreWebView2ControllerOptions, put_IsInPrivateModeEnabled, 6, (BOOL));
+CHECK_METHOD(ICoreWebView2ControllerOptions3, put_DefaultBackgroundColor, 10, (COREWEBVIEW2_COLOR));
+
+// Core web view.
+CHECK_METHOD(ICoreWebView2, get_Settings, 3, (ICoreWebView2Settings**));
+CHECK_METHOD(ICoreWebView2, get_Source, 4, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2, Navigate, 5, (LPCWSTR));
+CHECK_METHOD(ICoreWebView2, add_NavigationStarting, 7,
+             (ICoreWebView2NavigationStartingEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, add_ContentLoading, 9,
+             (ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, add_NavigationCompleted, 15,
+             (ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, add_ProcessFailed, 25,
+             (ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27,
+             (LPCWSTR, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*));
+CHECK_METHOD(ICoreWebView2, ExecuteScript, 29,
+             (LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*));
+CHECK_METHOD(ICoreWebView2, add_WebMessageReceived, 34,
+             (ICoreWebView2WebMessageReceivedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, add_NewWindowRequested, 44,
+             (ICoreWebView2NewWindowRequestedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, add_DocumentTitleChanged, 46,
+             (ICoreWebView2DocumentTitleChangedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, get_DocumentTitle, 48, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2, add_ContainsFullScreenElementChanged, 52,
+             (ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, get_ContainsFullScreenElement, 54, (BOOL*));
+CHECK_METHOD(ICoreWebView2, add_WebResourceRequested, 55,
+             (ICoreWebView2WebResourceRequestedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2, AddWebResourceRequestedFilter, 57,
+             (LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT));
+CHECK_METHOD(ICoreWebView2, add_WindowCloseRequested, 59,
+             (ICoreWebView2WindowCloseRequestedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2_2, get_Environment, 67, (ICoreWebView2Environment**));
+CHECK_METHOD(ICoreWebView2_13, get_Profile, 105, (ICoreWebView2Profile**));
+CHECK_METHOD(ICoreWebView2_22, AddWebResourceRequestedFilterWithRequestSourceKinds, 123,
+             (LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT,
+              COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS));
+
+// Settings.
+CHECK_METHOD(ICoreWebView2Settings, put_IsScriptEnabled, 4, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings, put_IsWebMessageEnabled, 6, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings, put_IsStatusBarEnabled, 10, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings, put_AreDevToolsEnabled, 12, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings, put_AreDefaultContextMenusEnabled, 14, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings, put_IsZoomControlEnabled, 18, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings2, put_UserAgent, 22, (LPCWSTR));
+CHECK_METHOD(ICoreWebView2Settings3, put_AreBrowserAcceleratorKeysEnabled, 24, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings4, put_IsGeneralAutofillEnabled, 28, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings5, put_IsPinchZoomEnabled, 30, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings6, put_IsSwipeNavigationEnabled, 32, (BOOL));
+CHECK_METHOD(ICoreWebView2Settings9, put_IsNonClientRegionSupportEnabled, 38, (BOOL));
+
+// Profile.
+CHECK_METHOD(ICoreWebView2Profile2, ClearBrowsingData, 10,
+             (COREWEBVIEW2_BROWSING_DATA_KINDS, ICoreWebView2ClearBrowsingDataCompletedHandler*));
+CHECK_METHOD(ICoreWebView2Profile2, ClearBrowsingDataAll, 12,
+             (ICoreWebView2ClearBrowsingDataCompletedHandler*));
+
+// Web-resource interception.
+CHECK_METHOD(ICoreWebView2WebResourceRequestedEventArgs, get_Request, 3,
+             (ICoreWebView2WebResourceRequest**));
+CHECK_METHOD(ICoreWebView2WebResourceRequestedEventArgs, put_Response, 5,
+             (ICoreWebView2WebResourceResponse*));
+CHECK_METHOD(ICoreWebView2WebResourceRequestedEventArgs, GetDeferral, 6, (ICoreWebView2Deferral**));
+CHECK_METHOD(ICoreWebView2WebResourceRequestedEventArgs, get_ResourceContext, 7,
+             (COREWEBVIEW2_WEB_RESOURCE_CONTEXT*));
+CHECK_METHOD(ICoreWebView2WebResourceRequestedEventArgs2, get_RequestedSourceKind, 8,
+             (COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS*));
+CHECK_METHOD(ICoreWebView2WebResourceRequest, get_Uri, 3, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2WebResourceRequest, get_Method, 5, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2WebResourceRequest, get_Content, 7, (IStream**));
+CHECK_METHOD(ICoreWebView2WebResourceRequest, get_Headers, 9, (ICoreWebView2HttpRequestHeaders**));
+CHECK_METHOD(ICoreWebView2WebResourceResponse, put_Content, 4, (IStream*));
+CHECK_METHOD(ICoreWebView2WebResourceResponse, get_Headers, 5,
+             (ICoreWebView2HttpResponseHeaders**));
+CHECK_METHOD(ICoreWebView2WebResourceResponse, put_StatusCode, 7, (int));
+CHECK_METHOD(ICoreWebView2WebResourceResponse, put_ReasonPhrase, 9, (LPCWSTR));
+CHECK_METHOD(ICoreWebView2HttpRequestHeaders, GetHeader, 3, (LPCWSTR, LPWSTR*));
+CHECK_METHOD(ICoreWebView2HttpRequestHeaders, Contains, 5, (LPCWSTR, BOOL*));
+CHECK_METHOD(ICoreWebView2HttpRequestHeaders, GetIterator, 8,
+             (ICoreWebView2HttpHeadersCollectionIterator**));
+CHECK_METHOD(ICoreWebView2HttpResponseHeaders, AppendHeader, 3, (LPCWSTR, LPCWSTR));
+CHECK_METHOD(ICoreWebView2HttpHeadersCollectionIterator, GetCurrentHeader, 3, (LPWSTR*, LPWSTR*));
+CHECK_METHOD(ICoreWebView2HttpHeadersCollectionIterator, get_HasCurrentHeader, 4, (BOOL*));
+CHECK_METHOD(ICoreWebView2HttpHeadersCollectionIterator, MoveNext, 5, (BOOL*));
+CHECK_METHOD(ICoreWebView2Deferral, Complete, 3, ());
+
+// Event arguments.
+CHECK_METHOD(ICoreWebView2WebMessageReceivedEventArgs, get_Source, 3, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2WebMessageReceivedEventArgs, get_WebMessageAsJson, 4, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2WebMessageReceivedEventArgs, TryGetWebMessageAsString, 5, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2NavigationStartingEventArgs, get_Uri, 3, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2NavigationStartingEventArgs, get_IsUserInitiated, 4, (BOOL*));
+CHECK_METHOD(ICoreWebView2NavigationStartingEventArgs, get_IsRedirected, 5, (BOOL*));
+CHECK_METHOD(ICoreWebView2NavigationStartingEventArgs, put_Cancel, 8, (BOOL));
+CHECK_METHOD(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, 3, (BOOL*));
+CHECK_METHOD(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, 4,
+             (COREWEBVIEW2_WEB_ERROR_STATUS*));
+CHECK_METHOD(ICoreWebView2ContentLoadingEventArgs, get_IsErrorPage, 3, (BOOL*));
+CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, get_Uri, 3, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6, (BOOL));
+CHECK_METHOD(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3,
+             (COREWEBVIEW2_PROCESS_FAILED_KIND*));
+
+// Handlers, implemented by the shell: IUnknown plus Invoke at slot 3.
+#define CHECK_HANDLER(Handler, parameters) \
+  CHECK_INTERFACE(Handler, IUnknown, 4);   \
+  CHECK_METHOD(Handler, Invoke, 3, parameters)
+
+CHECK_HANDLER(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+              (HRESULT, ICoreWebView2Environment*));
+CHECK_HANDLER(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+              (HRESULT, ICoreWebView2Controller*));
+CHECK_HANDLER(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, (HRESULT, LPCWSTR));
+CHECK_HANDLER(ICoreWebView2ExecuteScriptCompletedHandler, (HRESULT, LPCWSTR));
+CHECK_HANDLER(ICoreWebView2WebMessageReceivedEventHandler,
+              (ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*));
+CHECK_HANDLER(ICoreWebView2WebResourceRequestedEventHandler,
+              (ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*));
+CHECK_HANDLER(ICoreWebView2NavigationStartingEventHandler,
+              (ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*));
+CHECK_HANDLER(ICoreWebView2NavigationCompletedEventHandler,
+              (ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*));
+CHECK_HANDLER(ICoreWebView2ContentLoadingEventHandler,
+              (ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*));
+CHECK_HANDLER(ICoreWebView2NewWindowRequestedEventHandler,
+              (ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*));
+CHECK_HANDLER(ICoreWebView2WindowCloseRequestedEventHandler, (ICoreWebView2*, IUnknown*));
+CHECK_HANDLER(ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+              (ICoreWebView2*, IUnknown*));
+CHECK_HANDLER(ICoreWebView2DocumentTitleChangedEventHandler, (ICoreWebView2*, IUnknown*));
+CHECK_HANDLER(ICoreWebView2ProcessFailedEventHandler,
+              (ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*));
+CHECK_HANDLER(ICoreWebView2ClearBrowsingDataCompletedHandler, (HRESULT));
+
+// A placeholder slot holds its place but cannot be called.
+template <class T>
+concept can_reload = requires(T* view) {
+  view->Reload();
+};
+static_assert(!can_reload<ICoreWebView2>);
+
+// ---------------------------------------------------------------------------
+// Values passed by value across the boundary.
+
+static_assert(sizeof(COREWEBVIEW2_WEB_RESOURCE_CONTEXT) == 4);
+static_assert(sizeof(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) == 4);
+static_assert(sizeof(COREWEBVIEW2_MOVE_FOCUS_REASON) == 4);
+static_assert(sizeof(COREWEBVIEW2_BROWSING_DATA_KINDS) == 4);
+static_assert(sizeof(COREWEBVIEW2_SCROLLBAR_STYLE) == 4);
+static_assert(sizeof(COREWEBVIEW2_CHANNEL_SEARCH_KIND) == 4);
+static_assert(sizeof(COREWEBVIEW2_RELEASE_CHANNELS) == 4);
+static_assert(sizeof(COREWEBVIEW2_PROCESS_FAILED_KIND) == 4);
+static_assert(sizeof(COREWEBVIEW2_WEB_ERROR_STATUS) == 4);
+static_assert(sizeof(COREWEBVIEW2_BOUNDS_MODE) == 4);
+static_assert(sizeof(COREWEBVIEW2_PREFERRED_COLOR_SCHEME) == 4);
+
+// "All request sources" is every bit set, so it must survive as 0xFFFFFFFF.
+static_assert(static_cast<std::uint32_t>(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL) ==
+              0xFFFFFFFFu);
+static_assert((COREWEBVIEW2_RELEASE_CHANNELS_STABLE | COREWEBVIEW2_RELEASE_CHANNELS_BETA |
+               COREWEBVIEW2_RELEASE_CHANNELS_DEV | COREWEBVIEW2_RELEASE_CHANNELS_CANARY) == 0xF);
+
+// Alpha first, four bytes, so it travels in one register.
+static_assert(sizeof(COREWEBVIEW2_COLOR) == 4);
+static_assert(offsetof(COREWEBVIEW2_COLOR, A) == 0);
+static_assert(offsetof(COREWEBVIEW2_COLOR, R) == 1);
+static_assert(offsetof(COREWEBVIEW2_COLOR, G) == 2);
+static_assert(offsetof(COREWEBVIEW2_COLOR, B) == 3);
+
+static_assert(sizeof(EventRegistrationToken) == 8);
+static_assert(std::is_same_v<decltype(EventRegistrationToken::value), INT64>);
+
+static_assert(sizeof(BOOL) == 4);
+static_assert(kUserDataFolderInUse == HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+
+}  // namespace
