@@ -71,11 +71,6 @@ std::uint32_t shown_progress(std::uint64_t progress) {
   return progress > 100 ? 100 : static_cast<std::uint32_t>(progress);
 }
 
-std::optional<host::Theme> window_theme(std::optional<app::Theme> choice) {
-  if (!choice) return std::nullopt;
-  return *choice == app::Theme::dark ? host::Theme::Dark : host::Theme::Light;
-}
-
 host::PhysicalPosition to_pixel(ScreenPoint point) {
   return {device_pixels<std::int32_t>(point.x, 1.0), device_pixels<std::int32_t>(point.y, 1.0)};
 }

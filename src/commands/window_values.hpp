@@ -259,13 +259,11 @@ inline constexpr std::array<std::string_view, 8> kResizeDirectionNames = {
     "East", "North", "NorthEast", "NorthWest", "South", "SouthEast", "SouthWest", "West"};
 
 // ---------------------------------------------------------------------------
-// Theme and title bar. set_theme's value decodes as std::optional<app::Theme>
+// Theme and title bar. set_theme's value decodes as std::optional<host::Theme>
 // (lower-cased text: "dark" is dark, any other text light; null or absent
 // follows the application theme or the system), set_title_bar_style's as
-// app::TitleBarStyle. The window itself takes the host's theme type.
+// app::TitleBarStyle.
 // ---------------------------------------------------------------------------
-
-std::optional<host::Theme> window_theme(std::optional<app::Theme> choice);
 
 // ---------------------------------------------------------------------------
 // Points on the screen, in device pixels.

@@ -358,7 +358,7 @@ TEST(WindowValuesTheme, LowerCasedDarkOrLightOrFollow) {
   for (const auto& [json, theme] : cases) {
     auto r = decode<std::optional<app::Theme>>(Json::parse(json));
     ASSERT_TRUE(r) << json;
-    EXPECT_EQ(window_theme(*r), theme) << json;
+    EXPECT_EQ(*r, theme) << json;
   }
   expect_refused<std::optional<app::Theme>>(
       {{"1", "invalid type: integer `1`, expected a string"}});
