@@ -11,31 +11,38 @@ namespace {
 constexpr std::array<std::string_view, 6> kKindNames = {"Menu",    "MenuItem", "Predefined",
                                                         "Submenu", "Check",    "Icon"};
 
-constexpr std::array<std::string_view, 18> kRoleNames = {
-    "Separator",       "Copy",        "Cut",  "Paste",
-    "SelectAll",       "Undo",        "Redo", "Minimize",
-    "Maximize",        "Fullscreen",  "Hide", "HideOthers",
-    "ShowAll",         "CloseWindow", "Quit", "Services",
-    "BringAllToFront", "About"};
+// Each predefined item's name and the label it gets when made without one,
+// in the order of PredefinedRole.
+struct RoleRow {
+  std::string_view name;
+  std::string_view label;
+};
+constexpr RoleRow kRoles[] = {
+    {"Separator", ""},
+    {"Copy", "&Copy"},
+    {"Cut", "Cu&t"},
+    {"Paste", "&Paste"},
+    {"SelectAll", "Select &All"},
+    {"Undo", "Undo"},
+    {"Redo", "Redo"},
+    {"Minimize", "&Minimize"},
+    {"Maximize", "Ma&ximize"},
+    {"Fullscreen", "Toggle Full Screen"},
+    {"Hide", "&Hide"},
+    {"HideOthers", "Hide Others"},
+    {"ShowAll", "Show All"},
+    {"CloseWindow", "Close"},
+    {"Quit", "&Exit"},
+    {"Services", "Services"},
+    {"BringAllToFront", "Bring All to Front"},
+    {"About", "&About"},
+};
 
-constexpr std::array<std::string_view, 18> kRoleLabels = {"",
-                                                          "&Copy",
-                                                          "Cu&t",
-                                                          "&Paste",
-                                                          "Select &All",
-                                                          "Undo",
-                                                          "Redo",
-                                                          "&Minimize",
-                                                          "Ma&ximize",
-                                                          "Toggle Full Screen",
-                                                          "&Hide",
-                                                          "Hide Others",
-                                                          "Show All",
-                                                          "Close",
-                                                          "&Exit",
-                                                          "Services",
-                                                          "Bring All to Front",
-                                                          "&About"};
+constexpr auto kRoleNames = [] {
+  std::array<std::string_view, std::size(kRoles)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kRoles[i].name;
+  return names;
+}();
 
 constexpr std::array<std::string_view, 56> kNativeIconNames = {
     "Add",
@@ -109,7 +116,7 @@ std::string_view predefined_role_name(PredefinedRole role) {
 }
 
 std::string_view predefined_default_label(PredefinedRole role) {
-  return kRoleLabels[static_cast<std::size_t>(role)];
+  return kRoles[static_cast<std::size_t>(role)].label;
 }
 
 std::string_view native_icon_name(NativeIcon icon) {
