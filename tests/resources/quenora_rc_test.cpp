@@ -149,8 +149,7 @@ TEST_F(ProgramResources, ManifestAsksForCommonControls6AndNothingElse) {
   int manifests = 0;
   EnumResourceNamesW(module_, RT_MANIFEST, count_name, reinterpret_cast<LONG_PTR>(&manifests));
   EXPECT_EQ(manifests, 1);
-  const std::string manifest =
-      resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
+  const std::string manifest = resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
   EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls")"), std::string::npos);
   EXPECT_NE(manifest.find(R"(version="6.0.0.0")"), std::string::npos);
   EXPECT_NE(manifest.find(R"(processorArchitecture="*")"), std::string::npos);
