@@ -11,6 +11,12 @@
 #include "host/platform/headless/headless_host.hpp"
 #endif
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "support/utf16.hpp"
+#endif
+
 int main(int argc, char** argv) {
 #if defined(QUENORA_HOST_GTK)
   std::unique_ptr<quenora::host::Host> host = quenora::host::gtk::make_gtk_host(argc, argv);
@@ -25,6 +31,11 @@ int main(int argc, char** argv) {
   (void)argv;
   std::fputs("quenora: running on the headless host (no window is shown)\n", stderr);
   auto host = std::make_unique<quenora::host::headless::HeadlessHost>();
+#if defined(_WIN32)
+  // The command line as the system keeps it, in UTF-16: argv went through the
+  // ANSI code page and has lost whatever that cannot spell.
+  host->set_command_line(quenora::utf8_from_wide(GetCommandLineW()));
+#endif
 #endif
   int code = quenora::app::run_quenora(*host);
   // Nothing runs after the loop: the process ends with its code at once.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/utf16.hpp"
+
 namespace quenora {
 namespace {
 
@@ -41,48 +43,14 @@ std::string utf8_lossy(std::string_view bytes) {
   // becomes one U+FFFD, and the byte that broke a sequence is read again.
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int needed = 0;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;  // overlong
-      if (lead == 0xED) upper = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;  // overlong
-      if (lead == 0xF4) upper = 0x8F;  // above U+10FFFF
-    } else {
-      out.append(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    int seen = 0;
-    while (seen < needed && j < bytes.size()) {
-      const auto b = static_cast<unsigned char>(bytes[j]);
-      if (b < lower || b > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-      ++j;
-    }
-    if (seen == needed) {
-      out.append(bytes.substr(i, j - i));
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8CodePoint cp = decode_utf8(bytes, i);
+    if (cp.valid) {
+      out.append(bytes.substr(i, cp.length));
     } else {
       out.append(kReplacement);
     }
-    i = j;
+    i += cp.length;
   }
   return out;
 }

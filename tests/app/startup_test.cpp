@@ -9,6 +9,14 @@
 #include "app/shell_harness.hpp"
 #include "host/platform/headless/headless_host.hpp"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "support/utf16.hpp"
+#else
+#include <pthread.h>
+#endif
+
 namespace quenora::app {
 namespace {
 
@@ -116,21 +124,59 @@ TEST(Startup, FatalPathsEndWith101AndTheirMessage) {
   }
 }
 
+// The name the system reports for the calling thread: Windows keeps the
+// thread's whole description, Linux at most 15 characters.
+std::string this_thread_name() {
+#if defined(_WIN32)
+  using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  FARPROC proc = kernel ? GetProcAddress(kernel, "GetThreadDescription") : nullptr;
+  if (!proc) return "(no thread descriptions on this system)";
+  auto get_description =
+      reinterpret_cast<GetThreadDescriptionFn>(reinterpret_cast<void (*)()>(proc));
+  PWSTR description = nullptr;
+  if (FAILED(get_description(GetCurrentThread(), &description))) return {};
+  std::string name = utf8_from_wide(description);
+  LocalFree(description);
+  return name;
+#else
+  char buffer[32] = {};
+  pthread_getname_np(pthread_self(), buffer, sizeof(buffer));
+  return buffer;
+#endif
+}
+
+// The stack the calling thread was given (its reservation on Windows).
+std::size_t this_thread_stack_size() {
+#if defined(_WIN32)
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return static_cast<std::size_t>(high - low);
+#else
+  std::size_t stack = 0;
+  pthread_attr_t attr;
+  pthread_getattr_np(pthread_self(), &attr);
+  pthread_attr_getstacksize(&attr, &stack);
+  pthread_attr_destroy(&attr);
+  return stack;
+#endif
+}
+
 TEST(Startup, ContextThreadHasItsNameAndStack) {
   std::string name;
   std::size_t stack = 0;
   auto built = build_context_on_thread([&]() -> Expected<Context, std::string> {
-    char buffer[32] = {};
-    pthread_getname_np(pthread_self(), buffer, sizeof(buffer));
-    name = buffer;
-    pthread_attr_t attr;
-    pthread_getattr_np(pthread_self(), &attr);
-    pthread_attr_getstacksize(&attr, &stack);
-    pthread_attr_destroy(&attr);
+    name = this_thread_name();
+    stack = this_thread_stack_size();
     return Context{};
   });
   EXPECT_TRUE(built.has_value());
+#if defined(_WIN32)
+  EXPECT_EQ(name, kContextThreadName);
+#else
   EXPECT_EQ(name, std::string(kContextThreadName).substr(0, 15));
+#endif
   EXPECT_GE(stack, kContextThreadStack);
 }
 

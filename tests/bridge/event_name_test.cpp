@@ -17,6 +17,7 @@ TEST(EventNameRule, AcceptsLettersDigitsOfAnyScriptAndTheFourMarks) {
       "\xd9\xa3",                                                  // ARABIC-INDIC DIGIT THREE (Nd)
       "\xe2\x85\xab",                                              // ROMAN NUMERAL TWELVE (Nl)
       "\xc2\xb2",                                                  // SUPERSCRIPT TWO (No)
+      "\xf0\x90\x90\x80",                                          // DESERET CAPITAL LONG I
   };
   for (const auto& name : accepted) EXPECT_TRUE(is_valid_event_name(name)) << name;
 }
@@ -35,9 +36,11 @@ TEST(EventNameRule, RefusesEverythingElse) {
       "\xf0\x9f\x99\x82",  // emoji
       "\xc2\xa0",          // no-break space
       std::string("a\0b", 3),
-      "\xff",      // not UTF-8
-      "\xd1",      // truncated sequence
-      "\xc0\xaf",  // overlong "/"
+      "\xff",           // not UTF-8
+      "\xd1",           // truncated sequence
+      "\xc0\xaf",       // overlong "/"
+      "\xed\xa0\x80",   // an encoded surrogate
+      "a\xef\xbf\xbd",  // U+FFFD, as a lenient reading of bad bytes would give
   };
   for (const auto& name : refused) EXPECT_FALSE(is_valid_event_name(name)) << name;
 }

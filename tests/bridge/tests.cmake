@@ -1,5 +1,10 @@
 # Page-script tests: a small renderer writes the scripts exactly as the shell
-# installs them, then Node.js runs them against a stub window.
+# installs them, then Node.js runs them against a stub window. The scripts are
+# the same text on every platform, so a cross build leaves them to the native
+# one.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
 add_executable(render_page_scripts ${CMAKE_CURRENT_LIST_DIR}/scripts/render_page_scripts.cpp)
 target_link_libraries(render_page_scripts PRIVATE quenora_core)

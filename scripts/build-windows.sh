@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe
+# and the unit tests (build-win/tests/quenora_tests.exe). With --test it then
+# runs the unit tests with CTest under Wine, in a Wine prefix of its own that
+# is removed afterwards.
+#
+#   bash scripts/build-windows.sh [--test]
+#
+# Installs the Debian packages it needs when they are missing (as root).
+# QUENORA_WIN_BUILD_DIR names another build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+run_tests=0
+for arg in "$@"; do
+  case "$arg" in
+    --test) run_tests=1 ;;
+    -h | --help)
+      sed -n '2,10s/^# \{0,1\}//p' "$0"
+      exit 0
+      ;;
+    *)
+      echo "build-windows: unknown argument $arg (try --help)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+build="${QUENORA_WIN_BUILD_DIR:-build-win}"
+jobs="$(nproc)"
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+
+# ---- packages ------------------------------------------------------------
+packages=(
+  cmake
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64
+  nlohmann-json3-dev googletest
+)
+[ "$run_tests" = 1 ] && packages+=(wine64)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "build-windows: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "build-windows: missing packages and not root; run as root: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  # Another apt run may hold the lock for a while: wait for it.
+  apt-get -o DPkg::Lock::Timeout=300 update -qq
+  apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ---- configure and build -------------------------------------------------
+# Release at -O2: what the program ships with, and quicker to compile than -O3.
+configure_args=(-S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+                -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+                "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DQUENORA_BENCHMARKS=OFF)
+if command -v ninja >/dev/null; then configure_args+=(-G Ninja); fi
+if command -v ccache >/dev/null; then
+  configure_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+  # Lets ccache keep objects compiled with the precompiled headers.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+fi
+# A build folder made with another generator cannot be configured again.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q "CMAKE_TOOLCHAIN_FILE.*mingw-w64.cmake" "$build/CMakeCache.txt"; then
+  echo "build-windows: $build holds another build; remove it or set QUENORA_WIN_BUILD_DIR" >&2
+  exit 1
+fi
+
+start="$(now)"
+cmake "${configure_args[@]}" >/dev/null
+echo "build-windows: configured in $(elapsed "$start")"
+
+start="$(now)"
+cmake --build "$build" -j"$jobs" --target quenora quenora_tests
+echo "build-windows: built $build/quenora.exe and the unit tests in $(elapsed "$start")"
+
+[ "$run_tests" = 1 ] || exit 0
+
+# ---- tests under Wine ----------------------------------------------------
+# Debian's wine64 keeps its programs out of PATH unless `wine` is installed.
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+
+WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quenora-wine.XXXXXX")"
+export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
+# No prompts to install Wine's .NET and HTML engines into the new prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+start="$(now)"
+# One wineserver for the whole run: without -p each test program would start
+# and stop its own.
+"$wineserver" -p
+"$wine" wineboot --init >/dev/null 2>&1
+# Windows are made with the null graphics driver: no display needed, none used.
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+echo "build-windows: Wine prefix ready in $(elapsed "$start")"
+
+start="$(now)"
+status=0
+(cd "$build" && ctest --output-on-failure -j"$jobs") || status=$?
+echo "build-windows: tests under Wine took $(elapsed "$start")"
+exit "$status"

@@ -1,0 +1,847 @@
+#include "commands/menu_model.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <span>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "commands/image_value.hpp"
+
+namespace quenora::commands {
+
+std::string menu_too_deep() {
+  return "menu error: Adding this item would nest menus more than " +
+         std::to_string(kMaxMenuDepth) + " levels deep";
+}
+
+// ---------------------------------------------------------------------------
+// Ids of living menus and items
+// ---------------------------------------------------------------------------
+
+// Every living menu and item by menu id, oldest first. An activation finds
+// its handler here, and generated ids are checked against it. The lock is a
+// leaf: nothing else is locked while it is held, and no menu is dropped under
+// it (the entries hold weak references), so a dying menu may take it.
+class MenuIds {
+ public:
+  // Gives `node` its id (`chosen`, or a generated one no living menu has) and
+  // records it. `node` is already owned by a shared pointer.
+  void enroll(MenuNode& node, std::optional<std::string> chosen);
+  void withdraw(const MenuNode& node);
+  // The living menus and items with `id`, oldest first.
+  std::vector<std::shared_ptr<MenuNode>> living(std::string_view id) const;
+
+ private:
+  struct Entry {
+    const MenuNode* node;
+    std::weak_ptr<MenuNode> weak;
+  };
+  mutable std::mutex mutex_;
+  std::uint64_t generated_ = 0;
+  std::map<std::string, std::vector<Entry>, std::less<>> entries_;
+};
+
+class MenuNode : public std::enable_shared_from_this<MenuNode> {
+ public:
+  MenuNode(MenuKind kind, std::shared_ptr<MenuIds> ids, std::optional<bridge::Channel> handler)
+      : kind(kind), handler(std::move(handler)), ids_(std::move(ids)) {}
+  // Children and the handler go with the members, after the id is withdrawn;
+  // the handler's end reaches the page if this was its last holder.
+  ~MenuNode() { ids_->withdraw(*this); }
+  MenuNode(const MenuNode&) = delete;
+  MenuNode& operator=(const MenuNode&) = delete;
+
+  const MenuKind kind;
+  std::string id;  // set once by MenuIds::enroll, before other threads can see the node
+  const std::optional<bridge::Channel> handler;
+
+  // Guarded by the model's tree lock.
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::optional<std::string> accelerator;
+  std::optional<MenuIcon> icon;
+  std::optional<PredefinedItem> predefined;
+  std::vector<std::shared_ptr<MenuNode>> children;
+  // One entry per place this node has in a parent; entries of parents that
+  // are gone expire and are pruned when the node is added somewhere.
+  std::vector<std::weak_ptr<MenuNode>> parents;
+
+ private:
+  std::shared_ptr<MenuIds> ids_;
+};
+
+void MenuIds::enroll(MenuNode& node, std::optional<std::string> chosen) {
+  std::lock_guard lock(mutex_);
+  if (chosen) {
+    node.id = std::move(*chosen);
+  } else {
+    do {
+      node.id = "__kavra_menu_" + std::to_string(++generated_) + "__";
+    } while (entries_.contains(node.id));
+  }
+  entries_[node.id].push_back({&node, node.weak_from_this()});
+}
+
+void MenuIds::withdraw(const MenuNode& node) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(node.id);
+  if (it == entries_.end()) return;
+  std::erase_if(it->second, [&](const Entry& e) { return e.node == &node; });
+  if (it->second.empty()) entries_.erase(it);
+}
+
+std::vector<std::shared_ptr<MenuNode>> MenuIds::living(std::string_view id) const {
+  std::vector<std::shared_ptr<MenuNode>> out;
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return out;
+  for (const Entry& e : it->second) {
+    if (auto node = e.weak.lock()) out.push_back(std::move(node));
+  }
+  return out;
+}
+
+struct MenuModel::Shared {
+  std::shared_ptr<MenuIds> ids = std::make_shared<MenuIds>();
+  // The tree lock: every node's state, and the slots.
+  mutable std::mutex tree;
+  std::shared_ptr<MenuNode> app_menu;
+  std::map<std::string, std::shared_ptr<MenuNode>, std::less<>> window_menus;
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Menus in resource tables: one resource type per kind, so that a resource id
+// given with the wrong kind is not found.
+// ---------------------------------------------------------------------------
+
+template <MenuKind K>
+class MenuResource final : public Resource {
+ public:
+  explicit MenuResource(std::shared_ptr<MenuNode> node) : node_(std::move(node)) {}
+  std::string_view type_name() const override { return menu_kind_name(K); }
+  // Closing lets go of the page's handle only: the item stays in its menus,
+  // a shown menu stays shown, and the handler stays with the item.
+  void close() override {}
+  const std::shared_ptr<MenuNode>& node() const { return node_; }
+
+ private:
+  std::shared_ptr<MenuNode> node_;
+};
+
+template <class F>
+decltype(auto) with_kind(MenuKind kind, F&& f) {
+  switch (kind) {
+    case MenuKind::Menu:
+      return f(std::integral_constant<MenuKind, MenuKind::Menu>{});
+    case MenuKind::MenuItem:
+      return f(std::integral_constant<MenuKind, MenuKind::MenuItem>{});
+    case MenuKind::Predefined:
+      return f(std::integral_constant<MenuKind, MenuKind::Predefined>{});
+    case MenuKind::Submenu:
+      return f(std::integral_constant<MenuKind, MenuKind::Submenu>{});
+    case MenuKind::Check:
+      return f(std::integral_constant<MenuKind, MenuKind::Check>{});
+    case MenuKind::Icon:
+      break;
+  }
+  return f(std::integral_constant<MenuKind, MenuKind::Icon>{});
+}
+
+ResourceId add_to(NativeResourceTable& table, std::shared_ptr<MenuNode> node) {
+  const MenuKind kind = node->kind;
+  return with_kind(kind, [&](auto k) -> ResourceId {
+    return table.add(std::make_shared<MenuResource<decltype(k)::value>>(std::move(node)));
+  });
+}
+
+Expected<std::shared_ptr<MenuNode>, std::string> find_in(const NativeResourceTable& table,
+                                                         ResourceId rid, MenuKind kind) {
+  return with_kind(kind, [&](auto k) -> Expected<std::shared_ptr<MenuNode>, std::string> {
+    auto resource = table.get<MenuResource<decltype(k)::value>>(rid);
+    if (!resource) return Unexpected(std::move(resource).error());
+    return (*resource)->node();
+  });
+}
+
+ItemDescriptor describe(NativeResourceTable& table, std::shared_ptr<MenuNode> node) {
+  ItemDescriptor out{0, node->id, node->kind};
+  out.rid = add_to(table, std::move(node));
+  return out;
+}
+
+// What each operation accepts.
+constexpr std::array kContainerKinds = {MenuKind::Menu, MenuKind::Submenu};
+constexpr std::array kTextKinds = {MenuKind::MenuItem, MenuKind::Predefined, MenuKind::Submenu,
+                                   MenuKind::Check, MenuKind::Icon};
+constexpr std::array kEnabledKinds = {MenuKind::MenuItem, MenuKind::Submenu, MenuKind::Check,
+                                      MenuKind::Icon};
+constexpr std::array kAcceleratorKinds = {MenuKind::MenuItem, MenuKind::Check, MenuKind::Icon};
+constexpr std::array kIconKinds = {MenuKind::Icon, MenuKind::Submenu};
+
+bool among(MenuKind kind, std::span<const MenuKind> kinds) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+bool is_container(MenuKind kind) { return among(kind, kContainerKinds); }
+
+// The kind check comes before the lookup: a kind the operation does not take
+// is refused whatever the id.
+Expected<std::shared_ptr<MenuNode>, std::string> lookup(const MenuCaller& caller, ResourceId rid,
+                                                        MenuKind kind,
+                                                        std::span<const MenuKind> accepted) {
+  if (!among(kind, accepted)) return Unexpected(std::string(kUnexpectedMenuKind));
+  return find_in(caller.table, rid, kind);
+}
+
+// ---------------------------------------------------------------------------
+// Walks of the menu tree; all under the tree lock. A menu may sit in several
+// parents, so the walks remember what they have seen. Their depth is bounded
+// by kMaxMenuDepth.
+// ---------------------------------------------------------------------------
+
+using Seen = std::unordered_set<const MenuNode*>;
+using Levels = std::unordered_map<const MenuNode*, int>;
+
+// Whether `target` is `from` or lies anywhere under it.
+bool reaches(const MenuNode& from, const MenuNode& target, Seen& seen) {
+  if (&from == &target) return true;
+  if (!seen.insert(&from).second) return false;
+  return std::any_of(from.children.begin(), from.children.end(),
+                     [&](const auto& child) { return reaches(*child, target, seen); });
+}
+
+// Menus and submenus on the longest chain down from `node`, `node` included.
+int levels_below(const MenuNode& node, Levels& memo) {
+  if (!is_container(node.kind)) return 0;
+  if (auto it = memo.find(&node); it != memo.end()) return it->second;
+  int deepest = 0;
+  for (const auto& child : node.children) deepest = std::max(deepest, levels_below(*child, memo));
+  return memo[&node] = deepest + 1;
+}
+
+// Menus and submenus on the longest chain from a root down to `node`, `node`
+// excluded.
+int levels_above(const MenuNode& node, Levels& memo) {
+  if (auto it = memo.find(&node); it != memo.end()) return it->second;
+  int deepest = 0;
+  for (const auto& weak : node.parents) {
+    if (auto parent = weak.lock()) deepest = std::max(deepest, 1 + levels_above(*parent, memo));
+  }
+  return memo[&node] = deepest;
+}
+
+// The topmost menus above `node` (or `node` itself when it has no parent).
+void collect_roots(const MenuNode& node, Seen& roots, Seen& seen) {
+  if (!seen.insert(&node).second) return;
+  bool has_parent = false;
+  for (const auto& weak : node.parents) {
+    if (auto parent = weak.lock()) {
+      has_parent = true;
+      collect_roots(*parent, roots, seen);
+    }
+  }
+  if (!has_parent) roots.insert(&node);
+}
+
+Expected<void, std::string> attach(MenuNode& parent, const std::shared_ptr<MenuNode>& child,
+                                   std::size_t position) {
+  // A top-level menu is never an item of another.
+  if (child->kind == MenuKind::Menu) return Unexpected(std::string(kUnexpectedMenuKind));
+  if (is_container(child->kind)) {
+    Seen seen;
+    if (reaches(*child, parent, seen)) return Unexpected(std::string(kSubmenuCycle));
+    Levels above;
+    Levels below;
+    if (levels_above(parent, above) + 1 + levels_below(*child, below) > kMaxMenuDepth) {
+      return Unexpected(menu_too_deep());
+    }
+  }
+  auto& kids = parent.children;
+  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(std::min(position, kids.size())), child);
+  std::erase_if(child->parents, [](const auto& weak) { return weak.expired(); });
+  child->parents.push_back(parent.weak_from_this());
+  return {};
+}
+
+std::shared_ptr<MenuNode> detach(MenuNode& parent, std::size_t index) {
+  auto& kids = parent.children;
+  auto child = std::move(kids[index]);
+  kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(index));
+  auto link = std::find_if(child->parents.begin(), child->parents.end(),
+                           [&](const auto& weak) { return weak.lock().get() == &parent; });
+  if (link != child->parents.end()) child->parents.erase(link);
+  return child;
+}
+
+MenuSnapshot snapshot_of(const MenuNode& node) {
+  MenuSnapshot out{node.kind,    node.id,         node.text,
+                   node.enabled, node.checked,    node.accelerator,
+                   node.icon,    node.predefined, {}};
+  out.items.reserve(node.children.size());
+  for (const auto& child : node.children) out.items.push_back(snapshot_of(*child));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Icons and predefined items resolved against the caller's table
+// ---------------------------------------------------------------------------
+
+Expected<MenuIcon, std::string> resolve_icon(IconValue value, const NativeResourceTable& table) {
+  if (const auto* named = std::get_if<NativeIcon>(&value.form)) return MenuIcon{*named};
+  auto image = to_image(std::move(std::get<ImageValue>(value.form)), table);
+  if (!image) return Unexpected(std::move(image).error());
+  // The pixels stay owned by the image, which may also be the page's resource.
+  const std::shared_ptr<Image>& owner = *image;
+  return MenuIcon{std::shared_ptr<const RgbaImage>(owner, &owner->pixels())};
+}
+
+Expected<PredefinedItem, std::string> resolve_predefined(PredefinedValue value,
+                                                         const NativeResourceTable& table) {
+  PredefinedItem out{value.role, std::move(value.about)};
+  if (out.about && out.about->icon) {
+    auto image = to_image(std::move(*out.about->icon), table);
+    if (!image) return Unexpected(std::move(image).error());
+    out.about->icon = ImageValue{(*image)->pixels()};
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Descriptors
+// ---------------------------------------------------------------------------
+
+Json ItemDescriptor::to_json() const {
+  return Json::array({Json(rid), Json(id), Json(std::string(menu_kind_name(kind)))});
+}
+
+Json to_json(const std::vector<ItemDescriptor>& items) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(item.to_json());
+  return out;
+}
+
+Json to_json(const std::optional<ItemDescriptor>& item) {
+  return item ? item->to_json() : Json(nullptr);
+}
+
+Json MenuDescriptor::to_json() const { return Json::array({Json(rid), Json(id)}); }
+
+Json to_json(const std::optional<MenuDescriptor>& menu) {
+  return menu ? menu->to_json() : Json(nullptr);
+}
+
+AboutMetadata application_about(std::string name, std::string version,
+                                std::optional<std::string> copyright,
+                                std::optional<std::string> publisher) {
+  AboutMetadata about;
+  about.name = std::move(name);
+  about.version = std::move(version);
+  about.copyright = std::move(copyright);
+  if (publisher) about.authors = std::vector<std::string>{std::move(*publisher)};
+  return about;
+}
+
+// ---------------------------------------------------------------------------
+// The model
+// ---------------------------------------------------------------------------
+
+MenuModel::MenuModel(MenuEnvironment environment)
+    : env_(std::move(environment)), shared_(std::make_unique<Shared>()) {}
+
+MenuModel::~MenuModel() = default;
+
+std::optional<bridge::Channel> MenuModel::open_handler(
+    const MenuCaller& caller, const std::optional<bridge::ChannelRef>& handler) {
+  if (!handler) return std::nullopt;
+  return bridge::Channel::argument(handler->id, caller.webview, env_.webviews, env_.queue);
+}
+
+Expected<void, std::string> MenuModel::check_accelerator(
+    const std::optional<std::string>& text) const {
+  if (!text || !env_.check_accelerator) return {};
+  auto checked = env_.check_accelerator(*text);
+  if (!checked) return Unexpected("menu error: " + checked.error());
+  return {};
+}
+
+Expected<std::shared_ptr<MenuNode>, std::string> MenuModel::build_node(
+    const MenuCaller& caller, MenuKind kind, MenuItemOptions options,
+    std::optional<bridge::Channel> handler) {
+  if (kind == MenuKind::Predefined && !options.item) {
+    return Unexpected(std::string(kPredefinedItemRequired));
+  }
+  const bool takes_accelerator = among(kind, kAcceleratorKinds);
+  if (takes_accelerator) {
+    auto accepted = check_accelerator(options.accelerator);
+    if (!accepted) return Unexpected(std::move(accepted).error());
+  }
+  std::optional<MenuIcon> icon;
+  if (among(kind, kIconKinds) && options.icon) {
+    auto resolved = resolve_icon(std::move(*options.icon), caller.table);
+    if (!resolved) return Unexpected(std::move(resolved).error());
+    icon = std::move(*resolved);
+  }
+  std::optional<PredefinedItem> predefined;
+  if (kind == MenuKind::Predefined) {
+    auto resolved = resolve_predefined(std::move(*options.item), caller.table);
+    if (!resolved) return Unexpected(std::move(resolved).error());
+    predefined = std::move(*resolved);
+  }
+
+  // Nobody else sees the node until it is enrolled, at the end: its state is
+  // set without the tree lock.
+  auto node = std::make_shared<MenuNode>(kind, shared_->ids, std::move(handler));
+  if (kind != MenuKind::Menu) {
+    node->text = options.text ? std::move(*options.text)
+                 : predefined ? std::string(predefined_default_label(predefined->role))
+                              : std::string();
+  }
+  if (among(kind, kEnabledKinds)) node->enabled = options.enabled.value_or(true);
+  if (kind == MenuKind::Check) node->checked = options.checked.value_or(false);
+  if (takes_accelerator) node->accelerator = std::move(options.accelerator);
+  node->icon = std::move(icon);
+  node->predefined = std::move(predefined);
+  if (is_container(kind) && options.items) {
+    auto filled = fill(caller, *node, std::move(*options.items));
+    if (!filled) return Unexpected(std::move(filled).error());
+  }
+  shared_->ids->enroll(*node, std::move(options.id));
+  return node;
+}
+
+Expected<std::shared_ptr<MenuNode>, std::string> MenuModel::build(const MenuCaller& caller,
+                                                                  MenuItemPayload payload) {
+  auto& form = payload.form;
+  if (const auto* ref = std::get_if<MenuItemRef>(&form)) {
+    if (ref->kind == MenuKind::Menu) return Unexpected(std::string(kUnexpectedMenuKind));
+    return find_in(caller.table, ref->rid, ref->kind);
+  }
+  MenuItemOptions options;
+  if (auto* p = std::get_if<PredefinedPayload>(&form)) {
+    options.text = std::move(p->text);
+    options.item = std::move(p->item);
+    return build_node(caller, MenuKind::Predefined, std::move(options), std::nullopt);
+  }
+  if (auto* p = std::get_if<CheckPayload>(&form)) {
+    options.id = std::move(p->id);
+    options.text = std::move(p->text);
+    options.enabled = p->enabled;
+    options.checked = p->checked;
+    options.accelerator = std::move(p->accelerator);
+    return build_node(caller, MenuKind::Check, std::move(options),
+                      open_handler(caller, p->handler));
+  }
+  if (auto* p = std::get_if<IconPayload>(&form)) {
+    options.id = std::move(p->id);
+    options.text = std::move(p->text);
+    options.enabled = p->enabled;
+    options.icon = std::move(p->icon);
+    options.accelerator = std::move(p->accelerator);
+    return build_node(caller, MenuKind::Icon, std::move(options), open_handler(caller, p->handler));
+  }
+  if (auto* p = std::get_if<SubmenuPayload>(&form)) {
+    options.id = std::move(p->id);
+    options.text = std::move(p->text);
+    options.enabled = p->enabled;
+    options.items = std::move(p->items);
+    options.icon = std::move(p->icon);
+    return build_node(caller, MenuKind::Submenu, std::move(options), std::nullopt);
+  }
+  auto& plain = std::get<PlainPayload>(form);
+  options.id = std::move(plain.id);
+  options.text = std::move(plain.text);
+  options.enabled = plain.enabled;
+  options.accelerator = std::move(plain.accelerator);
+  return build_node(caller, MenuKind::MenuItem, std::move(options),
+                    open_handler(caller, plain.handler));
+}
+
+Expected<void, std::string> MenuModel::fill(const MenuCaller& caller, MenuNode& parent,
+                                            std::vector<MenuItemPayload> items) {
+  for (auto& payload : items) {
+    auto child = build(caller, std::move(payload));
+    if (!child) return Unexpected(std::move(child).error());
+    std::lock_guard lock(shared_->tree);
+    auto attached = attach(parent, *child, parent.children.size());
+    if (!attached) return Unexpected(std::move(attached).error());
+  }
+  return {};
+}
+
+Expected<MenuDescriptor, std::string> MenuModel::create(const MenuCaller& caller, MenuKind kind,
+                                                        MenuItemOptions options,
+                                                        bridge::ChannelRef handler) {
+  // Opened first: when the item is not made, the page hears the channel end.
+  auto node = build_node(caller, kind, std::move(options), open_handler(caller, handler));
+  if (!node) return Unexpected(std::move(node).error());
+  std::string id = (*node)->id;
+  return MenuDescriptor{add_to(caller.table, std::move(*node)), std::move(id)};
+}
+
+Expected<MenuDescriptor, std::string> MenuModel::create_default(const MenuCaller& caller,
+                                                                AboutMetadata about) {
+  auto item = [](PredefinedRole role, std::optional<AboutMetadata> metadata = std::nullopt) {
+    return MenuItemPayload{PredefinedPayload{PredefinedValue{role, std::move(metadata)}, {}}};
+  };
+  auto submenu = [](std::optional<std::string_view> id, std::string text,
+                    std::vector<MenuItemPayload> items) {
+    SubmenuPayload payload;
+    if (id) payload.id = std::string(*id);
+    payload.text = std::move(text);
+    payload.items = std::move(items);
+    return MenuItemPayload{std::move(payload)};
+  };
+  using R = PredefinedRole;
+  MenuItemOptions options;
+  options.items = std::vector<MenuItemPayload>{};
+  options.items->push_back(submenu(std::nullopt, "File", {item(R::CloseWindow), item(R::Quit)}));
+  options.items->push_back(submenu(std::nullopt, "Edit",
+                                   {item(R::Undo), item(R::Redo), item(R::Separator), item(R::Cut),
+                                    item(R::Copy), item(R::Paste), item(R::SelectAll)}));
+  options.items->push_back(submenu(kWindowMenuId, "Window",
+                                   {item(R::Minimize), item(R::Maximize), item(R::CloseWindow)}));
+  options.items->push_back(submenu(kHelpMenuId, "Help", {item(R::About, std::move(about))}));
+
+  auto menu = build_node(caller, MenuKind::Menu, std::move(options), std::nullopt);
+  if (!menu) return Unexpected(std::move(menu).error());
+  std::string id = (*menu)->id;
+  return MenuDescriptor{add_to(caller.table, std::move(*menu)), std::move(id)};
+}
+
+Expected<void, std::string> MenuModel::add_items(const MenuCaller& caller, ResourceId rid,
+                                                 MenuKind kind, std::vector<MenuItemPayload> items,
+                                                 Where where, std::size_t position) {
+  auto parent = lookup(caller, rid, kind, kContainerKinds);
+  if (!parent) return Unexpected(std::move(parent).error());
+  Expected<void, std::string> result;
+  std::size_t added = 0;
+  for (auto& payload : items) {
+    auto child = build(caller, std::move(payload));
+    if (!child) {
+      result = Unexpected(std::move(child).error());
+      break;
+    }
+    std::lock_guard lock(shared_->tree);
+    std::size_t at = 0;
+    switch (where) {
+      case Where::back:
+        at = (*parent)->children.size();
+        break;
+      case Where::front:
+        at = 0;
+        break;
+      case Where::at:
+        // A position past the end appends (and never wraps around).
+        at = added > std::numeric_limits<std::size_t>::max() - position
+                 ? std::numeric_limits<std::size_t>::max()
+                 : position + added;
+        break;
+    }
+    auto attached = attach(**parent, *child, at);
+    if (!attached) {
+      result = Unexpected(std::move(attached).error());
+      break;
+    }
+    ++added;
+  }
+  if (added != 0) changed(**parent);
+  return result;
+}
+
+Expected<void, std::string> MenuModel::append(const MenuCaller& caller, ResourceId rid,
+                                              MenuKind kind, std::vector<MenuItemPayload> items) {
+  return add_items(caller, rid, kind, std::move(items), Where::back, 0);
+}
+
+Expected<void, std::string> MenuModel::prepend(const MenuCaller& caller, ResourceId rid,
+                                               MenuKind kind, std::vector<MenuItemPayload> items) {
+  return add_items(caller, rid, kind, std::move(items), Where::front, 0);
+}
+
+Expected<void, std::string> MenuModel::insert(const MenuCaller& caller, ResourceId rid,
+                                              MenuKind kind, std::vector<MenuItemPayload> items,
+                                              std::size_t position) {
+  return add_items(caller, rid, kind, std::move(items), Where::at, position);
+}
+
+Expected<void, std::string> MenuModel::remove(const MenuCaller& caller, ResourceId rid,
+                                              MenuKind kind, MenuItemRef item) {
+  auto parent = lookup(caller, rid, kind, kContainerKinds);
+  if (!parent) return Unexpected(std::move(parent).error());
+  auto child = find_in(caller.table, item.rid, item.kind);
+  if (!child) return Unexpected(std::move(child).error());
+  std::shared_ptr<MenuNode> removed;  // let go of after the lock
+  {
+    std::lock_guard lock(shared_->tree);
+    auto& kids = (*parent)->children;
+    auto found = std::find(kids.begin(), kids.end(), *child);
+    if (found == kids.end()) return Unexpected(std::string(kNotAChild));
+    removed = detach(**parent, static_cast<std::size_t>(found - kids.begin()));
+  }
+  changed(**parent);
+  return {};
+}
+
+Expected<std::optional<ItemDescriptor>, std::string> MenuModel::remove_at(const MenuCaller& caller,
+                                                                          ResourceId rid,
+                                                                          MenuKind kind,
+                                                                          std::size_t position) {
+  auto parent = lookup(caller, rid, kind, kContainerKinds);
+  if (!parent) return Unexpected(std::move(parent).error());
+  std::shared_ptr<MenuNode> removed;
+  {
+    std::lock_guard lock(shared_->tree);
+    if (position < (*parent)->children.size()) removed = detach(**parent, position);
+  }
+  if (!removed) return std::optional<ItemDescriptor>{};
+  changed(**parent);
+  return std::optional<ItemDescriptor>{describe(caller.table, std::move(removed))};
+}
+
+Expected<std::vector<ItemDescriptor>, std::string> MenuModel::items(const MenuCaller& caller,
+                                                                    ResourceId rid, MenuKind kind) {
+  auto parent = lookup(caller, rid, kind, kContainerKinds);
+  if (!parent) return Unexpected(std::move(parent).error());
+  std::vector<std::shared_ptr<MenuNode>> children;
+  {
+    std::lock_guard lock(shared_->tree);
+    children = (*parent)->children;
+  }
+  // Added to the table with the tree lock released: one lock at a time.
+  std::vector<ItemDescriptor> out;
+  out.reserve(children.size());
+  for (auto& child : children) out.push_back(describe(caller.table, std::move(child)));
+  return out;
+}
+
+Expected<std::optional<ItemDescriptor>, std::string> MenuModel::get(const MenuCaller& caller,
+                                                                    ResourceId rid, MenuKind kind,
+                                                                    std::string_view id) {
+  auto parent = lookup(caller, rid, kind, kContainerKinds);
+  if (!parent) return Unexpected(std::move(parent).error());
+  std::shared_ptr<MenuNode> found;
+  {
+    std::lock_guard lock(shared_->tree);
+    for (const auto& child : (*parent)->children) {
+      if (child->id == id) {
+        found = child;
+        break;
+      }
+    }
+  }
+  if (!found) return std::optional<ItemDescriptor>{};
+  return std::optional<ItemDescriptor>{describe(caller.table, std::move(found))};
+}
+
+Expected<std::string, std::string> MenuModel::text(const MenuCaller& caller, ResourceId rid,
+                                                   MenuKind kind) const {
+  auto node = lookup(caller, rid, kind, kTextKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  std::lock_guard lock(shared_->tree);
+  return (*node)->text;
+}
+
+Expected<void, std::string> MenuModel::set_text(const MenuCaller& caller, ResourceId rid,
+                                                MenuKind kind, std::string text) {
+  auto node = lookup(caller, rid, kind, kTextKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  {
+    std::lock_guard lock(shared_->tree);
+    (*node)->text = std::move(text);
+  }
+  changed(**node);
+  return {};
+}
+
+Expected<bool, std::string> MenuModel::is_enabled(const MenuCaller& caller, ResourceId rid,
+                                                  MenuKind kind) const {
+  auto node = lookup(caller, rid, kind, kEnabledKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  std::lock_guard lock(shared_->tree);
+  return (*node)->enabled;
+}
+
+Expected<void, std::string> MenuModel::set_enabled(const MenuCaller& caller, ResourceId rid,
+                                                   MenuKind kind, bool enabled) {
+  auto node = lookup(caller, rid, kind, kEnabledKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  {
+    std::lock_guard lock(shared_->tree);
+    (*node)->enabled = enabled;
+  }
+  changed(**node);
+  return {};
+}
+
+Expected<void, std::string> MenuModel::set_accelerator(const MenuCaller& caller, ResourceId rid,
+                                                       MenuKind kind,
+                                                       std::optional<std::string> accelerator) {
+  auto node = lookup(caller, rid, kind, kAcceleratorKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  auto accepted = check_accelerator(accelerator);
+  if (!accepted) return accepted;
+  {
+    std::lock_guard lock(shared_->tree);
+    (*node)->accelerator = std::move(accelerator);
+  }
+  changed(**node);
+  return {};
+}
+
+Expected<bool, std::string> MenuModel::is_checked(const MenuCaller& caller, ResourceId rid) const {
+  auto node = find_in(caller.table, rid, MenuKind::Check);
+  if (!node) return Unexpected(std::move(node).error());
+  std::lock_guard lock(shared_->tree);
+  return (*node)->checked;
+}
+
+Expected<void, std::string> MenuModel::set_checked(const MenuCaller& caller, ResourceId rid,
+                                                   bool checked) {
+  auto node = find_in(caller.table, rid, MenuKind::Check);
+  if (!node) return Unexpected(std::move(node).error());
+  {
+    std::lock_guard lock(shared_->tree);
+    (*node)->checked = checked;
+  }
+  changed(**node);
+  return {};
+}
+
+Expected<void, std::string> MenuModel::set_icon(const MenuCaller& caller, ResourceId rid,
+                                                MenuKind kind, std::optional<IconValue> icon) {
+  auto node = lookup(caller, rid, kind, kIconKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  std::optional<MenuIcon> resolved;
+  if (icon) {
+    auto converted = resolve_icon(std::move(*icon), caller.table);
+    if (!converted) return Unexpected(std::move(converted).error());
+    resolved = std::move(*converted);
+  }
+  {
+    std::lock_guard lock(shared_->tree);
+    std::swap((*node)->icon, resolved);  // the old icon goes after the lock
+  }
+  changed(**node);
+  return {};
+}
+
+Expected<std::optional<MenuDescriptor>, std::string> MenuModel::set_slot(
+    const MenuCaller& caller, ResourceId rid, const std::optional<std::string>& window) {
+  auto menu = find_in(caller.table, rid, MenuKind::Menu);
+  if (!menu) return Unexpected(std::move(menu).error());
+  std::shared_ptr<MenuNode> previous;
+  {
+    std::lock_guard lock(shared_->tree);
+    auto& slot = window ? shared_->window_menus[*window] : shared_->app_menu;
+    previous = std::exchange(slot, *menu);
+  }
+  notify({MenuPlace{window}});
+  if (!previous) return std::optional<MenuDescriptor>{};
+  std::string id = previous->id;
+  return std::optional<MenuDescriptor>{
+      MenuDescriptor{add_to(caller.table, std::move(previous)), std::move(id)}};
+}
+
+Expected<std::optional<MenuDescriptor>, std::string> MenuModel::set_as_app_menu(
+    const MenuCaller& caller, ResourceId rid) {
+  return set_slot(caller, rid, std::nullopt);
+}
+
+Expected<std::optional<MenuDescriptor>, std::string> MenuModel::set_as_window_menu(
+    const MenuCaller& caller, ResourceId rid, std::string_view window) {
+  return set_slot(caller, rid, std::string(window));
+}
+
+void MenuModel::forget_window(std::string_view window) {
+  std::shared_ptr<MenuNode> previous;
+  std::lock_guard lock(shared_->tree);
+  auto it = shared_->window_menus.find(window);
+  if (it == shared_->window_menus.end()) return;
+  previous = std::move(it->second);
+  shared_->window_menus.erase(it);
+}
+
+std::optional<MenuSnapshot> MenuModel::app_menu() const {
+  std::lock_guard lock(shared_->tree);
+  if (!shared_->app_menu) return std::nullopt;
+  return snapshot_of(*shared_->app_menu);
+}
+
+std::optional<MenuSnapshot> MenuModel::window_menu(std::string_view window) const {
+  std::lock_guard lock(shared_->tree);
+  auto it = shared_->window_menus.find(window);
+  if (it == shared_->window_menus.end()) return std::nullopt;
+  return snapshot_of(*it->second);
+}
+
+std::optional<MenuSnapshot> MenuModel::shown_menu(std::string_view window) const {
+  std::lock_guard lock(shared_->tree);
+  auto it = shared_->window_menus.find(window);
+  if (it != shared_->window_menus.end()) return snapshot_of(*it->second);
+  if (shared_->app_menu) return snapshot_of(*shared_->app_menu);
+  return std::nullopt;
+}
+
+Expected<MenuSnapshot, std::string> MenuModel::snapshot(const MenuCaller& caller, ResourceId rid,
+                                                        MenuKind kind) const {
+  auto node = lookup(caller, rid, kind, kContainerKinds);
+  if (!node) return Unexpected(std::move(node).error());
+  std::lock_guard lock(shared_->tree);
+  return snapshot_of(**node);
+}
+
+void MenuModel::activate(std::string_view menu_id) {
+  // The id lock is held for this lookup only.
+  const auto nodes = shared_->ids->living(menu_id);
+  std::vector<const MenuNode*> flipped;
+  {
+    std::lock_guard lock(shared_->tree);
+    for (const auto& node : nodes) {
+      if (node->kind != MenuKind::Check) continue;
+      node->checked = !node->checked;
+      flipped.push_back(node.get());
+    }
+  }
+  for (const MenuNode* node : flipped) changed(*node);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    if ((*it)->handler) {
+      (*it)->handler->send_json(Json(std::string(menu_id)));
+      break;
+    }
+  }
+}
+
+void MenuModel::changed(const MenuNode& node) {
+  if (!env_.shown_menu_changed) return;
+  std::vector<MenuPlace> places;
+  {
+    std::lock_guard lock(shared_->tree);
+    Seen roots;
+    Seen seen;
+    collect_roots(node, roots, seen);
+    if (shared_->app_menu && roots.contains(shared_->app_menu.get())) places.push_back({});
+    for (const auto& [window, menu] : shared_->window_menus) {
+      if (roots.contains(menu.get())) places.push_back({window});
+    }
+  }
+  notify(places);
+}
+
+void MenuModel::notify(const std::vector<MenuPlace>& places) {
+  if (!env_.shown_menu_changed) return;
+  for (const auto& place : places) env_.shown_menu_changed(place);
+}
+
+}  // namespace quenora::commands

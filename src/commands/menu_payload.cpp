@@ -1,0 +1,376 @@
+#include "commands/menu_payload.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
+
+namespace quenora::commands {
+namespace {
+
+constexpr std::array<std::string_view, 6> kKindNames = {"Menu",    "MenuItem", "Predefined",
+                                                        "Submenu", "Check",    "Icon"};
+
+// Each predefined item's name and the label it gets when made without one,
+// in the order of PredefinedRole.
+struct RoleRow {
+  std::string_view name;
+  std::string_view label;
+};
+constexpr RoleRow kRoles[] = {
+    {"Separator", ""},
+    {"Copy", "&Copy"},
+    {"Cut", "Cu&t"},
+    {"Paste", "&Paste"},
+    {"SelectAll", "Select &All"},
+    {"Undo", "Undo"},
+    {"Redo", "Redo"},
+    {"Minimize", "&Minimize"},
+    {"Maximize", "Ma&ximize"},
+    {"Fullscreen", "Toggle Full Screen"},
+    {"Hide", "&Hide"},
+    {"HideOthers", "Hide Others"},
+    {"ShowAll", "Show All"},
+    {"CloseWindow", "Close"},
+    {"Quit", "&Exit"},
+    {"Services", "Services"},
+    {"BringAllToFront", "Bring All to Front"},
+    {"About", "&About"},
+};
+
+constexpr auto kRoleNames = [] {
+  std::array<std::string_view, std::size(kRoles)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kRoles[i].name;
+  return names;
+}();
+
+constexpr std::array<std::string_view, 56> kNativeIconNames = {
+    "Add",
+    "Advanced",
+    "Bluetooth",
+    "Bookmarks",
+    "Caution",
+    "ColorPanel",
+    "ColumnView",
+    "Computer",
+    "EnterFullScreen",
+    "Everyone",
+    "ExitFullScreen",
+    "FlowView",
+    "Folder",
+    "FolderBurnable",
+    "FolderSmart",
+    "FollowLinkFreestanding",
+    "FontPanel",
+    "GoLeft",
+    "GoRight",
+    "Home",
+    "IChatTheater",
+    "IconView",
+    "Info",
+    "InvalidDataFreestanding",
+    "LeftFacingTriangle",
+    "ListView",
+    "LockLocked",
+    "LockUnlocked",
+    "MenuMixedState",
+    "MenuOnState",
+    "MobileMe",
+    "MultipleDocuments",
+    "Network",
+    "Path",
+    "PreferencesGeneral",
+    "QuickLook",
+    "RefreshFreestanding",
+    "Refresh",
+    "Remove",
+    "RevealFreestanding",
+    "RightFacingTriangle",
+    "Share",
+    "Slideshow",
+    "SmartBadge",
+    "StatusAvailable",
+    "StatusNone",
+    "StatusPartiallyAvailable",
+    "StatusUnavailable",
+    "StopProgressFreestanding",
+    "StopProgress",
+    "TrashEmpty",
+    "TrashFull",
+    "User",
+    "UserAccounts",
+    "UserGroup",
+    "UserGuest",
+};
+static_assert(static_cast<std::size_t>(NativeIcon::UserGuest) + 1 == kNativeIconNames.size());
+static_assert(static_cast<std::size_t>(PredefinedRole::About) + 1 == kRoleNames.size());
+
+}  // namespace
+
+std::string_view menu_kind_name(MenuKind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::string_view predefined_role_name(PredefinedRole role) {
+  return kRoleNames[static_cast<std::size_t>(role)];
+}
+
+std::string_view predefined_default_label(PredefinedRole role) {
+  return kRoles[static_cast<std::size_t>(role)].label;
+}
+
+std::string_view native_icon_name(NativeIcon icon) {
+  return kNativeIconNames[static_cast<std::size_t>(icon)];
+}
+
+}  // namespace quenora::commands
+
+namespace quenora::json_decode {
+namespace {
+
+using namespace commands;
+
+// Like decode_record, but keys the table does not name are skipped: menu
+// options and payload forms tolerate members they do not use.
+template <class Record>
+Expected<Record, Error> decode_lenient(const Json& value, std::string_view struct_name,
+                                       std::span<const RecordField<Record>> fields) {
+  if (!value.is_object()) {
+    return Unexpected(invalid_type(value, "struct " + std::string(struct_name)));
+  }
+  Record out{};
+  std::vector<bool> seen(fields.size(), false);
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const auto row = std::find_if(fields.begin(), fields.end(),
+                                  [&](const auto& f) { return f.answers_to(it.key()); });
+    if (row == fields.end()) continue;
+    seen[static_cast<std::size_t>(row - fields.begin())] = true;
+    auto stored = row->decode(*it, out);
+    if (!stored) return Unexpected(std::move(stored).error());
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].required && !seen[i]) return Unexpected(missing_field(fields[i].name));
+  }
+  return out;
+}
+
+constexpr RecordField<AboutMetadata> kAboutFields[] = {
+    field<&AboutMetadata::name>("name"),
+    field<&AboutMetadata::version>("version"),
+    field<&AboutMetadata::short_version>("shortVersion"),
+    field<&AboutMetadata::authors>("authors"),
+    field<&AboutMetadata::comments>("comments"),
+    field<&AboutMetadata::copyright>("copyright"),
+    field<&AboutMetadata::license>("license"),
+    field<&AboutMetadata::website>("website"),
+    field<&AboutMetadata::website_label>("websiteLabel"),
+    field<&AboutMetadata::credits>("credits"),
+    field<&AboutMetadata::icon>("icon"),
+};
+
+// ---------------------------------------------------------------------------
+// Item payloads
+// ---------------------------------------------------------------------------
+
+// Every key some payload form uses. A form is ruled out by any of these that
+// it does not use itself.
+constexpr std::array<std::string_view, 9> kPayloadKeys = {
+    "id", "text", "enabled", "checked", "accelerator", "handler", "icon", "items", "item"};
+
+template <class Record>
+bool has_foreign_key(const Json& object, std::span<const RecordField<Record>> fields) {
+  for (std::string_view key : kPayloadKeys) {
+    if (!object.contains(key)) continue;
+    const bool own =
+        std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.answers_to(key); });
+    if (!own) return true;
+  }
+  return false;
+}
+
+// Why an element is not a payload. Only `too_deep` stops the search through
+// the forms: a submenu nested too deeply must not quietly become a plain item.
+enum class Misfit { no_form, too_deep };
+
+template <class Record>
+std::optional<Record> fit(const Json& value, std::span<const RecordField<Record>> fields) {
+  if (has_foreign_key(value, fields)) return std::nullopt;
+  auto decoded = decode_lenient<Record>(value, "", fields);
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
+}
+
+constexpr RecordField<PredefinedPayload> kPredefinedFields[] = {
+    required_field<&PredefinedPayload::item>("item"),
+    field<&PredefinedPayload::text>("text"),
+};
+
+constexpr RecordField<CheckPayload> kCheckFields[] = {
+    field<&CheckPayload::id>("id"),
+    required_field<&CheckPayload::text>("text"),
+    field<&CheckPayload::enabled>("enabled"),
+    required_field<&CheckPayload::checked>("checked"),
+    field<&CheckPayload::accelerator>("accelerator"),
+    field<&CheckPayload::handler>("handler"),
+};
+
+constexpr RecordField<IconPayload> kIconFields[] = {
+    field<&IconPayload::id>("id"),
+    required_field<&IconPayload::text>("text"),
+    field<&IconPayload::enabled>("enabled"),
+    required_field<&IconPayload::icon>("icon"),
+    field<&IconPayload::accelerator>("accelerator"),
+    field<&IconPayload::handler>("handler"),
+};
+
+// The submenu's own members; its "items" are only located here and decoded
+// afterwards, one level deeper.
+struct SubmenuFields {
+  SubmenuPayload payload;
+  const Json* items = nullptr;
+};
+
+Expected<void, Error> locate_items(const Json& value, SubmenuFields& into) {
+  into.items = &value;
+  return {};
+}
+
+template <auto Member>
+Expected<void, Error> submenu_member(const Json& value, SubmenuFields& into) {
+  using Type = std::remove_reference_t<decltype(into.payload.*Member)>;
+  auto decoded = Decode<Type>::from(value);
+  if (!decoded) return Unexpected(std::move(decoded).error());
+  into.payload.*Member = std::move(*decoded);
+  return {};
+}
+
+constexpr RecordField<SubmenuFields> kSubmenuFields[] = {
+    {"id", {}, false, &submenu_member<&SubmenuPayload::id>},
+    {"text", {}, true, &submenu_member<&SubmenuPayload::text>},
+    {"enabled", {}, false, &submenu_member<&SubmenuPayload::enabled>},
+    {"items", {}, true, &locate_items},
+    {"icon", {}, false, &submenu_member<&SubmenuPayload::icon>},
+};
+
+constexpr RecordField<PlainPayload> kPlainFields[] = {
+    field<&PlainPayload::id>("id"),           required_field<&PlainPayload::text>("text"),
+    field<&PlainPayload::enabled>("enabled"), field<&PlainPayload::accelerator>("accelerator"),
+    field<&PlainPayload::handler>("handler"),
+};
+
+// `depth`: how many submenus of the payload enclose this element.
+Expected<MenuItemPayload, Misfit> decode_payload(const Json& value, int depth) {
+  if (value.is_array()) {
+    if (auto ref = Decode<MenuItemRef>::from(value)) return MenuItemPayload{*ref};
+    return Unexpected(Misfit::no_form);
+  }
+  if (!value.is_object()) return Unexpected(Misfit::no_form);
+
+  if (auto p = fit<PredefinedPayload>(value, kPredefinedFields)) return MenuItemPayload{*p};
+  if (auto p = fit<CheckPayload>(value, kCheckFields)) return MenuItemPayload{std::move(*p)};
+  if (auto p = fit<IconPayload>(value, kIconFields)) return MenuItemPayload{std::move(*p)};
+
+  if (auto s = fit<SubmenuFields>(value, kSubmenuFields); s && s->items->is_array()) {
+    if (depth >= kMaxMenuDepth) return Unexpected(Misfit::too_deep);
+    bool fits = true;
+    s->payload.items.reserve(s->items->size());
+    for (const Json& element : *s->items) {
+      auto item = decode_payload(element, depth + 1);
+      if (!item) {
+        if (item.error() == Misfit::too_deep) return Unexpected(Misfit::too_deep);
+        fits = false;
+        break;
+      }
+      s->payload.items.push_back(std::move(*item));
+    }
+    if (fits) return MenuItemPayload{std::move(s->payload)};
+  }
+
+  if (auto p = fit<PlainPayload>(value, kPlainFields)) return MenuItemPayload{std::move(*p)};
+  return Unexpected(Misfit::no_form);
+}
+
+constexpr RecordField<MenuItemOptions> kOptionsFields[] = {
+    field<&MenuItemOptions::id>("id"),
+    field<&MenuItemOptions::text>("text"),
+    field<&MenuItemOptions::enabled>("enabled"),
+    field<&MenuItemOptions::checked>("checked"),
+    field<&MenuItemOptions::accelerator>("accelerator"),
+    field<&MenuItemOptions::item>("item"),
+    field<&MenuItemOptions::icon>("icon"),
+    field<&MenuItemOptions::items>("items"),
+};
+
+}  // namespace
+
+Expected<MenuKind, Error> Decode<MenuKind>::from(const Json& value) {
+  auto index = decode_unit_variant(value, "ItemKind", commands::kKindNames);
+  if (!index) return Unexpected(std::move(index).error());
+  return static_cast<MenuKind>(*index);
+}
+
+Expected<PredefinedValue, Error> Decode<PredefinedValue>::from(const Json& value) {
+  constexpr std::string_view kEnum = "PredefinedMenuItem";
+  if (value.is_string()) {
+    auto index = decode_unit_variant(value, kEnum, commands::kRoleNames);
+    if (!index) return Unexpected(std::move(index).error());
+    return PredefinedValue{static_cast<PredefinedRole>(*index), std::nullopt};
+  }
+  if (!value.is_object()) return Unexpected(invalid_type(value, "enum " + std::string(kEnum)));
+  if (value.size() != 1) return Unexpected(invalid_value(value, "map with a single key"));
+  // {"About": metadata or null}; the other variants carry nothing.
+  const auto member = value.begin();
+  auto index = decode_unit_variant(Json(member.key()), kEnum, commands::kRoleNames);
+  if (!index) return Unexpected(std::move(index).error());
+  PredefinedValue out{static_cast<PredefinedRole>(*index), std::nullopt};
+  if (out.role == PredefinedRole::About) {
+    auto about = Decode<std::optional<AboutMetadata>>::from(*member);
+    if (!about) return Unexpected(std::move(about).error());
+    out.about = std::move(*about);
+  } else if (!member->is_null()) {
+    return Unexpected(invalid_type(*member, "unit variant"));
+  }
+  return out;
+}
+
+Expected<AboutMetadata, Error> Decode<AboutMetadata>::from(const Json& value) {
+  return decode_lenient<AboutMetadata>(value, "AboutMetadata", kAboutFields);
+}
+
+Expected<IconValue, Error> Decode<IconValue>::from(const Json& value) {
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    const auto named =
+        std::find(commands::kNativeIconNames.begin(), commands::kNativeIconNames.end(), text);
+    if (named != commands::kNativeIconNames.end()) {
+      return IconValue{static_cast<NativeIcon>(named - commands::kNativeIconNames.begin())};
+    }
+  }
+  auto image = Decode<ImageValue>::from(value);
+  if (!image) return Unexpected(std::string(commands::kNoIconForm));
+  return IconValue{std::move(*image)};
+}
+
+Expected<MenuItemRef, Error> Decode<MenuItemRef>::from(const Json& value) {
+  constexpr std::string_view kExpected = "a tuple of size 2";
+  if (!value.is_array()) return Unexpected(invalid_type(value, kExpected));
+  if (value.size() < 2) return Unexpected(invalid_length(value.size(), kExpected));
+  if (value.size() > 2) return Unexpected(invalid_length(value.size(), "fewer elements in array"));
+  auto rid = Decode<std::uint32_t>::from(value[0]);
+  if (!rid) return Unexpected(std::move(rid).error());
+  auto kind = Decode<MenuKind>::from(value[1]);
+  if (!kind) return Unexpected(std::move(kind).error());
+  return MenuItemRef{*rid, *kind};
+}
+
+Expected<MenuItemPayload, Error> Decode<MenuItemPayload>::from(const Json& value) {
+  auto payload = decode_payload(value, 0);
+  if (!payload) return Unexpected(std::string(commands::kNoPayloadForm));
+  return std::move(*payload);
+}
+
+Expected<MenuItemOptions, Error> Decode<MenuItemOptions>::from(const Json& value) {
+  return decode_lenient<MenuItemOptions>(value, "MenuItemOptions", kOptionsFields);
+}
+
+}  // namespace quenora::json_decode
