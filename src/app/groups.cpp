@@ -74,7 +74,7 @@ const std::map<std::string_view, std::vector<std::string_view>>& catalogued_with
 }
 
 std::unique_ptr<bridge::CommandGroup> make_channel_group(GroupContext& c) {
-  return std::make_unique<bridge::ChannelGroup>(c.runtime, c.queue);
+  return std::make_unique<bridge::ChannelGroup>(c.runtime, c.queue, &c.shell);
 }
 
 }  // namespace quenora::app

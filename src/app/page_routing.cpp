@@ -46,6 +46,12 @@ bool PageRouting::allows_navigation(const host::WebViewRef& webview, const std::
   return true;
 }
 
+void PageRouting::document_ended(const host::WebViewRef& webview) {
+  // Listeners and parked data belong to the document that made them.
+  if (parts_.router == nullptr) return;
+  for (const auto& group : parts_.router->groups()) group->document_ended(webview);
+}
+
 void PageRouting::webview_closed(const host::WebViewRef& webview) {
   // The event, resources and channel groups drop what they keep for the web
   // view: listeners, resource tables, parked data.

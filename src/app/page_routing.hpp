@@ -40,6 +40,7 @@ class PageRouting final : public host::PageTraffic {
   void message_posted(const host::WebViewRef& webview, std::string document_url,
                       std::string message) override;
   bool allows_navigation(const host::WebViewRef& webview, const std::string& url) override;
+  void document_ended(const host::WebViewRef& webview) override;
   void webview_closed(const host::WebViewRef& webview) override;
   void window_closed(const std::string& window_label) override;
 

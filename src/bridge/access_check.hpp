@@ -20,6 +20,8 @@ class AclAccessGate final : public AccessGate {
                                     const std::string& page_url) override;
 
  private:
+  Expected<void, std::string> admit_page(const std::string& command, const WebViewRef& webview,
+                                         const Url& url);
   const acl::CommandAuthority& authority_;
   acl::OriginConfig origins_;
   const WebViewDirectory& webviews_;

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <exception>
+#include <random>
 #include <utility>
 
 #include "support/text.hpp"
+#include "support/url.hpp"
 
 namespace quenora::bridge {
 
@@ -38,28 +40,31 @@ std::string byte_array_json(std::string_view bytes) {
 // Data queue
 // ---------------------------------------------------------------------------
 
-std::uint32_t take_free_id(std::uint32_t& next, const std::function<bool(std::uint32_t)>& in_use) {
-  std::uint32_t candidate = next++;
-  while (in_use(candidate)) candidate = next++;
-  return candidate;
+DataQueue::DataQueue(std::function<std::uint32_t()> random) : random_(std::move(random)) {
+  if (!random_) {
+    random_ = [device = std::make_shared<std::random_device>()] { return (*device)(); };
+  }
 }
 
-std::uint32_t DataQueue::park(const std::string& label, ChannelBody body) {
+std::uint32_t DataQueue::park(const WebViewRef& webview, ChannelBody body) {
   std::lock_guard lock(mutex_);
-  Entry& entry = entries_[label];
-  const std::uint32_t id =
-      take_free_id(entry.next_id, [&](std::uint32_t id) { return entry.bodies.contains(id); });
-  entry.bodies.emplace(id, std::move(body));
+  Entry& entry = entries_[webview.label];
+  // Ids are drawn at random: a page cannot guess another document's.
+  std::uint32_t id = random_();
+  while (entry.bodies.contains(id)) id = random_();
+  entry.bodies.emplace(id, Parked{webview.document, std::move(body)});
   return id;
 }
 
-std::optional<ChannelBody> DataQueue::take(const std::string& label, std::uint32_t id) {
+std::optional<ChannelBody> DataQueue::take(const WebViewRef& webview, std::uint32_t id) {
   std::lock_guard lock(mutex_);
-  auto entry = entries_.find(label);
+  auto entry = entries_.find(webview.label);
   if (entry == entries_.end()) return std::nullopt;
   auto found = entry->second.bodies.find(id);
-  if (found == entry->second.bodies.end()) return std::nullopt;
-  ChannelBody body = std::move(found->second);
+  if (found == entry->second.bodies.end() || found->second.document != webview.document) {
+    return std::nullopt;
+  }
+  ChannelBody body = std::move(found->second.body);
   entry->second.bodies.erase(found);
   return body;
 }
@@ -145,7 +150,7 @@ void Channel::send(ChannelBody body) const {
 
   // Parked for a web view that is gone (or was replaced) would never be fetched.
   if (!state.webviews.is_current(state.webview)) return;
-  const std::uint32_t data_id = state.queue.park(state.webview.label, std::move(body));
+  const std::uint32_t data_id = state.queue.park(state.webview, std::move(body));
   std::string script = "window.__KAVRA_INTERNALS__.invoke('";
   script += kFetchCommand;
   script += "', null, { headers: { '";
@@ -166,6 +171,15 @@ void Channel::send(ChannelBody body) const {
 
 namespace {
 
+// "scheme://host[:port]" of a page address; empty when it is not one.
+std::string page_origin(std::string_view address) {
+  auto url = Url::parse(address);
+  if (!url) return {};
+  std::string origin = url->scheme() + "://" + url->host().value_or("");
+  if (url->port()) origin += ":" + std::to_string(*url->port());
+  return origin;
+}
+
 // The parked body named by the Kavra-Channel-Id header, taken from the
 // caller's queue entry.
 Reply fetch(ChannelGroup& group, const Call& call) {
@@ -175,7 +189,15 @@ Reply fetch(ChannelGroup& group, const Call& call) {
     id = parse_decimal_u32(*header);
   }
   if (!id) return Reply::error("missing channel id header");
-  auto body = group.queue().take(call.caller().label, *id);
+  // Parked data is delivered into the top-level document: only a page of
+  // that document's origin may take it (a frame of another origin cannot).
+  if (const auto* webviews = group.webviews()) {
+    if (auto document = webviews->document_url(call.caller());
+        document && page_origin(*document) != page_origin(call.invoke.url)) {
+      return Reply::error("data not found");
+    }
+  }
+  auto body = group.queue().take(call.caller(), *id);
   if (!body) return Reply::error("data not found");
   if (auto* json = std::get_if<JsonText>(&*body)) return Reply::json_text(std::move(*json));
   return Reply::raw(std::move(std::get<RawBytes>(*body).bytes));
@@ -183,8 +205,11 @@ Reply fetch(ChannelGroup& group, const Call& call) {
 
 }  // namespace
 
-ChannelGroup::ChannelGroup(CommandRuntime runtime, DataQueue& queue)
-    : TableGroup(runtime), queue_(queue) {}
+ChannelGroup::ChannelGroup(CommandRuntime runtime, DataQueue& queue,
+                           const WebViewDirectory* webviews)
+    : TableGroup(runtime), queue_(queue), webviews_(webviews) {}
+
+void ChannelGroup::document_ended(const WebViewRef& webview) { queue_.drop(webview.label); }
 
 const CommandTable<ChannelGroup>& ChannelGroup::commands() {
   static const CommandTable<ChannelGroup> table{command("fetch", RunsOn::Caller, &fetch)};

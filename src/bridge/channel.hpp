@@ -64,27 +64,32 @@ std::string byte_array_json(std::string_view bytes);
 // ---------------------------------------------------------------------------
 class DataQueue {
  public:
-  // Stores `body` for `label` under a data id not in use there; returns it.
-  std::uint32_t park(const std::string& label, ChannelBody body);
-  // Removes and returns the body parked under `id` for `label`.
-  std::optional<ChannelBody> take(const std::string& label, std::uint32_t id);
+  // `random` draws data ids; the system's random source when absent.
+  explicit DataQueue(std::function<std::uint32_t()> random = {});
+
+  // Stores `body` for the web view's current document under a random data
+  // id not in use for that web view; returns it.
+  std::uint32_t park(const WebViewRef& webview, ChannelBody body);
+  // Removes and returns the body parked under `id` for the web view, when it
+  // was parked for that same document.
+  std::optional<ChannelBody> take(const WebViewRef& webview, std::uint32_t id);
   // The web view `label` closed: everything parked for it is dropped.
   void drop(const std::string& label);
   // How many bodies are parked for `label`.
   std::size_t parked(const std::string& label) const;
 
  private:
-  struct Entry {
-    std::uint32_t next_id = 0;
-    std::map<std::uint32_t, ChannelBody> bodies;
+  struct Parked {
+    std::uint64_t document = 0;
+    ChannelBody body;
   };
+  struct Entry {
+    std::map<std::uint32_t, Parked> bodies;
+  };
+  std::function<std::uint32_t()> random_;
   mutable std::mutex mutex_;
   std::map<std::string, Entry, std::less<>> entries_;
 };
-
-// The data id rule: take `next` (advancing it), and keep taking while the
-// candidate is in use. Counting wraps around at 2^32.
-std::uint32_t take_free_id(std::uint32_t& next, const std::function<bool(std::uint32_t)>& in_use);
 
 // ---------------------------------------------------------------------------
 // Channel
@@ -128,16 +133,22 @@ struct ChannelRef {
 // ---------------------------------------------------------------------------
 class ChannelGroup final : public TableGroup<ChannelGroup> {
  public:
-  ChannelGroup(CommandRuntime runtime, DataQueue& queue);
+  // `webviews` (optional) tells which document each web view shows: a fetch
+  // must come from that document's origin.
+  ChannelGroup(CommandRuntime runtime, DataQueue& queue,
+               const WebViewDirectory* webviews = nullptr);
 
   std::string_view name() const override { return kChannelGroup; }
   static const CommandTable<ChannelGroup>& commands();
   void webview_closed(const WebViewRef& webview) override;
+  void document_ended(const WebViewRef& webview) override;
 
   DataQueue& queue() { return queue_; }
+  const WebViewDirectory* webviews() const { return webviews_; }
 
  private:
   DataQueue& queue_;
+  const WebViewDirectory* webviews_;
 };
 
 }  // namespace quenora::bridge

@@ -40,6 +40,9 @@ class CommandGroup {
   virtual bool allows_navigation(const WebViewRef& /*webview*/, const std::string& /*url*/) {
     return true;
   }
+  // The document `webview` names has ended (the web view shows another one):
+  // drop anything kept for that document.
+  virtual void document_ended(const WebViewRef& /*webview*/) {}
   // A web view was closed or destroyed: drop anything kept for it.
   virtual void webview_closed(const WebViewRef& /*webview*/) {}
   // The names of the commands the group knows, in its table's order.

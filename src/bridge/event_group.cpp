@@ -59,4 +59,6 @@ const CommandTable<EventGroup>& EventGroup::commands() {
 
 void EventGroup::webview_closed(const WebViewRef& webview) { bus_.webview_closed(webview); }
 
+void EventGroup::document_ended(const WebViewRef& webview) { bus_.webview_closed(webview); }
+
 }  // namespace quenora::bridge

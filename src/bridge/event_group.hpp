@@ -29,6 +29,8 @@ class EventGroup final : public TableGroup<EventGroup> {
   static const CommandTable<EventGroup>& commands();
   // Drops the web view's page listeners from the bus.
   void webview_closed(const WebViewRef& webview) override;
+  // A document's listeners end with it.
+  void document_ended(const WebViewRef& webview) override;
 
   EventBus& bus() { return bus_; }
 

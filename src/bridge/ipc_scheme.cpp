@@ -346,6 +346,10 @@ void IpcScheme::handle(const WebViewRef& webview, HttpRequest request,
       reply->send(text_response(500, "failed to acquire webview reference"));
       return;
     }
+    if (request.body.size() > kMaxRequestBody) {
+      reply->send(text_response(kBodyTooLargeStatus, kBodyTooLargeText));
+      return;
+    }
     auto call = parse_ipc_request(std::move(request));
     if (!call) {
       reply->send(text_response(500, std::move(call).error()));

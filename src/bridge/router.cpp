@@ -47,8 +47,20 @@ CommandGroup* Router::find_group(std::string_view name) const {
 
 void Router::route(InvokeRequest request, const WebViewRef& webview, Responder responder) {
   if (request.invoke_key != invoke_key_) {
-    // The key itself is never written anywhere.
-    std::fputs("quenora: discarded a call that carried a wrong invoke key\n", stderr);
+    // The call is dropped with everything it carried. The key itself is
+    // never written anywhere; a page sending such calls in a loop gets a few
+    // lines, then one line at every tenfold count.
+    const std::uint64_t count = ++wrong_keys_;
+    if (count <= 3) {
+      std::fputs("quenora: discarded a call that carried a wrong invoke key\n", stderr);
+    } else {
+      std::uint64_t power = 10;
+      while (power < count) power *= 10;
+      if (power == count) {
+        std::fprintf(stderr, "quenora: discarded %llu calls that carried a wrong invoke key\n",
+                     static_cast<unsigned long long>(count));
+      }
+    }
     return;
   }
   Resolver resolver(std::move(responder));

@@ -3,6 +3,8 @@
 // responder is called at most once; a call with a wrong key is never answered.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +50,7 @@ class Router {
   std::string invoke_key_;
   AccessGate& gate_;
   std::vector<std::unique_ptr<CommandGroup>> groups_;
+  std::atomic<std::uint64_t> wrong_keys_{0};
 };
 
 }  // namespace quenora::bridge

@@ -123,6 +123,12 @@ class WebViewEvents {
   // A top-level navigation is about to start; false cancels it and the
   // current document stays.
   virtual bool navigation_starting(const std::string& url) = 0;
+  // A new top-level document at `url` replaces the current one (after a
+  // navigation or a reload), before any of its scripts run.
+  virtual void document_started(const std::string& url) = 0;
+  // The engine's process behind the web view ended unexpectedly; `reason`
+  // says how. The page is gone until the web view is reloaded.
+  virtual void process_failed(const std::string& reason) = 0;
   // The page called window.close(); the host has already closed the web view.
   virtual void closed_by_script() = 0;
   // Content of the page entered or left element full screen.
@@ -146,6 +152,8 @@ class NativeWebView {
   // Runs a script in the current document; the outcome is ignored.
   virtual void evaluate_script(const std::string& script) = 0;
   virtual void navigate(const std::string& url) = 0;
+  // Loads the current address again (a new document).
+  virtual void reload() = 0;
   virtual WebViewBounds bounds() const = 0;
   virtual void set_bounds(const WebViewBounds& bounds) = 0;
   virtual void set_auto_resize(bool follow_window) = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 
 #include "host/webview_url.hpp"
 #include "host/window_options.hpp"
@@ -41,6 +42,33 @@ void ShellWebView::scheme_request(std::string scheme, HttpRequest request, HttpR
 
 bool ShellWebView::navigation_starting(const std::string& url) {
   return shell_.traffic_ == nullptr || shell_.traffic_->allows_navigation(ref_, url);
+}
+
+void ShellWebView::document_started(const std::string& url) {
+  WebViewRef ended;
+  {
+    std::lock_guard lock(shell_.mutex_);
+    ended = ref_;
+    ref_.document = shell_.next_document_++;
+    document_url_ = url;
+  }
+  if (shell_.traffic_) shell_.traffic_->document_ended(ended);
+}
+
+void ShellWebView::process_failed(const std::string& reason) {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(failures_, [&](auto at) { return now - at > Shell::kFailureWindow; });
+  failures_.push_back(now);
+  if (static_cast<int>(failures_.size()) >= Shell::kFailureLimit) {
+    std::fprintf(stderr,
+                 "quenora: the page of web view %s stopped (%s) %d times in a short while; "
+                 "it is not reloaded again\n",
+                 ref_.label.c_str(), reason.c_str(), Shell::kFailureLimit);
+    return;
+  }
+  std::fprintf(stderr, "quenora: the page of web view %s stopped (%s); reloading it\n",
+               ref_.label.c_str(), reason.c_str());
+  if (native_) native_->reload();
 }
 
 void ShellWebView::closed_by_script() {
@@ -208,9 +236,9 @@ Expected<void, std::string> Shell::build_webview(ShellWindow& window,
   options.custom_schemes = {std::string(kIpcScheme), std::string(kAppScheme)};
   if (traffic_) options.init_scripts = traffic_->init_scripts(window.label(), options.label, https);
 
-  WebViewRef ref{options.label, next_webview_id_++};
+  WebViewRef ref{options.label, next_webview_id_++, next_document_++};
   std::unique_ptr<ShellWebView> webview(
-      new ShellWebView(*this, window, ref, window_origin(*url, https)));
+      new ShellWebView(*this, window, ref, window_origin(*url, https), options.url));
   auto native = window.native().create_webview(options, *webview);
   if (!native) return Unexpected("failed to create webview: " + native.error());
   webview->native_ = std::move(*native);
@@ -348,7 +376,14 @@ ShellWebView* Shell::find_webview(std::string_view label) const {
 bool Shell::is_current(const WebViewRef& webview) const {
   std::lock_guard lock(mutex_);
   auto it = webviews_.find(webview.label);
-  return it != webviews_.end() && it->second->ref().id == webview.id;
+  return it != webviews_.end() && it->second->ref_ == webview;
+}
+
+std::optional<std::string> Shell::document_url(const WebViewRef& webview) const {
+  std::lock_guard lock(mutex_);
+  auto it = webviews_.find(webview.label);
+  if (it == webviews_.end() || it->second->ref_ != webview) return std::nullopt;
+  return it->second->document_url_;
 }
 
 std::optional<std::string> Shell::window_label(const WebViewRef& webview) const {
@@ -361,7 +396,7 @@ std::optional<std::string> Shell::window_label(const WebViewRef& webview) const 
 std::vector<WebViewRef> Shell::webviews() const {
   std::lock_guard lock(mutex_);
   std::vector<WebViewRef> refs;
-  for (const auto& [label, webview] : webviews_) refs.push_back(webview->ref());
+  for (const auto& [label, webview] : webviews_) refs.push_back(webview->ref_);
   return refs;
 }
 
@@ -373,7 +408,8 @@ void Shell::evaluate_script(const WebViewRef& webview, std::string script) {
     {
       std::lock_guard lock(mutex_);
       auto it = webviews_.find(webview.label);
-      if (it != webviews_.end() && it->second->ref().id == webview.id) target = it->second;
+      // A script for a document that has ended is dropped with it.
+      if (it != webviews_.end() && it->second->ref_ == webview) target = it->second;
     }
     if (target != nullptr && target->native_) target->native_->evaluate_script(text);
   };

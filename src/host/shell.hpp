@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,20 +50,31 @@ class ShellWebView final : public WebViewEvents {
   void message_posted(std::string document_url, std::string message) override;
   void scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) override;
   bool navigation_starting(const std::string& url) override;
+  void document_started(const std::string& url) override;
+  void process_failed(const std::string& reason) override;
   void closed_by_script() override;
   void fullscreen_element_changed(bool fullscreen) override;
 
  private:
   friend class Shell;
   friend class ShellWindow;
-  ShellWebView(Shell& shell, ShellWindow& window, WebViewRef ref, std::string origin)
-      : shell_(shell), window_(window), ref_(std::move(ref)), origin_(std::move(origin)) {}
+  ShellWebView(Shell& shell, ShellWindow& window, WebViewRef ref, std::string origin,
+               std::string url)
+      : shell_(shell),
+        window_(window),
+        ref_(std::move(ref)),
+        origin_(std::move(origin)),
+        document_url_(std::move(url)) {}
 
   Shell& shell_;
   ShellWindow& window_;
-  WebViewRef ref_;
+  WebViewRef ref_;  // `document` changes under the shell's lock
   std::string origin_;
+  std::string document_url_;  // under the shell's lock
   std::unique_ptr<NativeWebView> native_;
+  // Times of the engine's recent failures, to stop reloading a page that
+  // keeps failing (main thread).
+  std::vector<std::chrono::steady_clock::time_point> failures_;
 };
 
 // One window of the shell. It is the native side's listener for the window
@@ -158,6 +170,12 @@ class Shell final : public WebViewDirectory {
   std::optional<std::string> window_label(const WebViewRef& webview) const override;
   void evaluate_script(const WebViewRef& webview, std::string script) override;
   std::vector<WebViewRef> webviews() const override;
+  std::optional<std::string> document_url(const WebViewRef& webview) const override;
+
+  // A web view whose engine fails this many times within the window below
+  // is left as it is (and its window closable) instead of reloaded again.
+  static constexpr int kFailureLimit = 3;
+  static constexpr std::chrono::seconds kFailureWindow{30};
 
  private:
   friend class ShellWindow;
@@ -174,6 +192,7 @@ class Shell final : public WebViewDirectory {
   PageTraffic* traffic_ = nullptr;
   ShellEvents* events_ = nullptr;
   std::atomic<std::uint64_t> next_webview_id_{1};
+  std::atomic<std::uint64_t> next_document_{1};
   std::optional<Theme> app_theme_;  // main thread
   std::atomic<bool> stopped_{false};
 

@@ -29,6 +29,9 @@ class PageTraffic {
                               std::string message) = 0;
   // A top-level navigation of `webview` is about to start; false cancels it.
   virtual bool allows_navigation(const WebViewRef& webview, const std::string& url) = 0;
+  // The document `webview` names has ended (the web view shows another
+  // one): drop what was kept for that document.
+  virtual void document_ended(const WebViewRef& webview) = 0;
   // The web view is gone, or the window: drop what was kept for it.
   virtual void webview_closed(const WebViewRef& webview) = 0;
   virtual void window_closed(const std::string& window_label) = 0;

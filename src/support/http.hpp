@@ -32,6 +32,14 @@ class Headers {
   std::vector<std::pair<std::string, std::string>> items_;
 };
 
+// The largest request body a page may send: a little more than the largest
+// legitimate payload, an 8192 x 8192 RGBA image as raw bytes (256 MiB).
+// Hosts stop reading a larger body and answer 413 with kBodyTooLargeText.
+inline constexpr std::size_t kMaxRequestBody = 320u * 1024 * 1024;
+inline constexpr int kBodyTooLargeStatus = 413;
+inline constexpr const char* kBodyTooLargeText =
+    "request body too large: the limit is 335544320 bytes";
+
 struct HttpRequest {
   std::string method;  // upper case, e.g. "POST"
   std::string url;     // as the page addressed it, after the host's scheme mapping

@@ -74,7 +74,8 @@ class ChannelTest : public ::testing::Test {
   FakeWebViews webviews;
   FakeGate gate;
   Router router{kKey, gate};
-  DataQueue queue;
+  // Ids in order, so that a test can name them.
+  DataQueue queue{[next = 0u]() mutable { return next++; }};
   IpcScheme scheme{router, webviews};
 };
 
@@ -218,9 +219,10 @@ TEST_F(ChannelTest, DataIdsArePerWebViewAndNotSharedBetweenThem) {
   EXPECT_EQ(queue.parked("main"), 2u);
   EXPECT_EQ(queue.parked("other"), 1u);
 
-  EXPECT_EQ(fetch("1", kOther).body, R"("data not found")");  // main's id 1
-  EXPECT_EQ(fetch("0", kOther).body, b0);
-  EXPECT_EQ(fetch("1", kMain).body, a1);
+  // Ids are drawn from one source (in order here): 0 and 2 are main's, 1 other's.
+  EXPECT_EQ(fetch("2", kOther).body, R"("data not found")");  // main's id
+  EXPECT_EQ(fetch("1", kOther).body, b0);
+  EXPECT_EQ(fetch("2", kMain).body, a1);
   EXPECT_EQ(fetch("0", kMain).body, a0);
 }
 
@@ -253,42 +255,39 @@ TEST_F(ChannelTest, NothingIsParkedForAWebViewThatIsGone) {
   EXPECT_EQ(queue.parked("main"), 0u);
 }
 
-TEST(DataQueue, IdsCountUpAndAreNotReusedAfterAFetch) {
-  DataQueue queue;
-  EXPECT_EQ(queue.park("a", jt("1")), 0u);
-  EXPECT_EQ(queue.park("a", jt("2")), 1u);
-  ASSERT_TRUE(queue.take("a", 0));
-  EXPECT_EQ(queue.park("a", jt("3")), 2u);
-  EXPECT_EQ(queue.park("b", RawBytes{"4"}), 0u);
-  EXPECT_FALSE(queue.take("a", 0));
-  EXPECT_FALSE(queue.take("c", 0));
+TEST(DataQueue, BodiesBelongToTheDocumentThatParkedThem) {
+  DataQueue queue{[next = 0u]() mutable { return next++; }};
+  const WebViewRef first{"a", 1, 10};
+  const WebViewRef next_document{"a", 1, 11};
+  const WebViewRef other{"b", 2, 12};
+  EXPECT_EQ(queue.park(first, jt("1")), 0u);
+  EXPECT_EQ(queue.park(first, jt("2")), 1u);
+  EXPECT_EQ(queue.park(other, RawBytes{"4"}), 2u);
+  // Another document of the same web view, or another web view, finds nothing.
+  EXPECT_FALSE(queue.take(next_document, 0));
+  EXPECT_FALSE(queue.take(other, 1));
+  ASSERT_TRUE(queue.take(first, 0));
+  EXPECT_FALSE(queue.take(first, 0));
   queue.drop("a");
   EXPECT_EQ(queue.parked("a"), 0u);
-  EXPECT_EQ(queue.park("a", jt("5")), 0u);
   EXPECT_EQ(queue.parked("b"), 1u);
 }
 
-TEST(DataQueue, IdChoiceSkipsIdsInUseAndWraps) {
-  struct Case {
-    std::uint32_t next;
-    std::set<std::uint32_t> in_use;
-    std::uint32_t chosen, next_after;
-  };
-  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
-  const std::vector<Case> cases = {
-      {0, {}, 0, 1},
-      {5, {5, 6, 8}, 7, 8},
-      {kMax, {}, kMax, 0},
-      {kMax, {kMax, 0}, 1, 2},
-      {kMax - 1, {kMax - 1, kMax, 0, 1}, 2, 3},
-  };
-  for (const auto& c : cases) {
-    std::uint32_t next = c.next;
-    const std::uint32_t chosen =
-        take_free_id(next, [&](std::uint32_t id) { return c.in_use.contains(id); });
-    EXPECT_EQ(chosen, c.chosen) << c.next;
-    EXPECT_EQ(next, c.next_after) << c.next;
-  }
+TEST(DataQueue, IdsAreDrawnAtRandomAndNeverTwiceForOneWebView) {
+  // A source that repeats itself: the queue draws again until the id is free.
+  std::vector<std::uint32_t> draws = {7, 7, 7, 9, 4000000000u};
+  DataQueue queue{[draws, i = std::size_t{0}]() mutable { return draws[i++ % draws.size()]; }};
+  const WebViewRef main{"main", 1, 1};
+  EXPECT_EQ(queue.park(main, jt("1")), 7u);
+  EXPECT_EQ(queue.park(main, jt("2")), 9u);
+  EXPECT_EQ(queue.park(main, jt("3")), 4000000000u);
+
+  // The system's source: ids do not count up from 0.
+  DataQueue system;
+  std::set<std::uint32_t> ids;
+  for (int i = 0; i < 64; ++i) ids.insert(system.park(main, jt("0")));
+  EXPECT_EQ(ids.size(), 64u);
+  EXPECT_NE(*ids.rbegin(), 63u);
 }
 
 TEST(ChannelReference, AcceptsPrefixAndDecimalU32Only) {

@@ -85,7 +85,8 @@ class MessageChannelTest : public ::testing::Test {
   FakeWebViews webviews;
   FakeGate gate;
   Router router{kKey, gate};
-  DataQueue queue;
+  // Ids in order, so that a test can name them.
+  DataQueue queue{[next = 0u]() mutable { return next++; }};
   MessageChannel channel{router, webviews, queue};
   IpcScheme scheme{router, webviews};
   FunctionGroup* commands = nullptr;
@@ -275,9 +276,9 @@ TEST_F(MessageChannelTest, LargeBytesAreParkedAndFetchedAsBytes) {
 TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript) {
   const std::string medium = object_of_size(9000);
   const std::string large = object_of_size(20000);
-  queue.park("main", jt(medium));
-  queue.park("main", jt(large));
-  queue.park("main", RawBytes{"\x05\x06"});
+  queue.park(kMain, jt(medium));
+  queue.park(kMain, jt(large));
+  queue.park(kMain, RawBytes{"\x05\x06"});
   auto fetch_message = [&](int id) {
     return message(kFetchCommand, nullptr,
                    Json{{"headers", {{"Kavra-Channel-Id", std::to_string(id)}}}});

@@ -268,7 +268,12 @@ def test_ipc_direct(c, ctx):
     http("missingKey", 500, "missing Kavra-Invoke-Key header")
     http("badCallback", 500, "Kavra callback header value must be a numeric string")
     http("textPlain", 500, "content type text/plain is not implemented")
-    c.equal(r["wrongKey"], {"pending": True}, "a request with a wrong invoke key gets no answer")
+    # No answer the page can read: the engine's request ends with a network
+    # error at once, and nothing of it is kept.
+    wrong = r["wrongKey"]
+    c.true(isinstance(wrong, dict) and wrong.get("ok") is False
+           and "thrown" in (wrong.get("error") or {}),
+           f"a request with a wrong invoke key gets no readable answer: {short(wrong)}")
     c.answer(r["invoked"], "1.0.0", "the same command through invoke")
     # Readable at all only because the answer allows this page's origin.
     http("assetAnything", 500, "asset not found: anything")

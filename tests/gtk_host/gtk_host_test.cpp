@@ -115,6 +115,8 @@ struct PageLog : WebViewEvents {
   }
   void closed_by_script() override { ++script_closes; }
   void fullscreen_element_changed(bool) override {}
+  void document_started(const std::string&) override {}
+  void process_failed(const std::string&) override {}
 };
 
 const char* kShim =
@@ -207,7 +209,7 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
   </script>)";
   std::optional<HttpRequest> seen;
   page.on_ipc = [&](HttpRequest& request, HttpResponder& respond) {
-    // The shell drops the responder: the page's request stays unanswered.
+    // The shell drops the responder: the request ends with a network error.
     if (request.url == "ipc://localhost/dropped") return;
     seen = request;
     std::thread([respond] {
@@ -241,7 +243,7 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
   ASSERT_EQ(page.messages.size(), 1u);
   EXPECT_EQ(page.messages[0].second,
             R"({"status":201,"type":"application/json","custom":"ok","body":"\"1.0.0\"",)"
-            R"("dropped":"pending"})");
+            R"("dropped":"failed"})");
 }
 
 TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigation) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,25 @@ struct BodyRead {
 
 void dispatch(std::unique_ptr<BodyRead> read);
 
+void finish_too_large(WebKitURISchemeRequest* request) {
+  HttpResponse response;
+  response.status = kBodyTooLargeStatus;
+  response.headers.set("Content-Type", "text/plain");
+  response.headers.set("Access-Control-Allow-Origin", "*");
+  response.body = kBodyTooLargeText;
+  finish_scheme_request(request, std::move(response));
+}
+
+// The body is read into one buffer, sized once from Content-Length when the
+// page sent one (within the limit), so it is never copied while it grows.
+void reserve_body(BodyRead& read) {
+  const std::string* length = read.http.headers.find("Content-Length");
+  if (length == nullptr) return;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(length->c_str(), &end, 10);
+  if (end != length->c_str() && n <= kMaxRequestBody) read.http.body.reserve(n);
+}
+
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
   GError* error = nullptr;
@@ -86,6 +106,12 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   if (size == 0) {
     g_bytes_unref(bytes);
     dispatch(std::move(read));
+    return;
+  }
+  if (read->http.body.size() + size > kMaxRequestBody) {
+    // Nothing more of it is read or kept: the page is told the body is too large.
+    g_bytes_unref(bytes);
+    finish_too_large(read->request.get());
     return;
   }
   read->http.body.append(chunk, size);
@@ -103,18 +129,19 @@ void finish_gone(WebKitURISchemeRequest* request) {
 }
 
 // Answers the request at most once. A responder dropped without an answer
-// leaves the request pending, as the page would see it on the product's web
-// view: the web view keeps it until it closes.
+// (a call the bridge refuses to answer, such as one with a wrong invoke key)
+// ends the engine's request with a network error at once: nothing of it is
+// kept, whatever a frame sends, and the page reads no answer.
 class PendingAnswer {
  public:
   explicit PendingAnswer(Ref<WebKitURISchemeRequest> request) : request_(std::move(request)) {}
   ~PendingAnswer() {
     if (!request_) return;
     post_to_main([request = std::move(request_)]() mutable {
-      auto* view = webkit_uri_scheme_request_get_web_view(request.get());
-      if (GtkNativeWebView* owner = view ? GtkNativeWebView::from_widget(view) : nullptr) {
-        owner->keep_unanswered(std::move(request));
-      }
+      GError* error =
+          g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was not answered");
+      webkit_uri_scheme_request_finish_error(request.get(), error);
+      g_error_free(error);
     });
   }
   void answer(HttpResponse response) {
@@ -171,12 +198,17 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   read->stream = Ref<GInputStream>::adopt(body);
+  reserve_body(*read);
   if (G_IS_MEMORY_INPUT_STREAM(body)) {
     // Memory never blocks: read it at once.
     char buffer[64 * 1024];
     for (;;) {
       gssize n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
       if (n <= 0) break;
+      if (read->http.body.size() + static_cast<std::size_t>(n) > kMaxRequestBody) {
+        finish_too_large(read->request.get());
+        return;
+      }
       read->http.body.append(buffer, static_cast<std::size_t>(n));
     }
     dispatch(std::move(read));

@@ -90,6 +90,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
 
   g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(widget, "load-changed", G_CALLBACK(on_load_changed), self.get());
+  g_signal_connect(widget, "web-process-terminated", G_CALLBACK(on_process_terminated), self.get());
   g_signal_connect(widget, "create", G_CALLBACK(on_create), self.get());
   g_signal_connect(widget, "close", G_CALLBACK(on_close), self.get());
   g_signal_connect(widget, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), self.get());
@@ -110,6 +111,29 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
   if (spec.focus) gtk_widget_grab_focus(GTK_WIDGET(widget));
   webkit_web_view_load_uri(widget, spec.url.c_str());
   return std::unique_ptr<NativeWebView>(std::move(self));
+}
+
+void GtkNativeWebView::on_process_terminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  const char* text = "the web process ended";
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      text = "the web process crashed";
+      break;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      text = "the web process exceeded its memory limit";
+      break;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      text = "the web process was terminated";
+      break;
+  }
+  self->events_.process_failed(text);
+}
+
+void GtkNativeWebView::reload() {
+  if (view_) webkit_web_view_reload(view_);
 }
 
 GtkNativeWebView::GtkNativeWebView(GtkOverlay* overlay, WebViewEvents& events,
@@ -137,7 +161,6 @@ void GtkNativeWebView::detach() {
   }
   view_ = nullptr;
   overlay_ = nullptr;
-  unanswered_.clear();
 }
 
 int GtkNativeWebView::scale() const {
@@ -147,10 +170,6 @@ int GtkNativeWebView::scale() const {
 void GtkNativeWebView::deliver_scheme_request(std::string scheme, HttpRequest request,
                                               HttpResponder respond) {
   events_.scheme_request(std::move(scheme), std::move(request), std::move(respond));
-}
-
-void GtkNativeWebView::keep_unanswered(Ref<WebKitURISchemeRequest> request) {
-  unanswered_.push_back(std::move(request));
 }
 
 // ---------------------------------------------------------------- signals
@@ -168,6 +187,12 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
 // redirect); a refusal stops that load and the current document stays.
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // The new document replaces the old one before any of its scripts run.
+    const char* uri = webkit_web_view_get_uri(view);
+    self->events_.document_started(uri ? uri : "");
+    return;
+  }
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri) return;

@@ -28,11 +28,10 @@ class GtkNativeWebView final : public NativeWebView {
 
   // A custom-scheme request of this view, already read in full.
   void deliver_scheme_request(std::string scheme, HttpRequest request, HttpResponder respond);
-  // Holds a request the shell chose not to answer until the view closes.
-  void keep_unanswered(Ref<WebKitURISchemeRequest> request);
 
   void evaluate_script(const std::string& script) override;
   void navigate(const std::string& url) override;
+  void reload() override;
   WebViewBounds bounds() const override;
   void set_bounds(const WebViewBounds& bounds) override;
   void set_auto_resize(bool follow_window) override;
@@ -53,6 +52,8 @@ class GtkNativeWebView final : public NativeWebView {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void on_close(WebKitWebView*, gpointer self);
+  static void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                    gpointer self);
   static gboolean on_enter_fullscreen(WebKitWebView*, gpointer self);
   static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
@@ -74,7 +75,6 @@ class GtkNativeWebView final : public NativeWebView {
   WebKitWebView* view_ = nullptr;  // null once destroyed
   WebViewEvents& events_;
   WindowEvents& window_events_;
-  std::vector<Ref<WebKitURISchemeRequest>> unanswered_;
   std::vector<std::string> custom_schemes_;
   std::string loading_uri_;  // of the top-level load in progress
   bool zoom_hotkeys_ = false;

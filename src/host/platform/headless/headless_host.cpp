@@ -31,7 +31,19 @@ void HeadlessWebView::evaluate_script(const std::string& script) {
   if (!closed_) evaluated_.push_back(script);
 }
 
-void HeadlessWebView::navigate(const std::string& url) { url_ = url; }
+void HeadlessWebView::navigate(const std::string& url) {
+  url_ = url;
+  events_.document_started(url_);
+}
+
+void HeadlessWebView::reload() {
+  ++reloads_;
+  events_.document_started(url_);
+}
+
+void HeadlessWebView::crash(const std::string& reason) {
+  if (!closed_) events_.process_failed(reason);
+}
 
 HeadlessWebView::~HeadlessWebView() { detach(); }
 
@@ -68,6 +80,7 @@ void HeadlessWebView::send_scheme_request(const std::string& scheme, HttpRequest
 bool HeadlessWebView::request_navigation(const std::string& url) {
   if (!events_.navigation_starting(url)) return false;
   url_ = url;
+  events_.document_started(url_);
   return true;
 }
 

@@ -36,6 +36,7 @@ class HeadlessWebView final : public NativeWebView {
   // ---- NativeWebView ----
   void evaluate_script(const std::string& script) override;
   void navigate(const std::string& url) override;
+  void reload() override;
   WebViewBounds bounds() const override { return bounds_; }
   void set_bounds(const WebViewBounds& bounds) override { bounds_ = bounds; }
   void set_auto_resize(bool follow) override { auto_resize_ = follow; }
@@ -62,7 +63,11 @@ class HeadlessWebView final : public NativeWebView {
   // shell gives it (possibly from a worker thread).
   void send_scheme_request(const std::string& scheme, HttpRequest request,
                            HttpResponder on_response);
+  // A top-level navigation as a link would start it; false when refused.
   bool request_navigation(const std::string& url);
+  // The engine's process fails as a crash would end it.
+  void crash(const std::string& reason = "the web process crashed");
+  int reloads() const { return reloads_; }
   void close_by_script();
   void set_element_fullscreen(bool fullscreen);
 
@@ -83,6 +88,7 @@ class HeadlessWebView final : public NativeWebView {
   double zoom_ = 1.0;
   std::optional<std::uint32_t> background_;
   int data_clears_ = 0;
+  int reloads_ = 0;
   bool closed_ = false;
   std::vector<std::string> evaluated_;
 };
