@@ -320,8 +320,28 @@ TEST_F(WindowCommandsTest, ClosingOneWindowLeavesTheOthersAndTheLastEndsTheProgr
   EXPECT_EQ(harness.host.exit_code(), 0);
 }
 
-TEST_F(WindowCommandsTest, DragRegionScriptIsTheGroupsPageScript) {
-  EXPECT_NE(group.page_script().find("data-kavra-drag-region"), std::string::npos);
+TEST_F(WindowCommandsTest, ACloseRequestTheirPageListensForHoldsTheWindowButDestroyDoesNot) {
+  ASSERT_EQ(answer("create", {{"options", {{"label", "second"}}}}), "null");
+  auto listened = harness.invoke(
+      "plugin:event|listen",
+      R"({"event":"kavra://close-requested","target":{"kind":"Window","label":"second"},"handler":7})");
+  ASSERT_TRUE(listened);
+  ASSERT_EQ(*listened->headers.find("Kavra-Response"), "ok") << listened->body;
+
+  EXPECT_EQ(answer("close", {{"label", "second"}}), "null");
+  harness.host.run_until_idle();
+  ASSERT_NE(harness.host.window("second"), nullptr);  // held open by the listener
+
+  EXPECT_EQ(answer("destroy", {{"label", "second"}}), "null");
+  harness.host.run_until_idle();
+  EXPECT_EQ(harness.host.window("second"), nullptr);
+}
+
+TEST_F(WindowCommandsTest, EveryPageGetsTheDragRegionScript) {
+  int found = 0;
+  for (const auto& script : harness.webview().options().init_scripts)
+    if (script.find("data-kavra-drag-region") != std::string::npos) ++found;
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace
