@@ -149,6 +149,7 @@ TEST_F(WindowCommandsTest, MaximizeToggles) {
 
 TEST_F(WindowCommandsTest, GeometryInLogicalPixelsFollowsTheScaleFactor) {
   window().change_scale(1.5);
+  ASSERT_EQ(answer("set_min_size", {{"value", nullptr}}), "null");  // the record's 360 x 560
   EXPECT_EQ(answer("set_size", {{"value", {{"Logical", {{"width", 400}, {"height", 300}}}}}}),
             "null");
   EXPECT_EQ(answer("inner_size"), R"({"width":600,"height":450})");
