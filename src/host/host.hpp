@@ -156,6 +156,10 @@ class NativeWebView {
   virtual void clear_browsing_data() = 0;
   // Destroys the web view only; its window stays.
   virtual void close() = 0;
+
+  // ---- menus ----
+  // A predefined Edit menu item was chosen: run its action in the page.
+  virtual void run_editing_command(EditingCommand command) = 0;
 };
 
 // A native menu drawn from a snapshot of the core's menu model. It reports
@@ -216,6 +220,8 @@ class NativeWindow {
   // Pops `menu` up over the window, at `position` (client coordinates,
   // physical pixels) or at the cursor.
   virtual void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) = 0;
+  // Shows the about box of a predefined About item over the window.
+  virtual void show_about(const AboutDialog& about) = 0;
 };
 
 // Facts about the system and the program, from any thread.

@@ -77,7 +77,7 @@ TEST(Startup, RegistersTheGroupsInTheirFixedOrder) {
     host.exit(0);
   };
   run_quenora(host, options);
-  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "app", "resources", "image",
+  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "app", "resources", "image", "menu",
                                              "__KAVRA_CHANNEL__"}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "host/platform/gtk/gtk_images.hpp"
 #include "host/platform/gtk/gtk_theme.hpp"
@@ -557,5 +558,28 @@ bool GtkNativeWindow::supports(WindowFlag flag) const {
 void GtkNativeWindow::set_menu(NativeMenu* /*menu*/) {}
 void GtkNativeWindow::popup_menu(NativeMenu& /*menu*/,
                                  std::optional<PhysicalPosition> /*position*/) {}
+
+void GtkNativeWindow::show_about(const AboutDialog& about) {
+  if (!window_) return;
+  GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
+  if (about.name) gtk_about_dialog_set_program_name(dialog, about.name->c_str());
+  if (about.version) gtk_about_dialog_set_version(dialog, about.version->c_str());
+  if (about.comments) gtk_about_dialog_set_comments(dialog, about.comments->c_str());
+  if (about.copyright) gtk_about_dialog_set_copyright(dialog, about.copyright->c_str());
+  if (about.license) gtk_about_dialog_set_license(dialog, about.license->c_str());
+  if (about.website) gtk_about_dialog_set_website(dialog, about.website->c_str());
+  if (about.website_label) gtk_about_dialog_set_website_label(dialog, about.website_label->c_str());
+  std::vector<const char*> authors;
+  if (about.authors) {
+    for (const auto& author : *about.authors) authors.push_back(author.c_str());
+    authors.push_back(nullptr);
+    gtk_about_dialog_set_authors(dialog, authors.data());
+  }
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(window_));
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // The box goes away with its close button; the loop keeps running meanwhile.
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(GTK_WIDGET(dialog));
+}
 
 }  // namespace quenora::host::gtk

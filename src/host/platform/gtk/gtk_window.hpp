@@ -45,6 +45,7 @@ class GtkNativeWindow final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
+  void show_about(const AboutDialog& about) override;
 
  private:
   explicit GtkNativeWindow(WindowEvents& events);

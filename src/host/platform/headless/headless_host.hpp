@@ -45,9 +45,12 @@ class HeadlessWebView final : public NativeWebView {
   void set_background_color(std::optional<std::uint32_t> rgba) override { background_ = rgba; }
   void clear_browsing_data() override { ++data_clears_; }
   void close() override;
+  void run_editing_command(EditingCommand command) override { editing_.push_back(command); }
 
   // ---- what a test inspects ----
   const WebViewOptions& options() const { return options_; }
+  // Editing commands run so far, oldest first.
+  const std::vector<EditingCommand>& editing_commands() const { return editing_; }
   const std::string& label() const { return options_.label; }
   const std::string& url() const { return url_; }
   bool closed() const { return closed_; }
@@ -85,6 +88,7 @@ class HeadlessWebView final : public NativeWebView {
   int data_clears_ = 0;
   bool closed_ = false;
   std::vector<std::string> evaluated_;
+  std::vector<EditingCommand> editing_;
 };
 
 class HeadlessWindow final : public NativeWindow {
@@ -118,8 +122,11 @@ class HeadlessWindow final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
+  void show_about(const AboutDialog& about) override { abouts_.push_back(about); }
 
   // ---- what a test inspects ----
+  // About boxes shown so far, oldest first.
+  const std::vector<AboutDialog>& abouts() const { return abouts_; }
   const std::optional<RgbaImage>& icon() const { return icon_; }
   std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
   bool destroyed() const { return destroyed_; }
@@ -166,6 +173,7 @@ class HeadlessWindow final : public NativeWindow {
   std::vector<HeadlessWebView*> webviews_;
   HeadlessMenu* menu_ = nullptr;
   std::vector<Popup> popups_;
+  std::vector<AboutDialog> abouts_;
   std::set<WindowFlag> unsupported_;
 };
 
