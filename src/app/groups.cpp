@@ -6,6 +6,8 @@
 #include "commands/image_value.hpp"
 #include "commands/path_commands.hpp"
 #include "commands/resources_commands.hpp"
+#include "commands/webview_commands.hpp"
+#include "commands/window_commands.hpp"
 
 namespace quenora::app {
 
@@ -19,6 +21,14 @@ std::unique_ptr<bridge::CommandGroup> make_path_group(GroupContext& c) {
 
 std::unique_ptr<bridge::CommandGroup> make_event_group(GroupContext& c) {
   return std::make_unique<bridge::EventGroup>(c.runtime, c.events);
+}
+
+std::unique_ptr<bridge::CommandGroup> make_window_group(GroupContext& c) {
+  return std::make_unique<commands::WindowCommands>(c.runtime, c.shell, c.resources);
+}
+
+std::unique_ptr<bridge::CommandGroup> make_webview_group(GroupContext& c) {
+  return std::make_unique<commands::WebViewCommands>(c.runtime, c.shell);
 }
 
 std::unique_ptr<bridge::CommandGroup> make_app_group(GroupContext& c) {
@@ -53,8 +63,8 @@ std::unique_ptr<bridge::CommandGroup> make_image_group(GroupContext& c) {
 
 const std::vector<GroupFactory>& builtin_groups() {
   static const std::vector<GroupFactory> groups{
-      &make_path_group,      &make_event_group, &make_app_group,
-      &make_resources_group, &make_image_group,
+      &make_path_group, &make_event_group,     &make_window_group, &make_webview_group,
+      &make_app_group,  &make_resources_group, &make_image_group,
   };
   return groups;
 }
@@ -65,9 +75,11 @@ const std::map<std::string_view, std::vector<std::string_view>>& catalogued_with
       {"app", {"register_listener", "remove_listener"}},
       // This program has no tray.
       {"tray", {}},
+      // Commands of other systems' windows, and the developer tools, which a
+      // page of this program cannot open.
+      {"window", {"activity_name", "scene_identifier", "set_badge_label"}},
+      {"webview", {"internal_toggle_devtools"}},
       // Groups still to come in this version.
-      {"window", {}},
-      {"webview", {}},
       {"menu", {}},
   };
   return commands;

@@ -25,6 +25,7 @@
 
 #include "app/window_config.hpp"
 #include "host/host.hpp"
+#include "host/window_controls.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/rgba_image.hpp"
@@ -161,43 +162,7 @@ bool must_be_unique(std::span<const UniqueArgumentMembers> records,
 // expected a string".
 // ---------------------------------------------------------------------------
 
-enum class CursorIcon {
-  default_icon,
-  crosshair,
-  hand,
-  arrow,
-  move,
-  text,
-  wait,
-  help,
-  progress,
-  not_allowed,
-  context_menu,
-  cell,
-  vertical_text,
-  alias,
-  copy,
-  no_drop,
-  grab,
-  grabbing,
-  all_scroll,
-  zoom_in,
-  zoom_out,
-  e_resize,
-  n_resize,
-  ne_resize,
-  nw_resize,
-  s_resize,
-  se_resize,
-  sw_resize,
-  w_resize,
-  ew_resize,
-  ns_resize,
-  nesw_resize,
-  nwse_resize,
-  col_resize,
-  row_resize,
-};
+using CursorIcon = host::CursorIcon;
 inline constexpr std::array<std::string_view, 35> kCursorIconNames = {
     "default", "crosshair", "hand",       "arrow",       "move",       "text",         "wait",
     "help",    "progress",  "notallowed", "contextmenu", "cell",       "verticaltext", "alias",
@@ -216,7 +181,7 @@ inline constexpr std::array<std::string_view, 35> kCursorIconNames = {
 //   unknown type        -> unknown variant `x`, expected `Critical` or `Informational`
 // ---------------------------------------------------------------------------
 
-enum class UserAttention { critical, informational };
+using UserAttention = host::UserAttention;
 inline constexpr std::array<std::string_view, 2> kUserAttentionNames = {"Critical",
                                                                         "Informational"};
 using AttentionRequest = std::optional<UserAttention>;
@@ -228,7 +193,7 @@ using AttentionRequest = std::optional<UserAttention>;
 // percentage.
 // ---------------------------------------------------------------------------
 
-enum class ProgressStatus { none, normal, indeterminate, paused, error };
+using ProgressStatus = host::ProgressStatus;
 inline constexpr std::array<std::string_view, 5> kProgressStatusNames = {
     "none", "normal", "indeterminate", "paused", "error"};
 
@@ -245,16 +210,7 @@ std::uint32_t shown_progress(std::uint64_t progress);
 // start_resize_dragging: the edge or corner, by its exact name.
 // ---------------------------------------------------------------------------
 
-enum class ResizeDirection {
-  east,
-  north,
-  north_east,
-  north_west,
-  south,
-  south_east,
-  south_west,
-  west
-};
+using ResizeDirection = host::ResizeDirection;
 inline constexpr std::array<std::string_view, 8> kResizeDirectionNames = {
     "East", "North", "NorthEast", "NorthWest", "South", "SouthEast", "SouthWest", "West"};
 

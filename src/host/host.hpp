@@ -23,6 +23,7 @@
 
 #include "host/host_types.hpp"
 #include "host/menu_spec.hpp"
+#include "host/window_controls.hpp"
 #include "support/expected.hpp"
 #include "support/http.hpp"
 #include "support/rgba_image.hpp"
@@ -224,6 +225,36 @@ class NativeWindow {
   // Pops `menu` up over the window, at `position` (client coordinates,
   // physical pixels) or at the cursor.
   virtual void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) = 0;
+
+  // ---- controls the page drives through the window commands ----
+  // Write-only on some platforms: a host keeps what it cannot read back and
+  // the accessors answer the last value set.
+  virtual SizeLimits size_limits() const = 0;
+  virtual void set_size_limits(const SizeLimits& limits) = 0;
+  // The monitor the window lies on, or nullopt.
+  virtual std::optional<Monitor> current_monitor() const = 0;
+  // Borderless full screen on `monitor`.
+  virtual void set_fullscreen_on(const Monitor& monitor) = 0;
+  virtual CursorIcon cursor_icon() const = 0;
+  virtual void set_cursor_icon(CursorIcon icon) = 0;
+  // Moves the cursor to `position`, in client coordinates.
+  virtual void set_cursor_position(PhysicalPosition position) = 0;
+  virtual std::optional<std::uint32_t> background_color() const = 0;  // 0xRRGGBBAA
+  // Paints the window's background (nullopt: the platform's own) at once.
+  virtual void set_background_color(std::optional<std::uint32_t> rgba) = 0;
+  virtual ProgressBar progress() const = 0;
+  // Changes the parts of the taskbar indicator that `bar` carries.
+  virtual void set_progress(const ProgressBar& bar) = 0;
+  virtual std::optional<RgbaImage> overlay_icon() const = 0;
+  virtual void set_overlay_icon(const std::optional<RgbaImage>& icon) = 0;
+  // nullopt stops any request still running.
+  virtual void request_attention(std::optional<UserAttention> attention) = 0;
+  virtual std::optional<UserAttention> attention() const = 0;
+  // nullopt removes every backdrop.
+  virtual void set_backdrop(const std::optional<Backdrop>& backdrop) = 0;
+  virtual std::optional<Backdrop> backdrop() const = 0;
+  // Begins a user resize from `edge` at the current cursor position.
+  virtual void start_resize_dragging(ResizeDirection edge) = 0;
 };
 
 // Facts about the system and the program, from any thread.

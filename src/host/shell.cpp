@@ -76,6 +76,11 @@ void ShellWebView::closed_by_script() {
   shell_.webview_gone(*this);
 }
 
+void ShellWebView::close() {
+  native_->close();
+  shell_.webview_gone(*this);
+}
+
 void ShellWebView::fullscreen_element_changed(bool fullscreen) {
   window_.native().set_flag(WindowFlag::Fullscreen, fullscreen);
 }
@@ -121,6 +126,11 @@ bool ShellWindow::flag(WindowFlag flag) const {
 void ShellWindow::set_flag(WindowFlag flag, bool value) {
   recorded_flags_[flag] = value;
   native_->set_flag(flag, value);
+}
+
+void ShellWindow::set_theme(std::optional<Theme> theme) {
+  own_theme_ = theme.has_value();
+  native_->set_theme(theme ? theme : shell_.app_theme());
 }
 
 void ShellWindow::resized(PhysicalSize inner) {

@@ -45,6 +45,8 @@ class ShellWebView final : public WebViewEvents {
   const std::string& origin() const { return origin_; }
   ShellWindow& window() const { return window_; }
   NativeWebView& native() const { return *native_; }
+  // Closes the web view only (its window stays) and forgets it.
+  void close();
 
   // ---- WebViewEvents ----
   void message_posted(std::string document_url, std::string message) override;
@@ -92,6 +94,9 @@ class ShellWindow final : public WindowEvents {
   void set_flag(WindowFlag flag, bool value);
   // Whether the window follows the application theme (it has none of its own).
   bool follows_app_theme() const { return !own_theme_; }
+  // Gives the window a theme of its own, or (nullopt) makes it follow the
+  // application theme again.
+  void set_theme(std::optional<Theme> theme);
 
   // ---- WindowEvents ----
   void resized(PhysicalSize inner) override;

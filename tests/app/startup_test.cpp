@@ -77,8 +77,8 @@ TEST(Startup, RegistersTheGroupsInTheirFixedOrder) {
     host.exit(0);
   };
   run_quenora(host, options);
-  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "app", "resources", "image",
-                                             "__KAVRA_CHANNEL__"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app",
+                                             "resources", "image", "__KAVRA_CHANNEL__"}));
 }
 
 TEST(Startup, InvokeKeyIsTwentyZ85Characters) {

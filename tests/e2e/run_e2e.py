@@ -171,6 +171,75 @@ def test_granted(c, ctx):
               "include only alphanumeric characters, `-`, `/`, `:` and `_`.", "bad event name")
 
 
+def test_window_queries(c, ctx):
+    """Every granted window and webview query answers what the real window
+    reports; the title bar's toggle really maximizes and restores."""
+    ctx.start(("page", "window-queries.html"))
+    r = ctx.report(c, "window-queries")
+    window = ctx.window(c)
+
+    c.answer(r["scale_factor"], 1, "scale_factor")
+    c.answer(r["inner_size"], {"width": 1280, "height": 800}, "inner_size")
+    c.answer(r["webview_size"], r["inner_size"].get("value"), "webview_size equals inner_size")
+    c.answer(r["webview_position"], {"x": 0, "y": 0}, "webview_position")
+    c.answer(r["title"], window[4], "title as the window manager shows it")
+    c.answer(r["title"], "Quenora", "title")
+    for name, expected in [("is_fullscreen", False), ("is_minimized", False),
+                           ("is_maximized", False), ("is_decorated", True),
+                           ("is_resizable", True), ("is_maximizable", True),
+                           ("is_minimizable", True), ("is_closable", True),
+                           ("is_visible", True), ("is_enabled", True),
+                           ("is_always_on_top", False)]:
+        c.answer(r[name], expected, name)
+    c.true(r["is_focused"].get("ok") and isinstance(r["is_focused"].get("value"), bool),
+           f"is_focused: {short(r['is_focused'])}")
+    c.true(r["theme"].get("value") in ("light", "dark"), f"theme: {short(r['theme'])}")
+    c.answer(r["get_all_windows"], ["main"], "get_all_windows")
+    c.answer(r["get_all_webviews"], [{"window_label": "main", "label": "main"}], "get_all_webviews")
+    c.equal(r["webviewKeys"], ["window_label", "label"], "web-view reference members in order")
+
+    outer, inner = r["outer_size"].get("value") or {}, r["inner_size"].get("value") or {}
+    c.true(outer.get("width", 0) >= inner.get("width", 1) and
+           outer.get("height", 0) >= inner.get("height", 1),
+           f"outer_size {short(outer)} holds inner_size {short(inner)}")
+    inner_pos, outer_pos = r["inner_position"].get("value") or {}, r["outer_position"].get("value") or {}
+    c.true(inner_pos.get("x", -1) >= outer_pos.get("x", 0) and
+           inner_pos.get("y", -1) >= outer_pos.get("y", 0),
+           f"inner_position {short(inner_pos)} inside outer_position {short(outer_pos)}")
+    c.equal(window[2:4], (inner.get("width"), inner.get("height")),
+            "inner_size as the window manager sees the client")
+
+    c.equal(r["monitorKeys"], ["name", "size", "position", "workArea", "scaleFactor"],
+            "monitor members in order")
+    c.equal(r["workAreaKeys"], ["position", "size"], "work area members in order")
+    monitors = r["available_monitors"].get("value") or []
+    c.true(len(monitors) >= 1, f"available_monitors: {short(r['available_monitors'])}")
+    c.true(r["current_monitor"].get("value") in monitors,
+           f"current_monitor among the monitors: {short(r['current_monitor'])}")
+    c.true(r["monitor_from_point"].get("value") in monitors,
+           f"monitor_from_point of the window: {short(r['monitor_from_point'])}")
+    c.answer(r["monitor_from_far_point"], None, "monitor_from_point far away")
+    cursor = r["cursor_position"].get("value") or {}
+    c.true(isinstance(cursor.get("x"), (int, float)) and isinstance(cursor.get("y"), (int, float)),
+           f"cursor_position: {short(r['cursor_position'])}")
+    c.refusal(r["notFound"], "window not found", "a label naming no window")
+
+    c.answer(r["toggle"], None, "internal_toggle_maximize")
+    c.answer(r["maximized"], True, "maximized after the toggle")
+    size = r["maximizedSize"].get("value") or {}
+    c.true(size.get("width", 0) > 1280 or size.get("height", 0) > 800,
+           f"maximized inner_size grew: {short(size)}")
+    c.answer(r["toggleBack"], None, "internal_toggle_maximize again")
+    c.answer(r["restored"], False, "restored after the second toggle")
+
+    c.refusal(r["setSize"], acl("plugin:window|set_size"), "set_size is not granted")
+    c.refusal(r["createWindow"], acl("plugin:webview|create_webview_window"),
+              "create_webview_window is not granted")
+    c.refusal(r["activityName"], "Command activity_name not found", "activity_name has no handler")
+    c.refusal(r["devtools"], "Command internal_toggle_devtools not found",
+              "internal_toggle_devtools has no handler")
+
+
 def test_refused(c, ctx):
     """Commands outside the grant are refused with the exact texts, and a
     refused exit leaves the program running."""
@@ -445,6 +514,7 @@ def test_fatal_no_display(c, ctx):
 TESTS = [
     test_granted,
     test_refused,
+    test_window_queries,
     test_foreign_link,
     test_foreign_redirect,
     test_foreign_iframe,

@@ -334,5 +334,110 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
   EXPECT_EQ(window_log.events, (std::vector<std::string>{"close_requested", "destroyed"}));
 }
 
+// Steps run one after the other on the loop: each step's action once, then
+// its condition polled until it holds; the loop ends after the last one.
+struct Steps {
+  struct Step {
+    std::string name;
+    std::function<void()> action;
+    std::function<bool()> done;
+  };
+  std::vector<Step> steps;
+  std::size_t current = 0;
+  bool acted = false;
+  Host* host = nullptr;
+
+  void add(std::string name, std::function<void()> action, std::function<bool()> done) {
+    steps.push_back({std::move(name), std::move(action), std::move(done)});
+  }
+  void start(Host* h) {
+    host = h;
+    g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<Steps*>(data);
+          while (self->current < self->steps.size()) {
+            auto& step = self->steps[self->current];
+            if (!self->acted) {
+              step.action();
+              self->acted = true;
+            }
+            if (!step.done()) return G_SOURCE_CONTINUE;
+            ++self->current;
+            self->acted = false;
+          }
+          self->host->exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  std::string where() const {
+    return current < steps.size() ? "stuck at: " + steps[current].name : "all done";
+  }
+};
+
+TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
+  app::WindowConfig record = app::main_window_config();
+  WindowLog window_log;
+  std::unique_ptr<NativeWindow> window;
+  std::uint32_t s = 1;
+  Steps steps;
+  steps.add(
+      "window shown", [] {},
+      [&] { return window->flag(WindowFlag::Visible) && window->inner_size().width > 0; });
+  steps.add(
+      "limits per side hold the size",
+      [&] {
+        s = static_cast<std::uint32_t>(window->scale_factor());
+        SizeLimits limits;
+        limits.min_width = 500 * s;
+        limits.max_height = 400 * s;
+        window->set_size_limits(limits);
+        window->set_inner_size({10, 10});
+      },
+      [&] {
+        auto size = window->inner_size();
+        return size.width == 500 * s && size.height <= 400 * s;
+      });
+  steps.add(
+      "maximized",
+      [&] {
+        window->set_size_limits({});
+        window->set_flag(WindowFlag::Maximized, true);
+      },
+      [&] { return window->flag(WindowFlag::Maximized); });
+  steps.add(
+      "restored", [&] { window->set_flag(WindowFlag::Maximized, false); },
+      [&] { return !window->flag(WindowFlag::Maximized); });
+  steps.add(
+      "moved",
+      [&] {
+        window->set_outer_position({40 * static_cast<int>(s), 30});
+      },
+      [&] { return window->outer_position().x == 40 * static_cast<int>(s); });
+  steps.add(
+      "retitled", [&] { window->set_title("Otra"); }, [&] { return window->title() == "Otra"; });
+  int code = run([&] {
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
+    steps.start(host_);
+  });
+  ASSERT_EQ(code, 0) << steps.where();
+
+  // What GTK cannot show here is kept and read back as set.
+  window->set_progress({ProgressStatus::normal, 40});
+  window->set_progress({std::nullopt, 70});
+  EXPECT_EQ(window->progress(), (ProgressBar{ProgressStatus::normal, 70}));
+  window->set_background_color(0x10203040u);
+  EXPECT_EQ(window->background_color(), 0x10203040u);
+  window->set_cursor_icon(CursorIcon::hand);
+  EXPECT_EQ(window->cursor_icon(), CursorIcon::hand);
+  window->request_attention(UserAttention::informational);
+  EXPECT_EQ(window->attention(), UserAttention::informational);
+  window->set_backdrop(Backdrop{Backdrop::Kind::mica, std::nullopt});
+  EXPECT_EQ(window->backdrop(), (Backdrop{Backdrop::Kind::mica, std::nullopt}));
+  EXPECT_TRUE(window->current_monitor().has_value());
+  window->destroy();
+}
+
 }  // namespace
 }  // namespace quenora::host::gtk

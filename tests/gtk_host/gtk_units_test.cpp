@@ -16,6 +16,7 @@
 #include "host/platform/gtk/gtk_schemes.hpp"
 #include "host/platform/gtk/gtk_system.hpp"
 #include "host/platform/gtk/gtk_theme.hpp"
+#include "host/platform/gtk/gtk_util.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -64,6 +65,12 @@ TEST(Theme, DarkWhenPreferredOrWhenTheThemeIsADarkVariant) {
   EXPECT_EQ(theme_from_settings(false, "Adwaita"), Theme::Light);
   EXPECT_EQ(theme_from_settings(false, "Darkling"), Theme::Light);
   EXPECT_EQ(theme_from_settings(false, ""), Theme::Light);
+}
+
+TEST(Units, HugeDevicePixelsClampInsteadOfWrapping) {
+  EXPECT_EQ(to_logical(4000000000.0, 1), INT_MAX / 4);
+  EXPECT_EQ(to_logical(-4000000000.0, 2), -(INT_MAX / 4));
+  EXPECT_EQ(to_logical(1281, 2), 641);  // half rounds away from zero
 }
 
 TEST(Images, RgbaSurvivesAPixbufRoundTrip) {

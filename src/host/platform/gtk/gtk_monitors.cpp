@@ -7,9 +7,7 @@
 #include "host/platform/gtk/gtk_util.hpp"
 
 namespace quenora::host::gtk {
-namespace {
-
-Monitor describe(GdkMonitor* monitor) {
+Monitor describe_monitor(GdkMonitor* monitor) {
   const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
   GdkRectangle geometry;
   GdkRectangle workarea;
@@ -27,15 +25,14 @@ Monitor describe(GdkMonitor* monitor) {
   return out;
 }
 
-}  // namespace
-
 std::vector<Monitor> list_monitors() {
   std::vector<Monitor> out;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return out;
   const int count = gdk_display_get_n_monitors(display);
   for (int i = 0; i < count; ++i) {
-    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) out.push_back(describe(monitor));
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
+      out.push_back(describe_monitor(monitor));
   }
   return out;
 }
@@ -50,7 +47,7 @@ std::optional<Monitor> find_primary_monitor() {
     monitor = gdk_display_get_monitor(display, 0);
   }
   if (!monitor) return std::nullopt;
-  return describe(monitor);
+  return describe_monitor(monitor);
 }
 
 std::optional<CursorPosition> pointer_position() {

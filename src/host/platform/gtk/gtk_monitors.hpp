@@ -1,6 +1,8 @@
 // Monitors and the pointer, in device pixels.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <optional>
 #include <vector>
 
@@ -8,6 +10,8 @@
 
 namespace quenora::host::gtk {
 
+// One monitor in device pixels.
+Monitor describe_monitor(GdkMonitor* monitor);
 std::vector<Monitor> list_monitors();
 std::optional<Monitor> find_primary_monitor();
 std::optional<CursorPosition> pointer_position();

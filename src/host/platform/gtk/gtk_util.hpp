@@ -4,6 +4,8 @@
 #include <glib-object.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -50,8 +52,12 @@ class Ref {
 inline std::int32_t to_physical(double logical, int scale) {
   return static_cast<std::int32_t>(std::lround(logical * scale));
 }
+// Clamped to what GTK can lay out (a quarter of the int range, as its own
+// "no limit" is), so a huge size from a page cannot wrap into a tiny one.
 inline int to_logical(double physical, int scale) {
-  return static_cast<int>(std::lround(physical / (scale > 0 ? scale : 1)));
+  constexpr long kLimit = INT_MAX / 4;
+  return static_cast<int>(
+      std::clamp(std::lround(physical / (scale > 0 ? scale : 1)), -kLimit, kLimit));
 }
 
 inline std::string take_string(gchar* text) {

@@ -2,13 +2,55 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <string>
 
 #include "host/platform/gtk/gtk_images.hpp"
+#include "host/platform/gtk/gtk_monitors.hpp"
 #include "host/platform/gtk/gtk_theme.hpp"
 #include "host/platform/gtk/gtk_util.hpp"
 #include "host/platform/gtk/gtk_webview.hpp"
 
 namespace quenora::host::gtk {
+
+namespace {
+
+// The cursor theme's names of the shapes, in CursorIcon's order.
+const char* cursor_name(CursorIcon icon) {
+  static constexpr const char* kNames[] = {
+      "default",       "crosshair",   "pointer",     "default",     "move",         "text",
+      "wait",          "help",        "progress",    "not-allowed", "context-menu", "cell",
+      "vertical-text", "alias",       "copy",        "no-drop",     "grab",         "grabbing",
+      "all-scroll",    "zoom-in",     "zoom-out",    "e-resize",    "n-resize",     "ne-resize",
+      "nw-resize",     "s-resize",    "se-resize",   "sw-resize",   "w-resize",     "ew-resize",
+      "ns-resize",     "nesw-resize", "nwse-resize", "col-resize",  "row-resize"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(CursorIcon::row_resize) + 1);
+  return kNames[static_cast<std::size_t>(icon)];
+}
+
+GdkWindowEdge window_edge(ResizeDirection edge) {
+  switch (edge) {
+    case ResizeDirection::east:
+      return GDK_WINDOW_EDGE_EAST;
+    case ResizeDirection::north:
+      return GDK_WINDOW_EDGE_NORTH;
+    case ResizeDirection::north_east:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeDirection::north_west:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeDirection::south:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeDirection::south_east:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeDirection::south_west:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeDirection::west:
+      return GDK_WINDOW_EDGE_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+}  // namespace
 namespace {
 
 int logical_dimension(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
@@ -26,6 +68,7 @@ Expected<std::unique_ptr<NativeWindow>, std::string> GtkNativeWindow::create(
 GtkNativeWindow::GtkNativeWindow(WindowEvents& events) : events_(events) {}
 
 GtkNativeWindow::~GtkNativeWindow() {
+  if (background_css_) g_object_unref(background_css_);
   if (!window_) return;
   disconnect_signals();
   GtkWidget* window = std::exchange(window_, nullptr);
@@ -416,6 +459,8 @@ void GtkNativeWindow::set_min_inner_size(std::optional<PhysicalSize> size) {
   int s = scale();
   min_size_.reset();
   if (size) min_size_ = {to_logical(size->width, s), to_logical(size->height, s)};
+  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
+  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
   apply_size_hints();
 }
 
@@ -425,6 +470,8 @@ void GtkNativeWindow::set_max_inner_size(std::optional<PhysicalSize> size) {
   if (size) {
     max_size_ = {std::max(1, to_logical(size->width, s)), std::max(1, to_logical(size->height, s))};
   }
+  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
+  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
   apply_size_hints();
 }
 
@@ -524,8 +571,11 @@ void GtkNativeWindow::apply_cursor() {
   if (!gdk_window) return;
   GdkDisplay* display = gtk_widget_get_display(window_);
   Ref<GdkCursor> cursor;
-  if (!cursor_visible_)
+  if (!cursor_visible_) {
     cursor = Ref<GdkCursor>::adopt(gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR));
+  } else if (cursor_icon_ != CursorIcon::default_icon) {
+    cursor = Ref<GdkCursor>::adopt(gdk_cursor_new_from_name(display, cursor_name(cursor_icon_)));
+  }
   gdk_window_set_cursor(gdk_window, cursor.get());
 
   cairo_region_t* empty = ignore_cursor_events_ ? cairo_region_create() : nullptr;
@@ -540,6 +590,109 @@ void GtkNativeWindow::apply_cursor() {
     gdk_seat_ungrab(seat);
     pointer_grabbed_ = false;
   }
+}
+
+void GtkNativeWindow::set_size_limits(const SizeLimits& limits) {
+  const int s = scale();
+  auto logical = [s](std::optional<std::uint32_t> pixels, int otherwise) {
+    return pixels ? std::max(1, to_logical(*pixels, s)) : otherwise;
+  };
+  min_size_.reset();
+  max_size_.reset();
+  if (limits.min_width || limits.min_height) {
+    min_size_ = {logical(limits.min_width, 1), logical(limits.min_height, 1)};
+  }
+  if (limits.max_width || limits.max_height) {
+    max_size_ = {logical(limits.max_width, INT_MAX / 4), logical(limits.max_height, INT_MAX / 4)};
+  }
+  limits_ = limits;
+  apply_size_hints();
+}
+
+std::optional<Monitor> GtkNativeWindow::current_monitor() const {
+  if (!window_) return std::nullopt;
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (!gdk_window) return std::nullopt;
+  GdkMonitor* monitor =
+      gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window);
+  if (!monitor) return std::nullopt;
+  return describe_monitor(monitor);
+}
+
+void GtkNativeWindow::set_fullscreen_on(const Monitor& target) {
+  if (!window_) return;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor) continue;
+    const Monitor described = describe_monitor(monitor);
+    if (described.position == target.position && described.size == target.size) {
+      gtk_window_fullscreen_on_monitor(GTK_WINDOW(window_), gtk_widget_get_screen(window_), i);
+      return;
+    }
+  }
+}
+
+void GtkNativeWindow::set_cursor_icon(CursorIcon icon) {
+  // Shown where the window's own surface is under the pointer; over the
+  // page the web view shows the cursor the page asks for.
+  cursor_icon_ = icon;
+  apply_cursor();
+}
+
+void GtkNativeWindow::set_cursor_position(PhysicalPosition position) {
+  if (!window_) return;
+  const PhysicalPosition client = inner_position();
+  const int s = scale();
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  gdk_device_warp(pointer, gtk_widget_get_screen(window_), to_logical(client.x + position.x, s),
+                  to_logical(client.y + position.y, s));
+}
+
+void GtkNativeWindow::set_background_color(std::optional<std::uint32_t> rgba) {
+  background_ = rgba;
+  if (!window_) return;
+  GtkStyleContext* style = gtk_widget_get_style_context(window_);
+  if (background_css_) {
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(background_css_));
+    g_object_unref(background_css_);
+    background_css_ = nullptr;
+  }
+  if (!rgba) return gtk_widget_queue_draw(window_);
+  const unsigned value = *rgba;
+  const std::string css = "window { background-color: rgba(" + std::to_string(value >> 24) + "," +
+                          std::to_string((value >> 16) & 0xff) + "," +
+                          std::to_string((value >> 8) & 0xff) + "," +
+                          std::to_string((value & 0xff) / 255.0) + "); }";
+  background_css_ = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(background_css_, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(background_css_),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_widget_queue_draw(window_);
+}
+
+void GtkNativeWindow::set_progress(const ProgressBar& bar) {
+  if (bar.status) progress_.status = bar.status;
+  if (bar.percent) progress_.percent = bar.percent;
+}
+
+void GtkNativeWindow::request_attention(std::optional<UserAttention> attention) {
+  // The urgency hint is what the window manager turns into a flashing
+  // taskbar entry; it clears itself once the window is focused.
+  attention_ = attention;
+  if (window_) gtk_window_set_urgency_hint(GTK_WINDOW(window_), attention.has_value());
+}
+
+void GtkNativeWindow::start_resize_dragging(ResizeDirection edge) {
+  if (!window_) return;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_resize_drag(GTK_WINDOW(window_), window_edge(edge), 1, x, y,
+                               gtk_get_current_event_time());
 }
 
 Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWindow::create_webview(

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,26 @@ class GtkNativeWindow final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
+
+  // ---- controls the page drives ----
+  SizeLimits size_limits() const override { return limits_; }
+  void set_size_limits(const SizeLimits& limits) override;
+  std::optional<Monitor> current_monitor() const override;
+  void set_fullscreen_on(const Monitor& monitor) override;
+  CursorIcon cursor_icon() const override { return cursor_icon_; }
+  void set_cursor_icon(CursorIcon icon) override;
+  void set_cursor_position(PhysicalPosition position) override;
+  std::optional<std::uint32_t> background_color() const override { return background_; }
+  void set_background_color(std::optional<std::uint32_t> rgba) override;
+  ProgressBar progress() const override { return progress_; }
+  void set_progress(const ProgressBar& bar) override;
+  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
+  void set_overlay_icon(const std::optional<RgbaImage>& icon) override { overlay_ = icon; }
+  void request_attention(std::optional<UserAttention> attention) override;
+  std::optional<UserAttention> attention() const override { return attention_; }
+  void set_backdrop(const std::optional<Backdrop>& backdrop) override { backdrop_ = backdrop; }
+  std::optional<Backdrop> backdrop() const override { return backdrop_; }
+  void start_resize_dragging(ResizeDirection edge) override;
 
  private:
   explicit GtkNativeWindow(WindowEvents& events);
@@ -95,6 +116,17 @@ class GtkNativeWindow final : public NativeWindow {
   bool cursor_visible_ = true;
   bool ignore_cursor_events_ = false;
   bool visible_on_all_workspaces_ = false;
+
+  // Controls the page drives. GTK has no taskbar progress, overlay icon or
+  // compositor backdrop of its own: those are kept as set and read back.
+  SizeLimits limits_;
+  CursorIcon cursor_icon_ = CursorIcon::default_icon;
+  std::optional<std::uint32_t> background_;
+  GtkCssProvider* background_css_ = nullptr;
+  ProgressBar progress_{ProgressStatus::none, 0};
+  std::optional<RgbaImage> overlay_;
+  std::optional<UserAttention> attention_;
+  std::optional<Backdrop> backdrop_;
 };
 
 }  // namespace quenora::host::gtk

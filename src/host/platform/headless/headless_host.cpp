@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/embedded_icon.hpp"
 
@@ -116,6 +117,12 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowOptions& record,
     max_size_ = PhysicalSize{to_physical(record.max_width.value_or(1e9), scale_),
                              to_physical(record.max_height.value_or(1e9), scale_)};
   }
+  auto side = [this](const std::optional<double>& pixels) -> std::optional<std::uint32_t> {
+    if (!pixels) return std::nullopt;
+    return to_physical(*pixels, scale_);
+  };
+  limits_ = {side(record.min_width), side(record.min_height), side(record.max_width),
+             side(record.max_height)};
   flags_[WindowFlag::Visible] = record.visible;
   flags_[WindowFlag::Focused] = record.visible && record.focus;
   flags_[WindowFlag::Maximized] = record.maximized;
@@ -189,8 +196,61 @@ void HeadlessWindow::set_inner_size(PhysicalSize size) {
 }
 
 void HeadlessWindow::set_min_inner_size(std::optional<PhysicalSize> size) {
+  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
+  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
   min_size_ = size;
   if (size) set_inner_size(size_);
+}
+
+void HeadlessWindow::set_max_inner_size(std::optional<PhysicalSize> size) {
+  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
+  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
+  max_size_ = size;
+  if (size) set_inner_size(size_);
+}
+
+void HeadlessWindow::set_size_limits(const SizeLimits& limits) {
+  limits_ = limits;
+  min_size_.reset();
+  max_size_.reset();
+  if (limits.min_width || limits.min_height) {
+    min_size_ = PhysicalSize{limits.min_width.value_or(0), limits.min_height.value_or(0)};
+  }
+  if (limits.max_width || limits.max_height) {
+    max_size_ =
+        PhysicalSize{limits.max_width.value_or(UINT32_MAX), limits.max_height.value_or(UINT32_MAX)};
+  }
+  set_inner_size(size_);
+}
+
+std::optional<Monitor> HeadlessWindow::current_monitor() const {
+  // The monitor holding the window's top-left corner, else the primary one.
+  for (const auto& monitor : host_.monitors_) {
+    const auto right = std::int64_t{monitor.position.x} + monitor.size.width;
+    const auto bottom = std::int64_t{monitor.position.y} + monitor.size.height;
+    if (position_.x >= monitor.position.x && position_.x < right &&
+        position_.y >= monitor.position.y && position_.y < bottom) {
+      return monitor;
+    }
+  }
+  return host_.primary_monitor();
+}
+
+void HeadlessWindow::set_fullscreen_on(const Monitor& monitor) {
+  fullscreen_monitor_ = monitor.position;
+  position_ = monitor.position;
+  flags_[WindowFlag::Fullscreen] = true;
+}
+
+void HeadlessWindow::set_cursor_position(PhysicalPosition position) {
+  const PhysicalPosition client = inner_position();
+  host_.cursor_ = CursorPosition{static_cast<double>(client.x) + position.x,
+                                 static_cast<double>(client.y) + position.y};
+}
+
+void HeadlessWindow::set_progress(const ProgressBar& bar) {
+  if (bar.status) progress_.status = bar.status;
+  if (bar.percent) progress_.percent = bar.percent;
 }
 
 void HeadlessWindow::set_outer_position(PhysicalPosition position) {

@@ -113,7 +113,7 @@ class HeadlessWindow final : public NativeWindow {
   void set_title(const std::string& title) override { title_ = title; }
   void set_inner_size(PhysicalSize size) override;
   void set_min_inner_size(std::optional<PhysicalSize> size) override;
-  void set_max_inner_size(std::optional<PhysicalSize> size) override { max_size_ = size; }
+  void set_max_inner_size(std::optional<PhysicalSize> size) override;
   void set_outer_position(PhysicalPosition position) override;
   void center() override;
   void set_icon(const std::optional<RgbaImage>& icon) override { icon_ = icon; }
@@ -125,7 +125,32 @@ class HeadlessWindow final : public NativeWindow {
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
 
+  // ---- controls the page drives (kept in memory, read back as set) ----
+  SizeLimits size_limits() const override { return limits_; }
+  void set_size_limits(const SizeLimits& limits) override;
+  std::optional<Monitor> current_monitor() const override;
+  void set_fullscreen_on(const Monitor& monitor) override;
+  CursorIcon cursor_icon() const override { return cursor_icon_; }
+  void set_cursor_icon(CursorIcon icon) override { cursor_icon_ = icon; }
+  void set_cursor_position(PhysicalPosition position) override;
+  std::optional<std::uint32_t> background_color() const override { return background_; }
+  void set_background_color(std::optional<std::uint32_t> rgba) override { background_ = rgba; }
+  ProgressBar progress() const override { return progress_; }
+  void set_progress(const ProgressBar& bar) override;
+  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
+  void set_overlay_icon(const std::optional<RgbaImage>& icon) override { overlay_ = icon; }
+  void request_attention(std::optional<UserAttention> attention) override {
+    attention_ = attention;
+  }
+  std::optional<UserAttention> attention() const override { return attention_; }
+  void set_backdrop(const std::optional<Backdrop>& backdrop) override { backdrop_ = backdrop; }
+  std::optional<Backdrop> backdrop() const override { return backdrop_; }
+  void start_resize_dragging(ResizeDirection edge) override { resize_drags_.push_back(edge); }
+
   // ---- what a test inspects ----
+  const std::vector<ResizeDirection>& resize_drags() const { return resize_drags_; }
+  // The monitor of the last set_fullscreen_on, by its position.
+  std::optional<PhysicalPosition> fullscreen_monitor() const { return fullscreen_monitor_; }
   const std::optional<RgbaImage>& icon() const { return icon_; }
   std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
   bool destroyed() const { return destroyed_; }
@@ -173,6 +198,15 @@ class HeadlessWindow final : public NativeWindow {
   HeadlessMenu* menu_ = nullptr;
   std::vector<Popup> popups_;
   std::set<WindowFlag> unsupported_;
+  SizeLimits limits_;
+  CursorIcon cursor_icon_ = CursorIcon::default_icon;
+  std::optional<std::uint32_t> background_;
+  ProgressBar progress_{ProgressStatus::none, 0};
+  std::optional<RgbaImage> overlay_;
+  std::optional<UserAttention> attention_;
+  std::optional<Backdrop> backdrop_;
+  std::vector<ResizeDirection> resize_drags_;
+  std::optional<PhysicalPosition> fullscreen_monitor_;
 };
 
 // A native menu in memory: the last snapshot drawn, and a way for a test to

@@ -1,0 +1,156 @@
+#include "commands/webview_commands.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/window_config.hpp"
+#include "commands/window_values.hpp"
+#include "host/shell.hpp"
+
+namespace quenora::commands {
+
+namespace {
+
+using bridge::Call;
+using bridge::command;
+using bridge::Optional;
+using bridge::Reply;
+using bridge::Required;
+using bridge::RunsOn;
+
+constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
+
+host::NativeWebView& native(const Call& call) { return call.webview->native(); }
+double scale(const Call& call) { return call.webview->window().native().scale_factor(); }
+
+Reply json_text(std::string text) {
+  auto parsed = JsonText::parse(std::move(text));
+  if (!parsed) return Reply::error(parsed.error());
+  return Reply::json_text(std::move(*parsed));
+}
+
+Reply get_all_webviews(WebViewCommands& group, const Call&) {
+  // Members in this record's own order: the window's label first.
+  nlohmann::ordered_json refs = nlohmann::ordered_json::array();
+  for (const auto& ref : group.shell().webviews()) {
+    auto window = group.shell().window_label(ref);
+    if (!window) continue;  // closed in the meantime
+    refs.push_back({{"window_label", *window}, {"label", ref.label}});
+  }
+  return Reply::json_text(JsonText::of(refs));
+}
+
+Reply webview_position(WebViewCommands&, const Call& call) {
+  return json_text(position_json(native(call).bounds().position));
+}
+Reply webview_size(WebViewCommands&, const Call& call) {
+  return json_text(size_json(native(call).bounds().size));
+}
+Reply set_webview_size(WebViewCommands&, const Call& call, Size size) {
+  auto bounds = native(call).bounds();
+  bounds.size = to_physical(size, scale(call));
+  native(call).set_bounds(bounds);
+  return Reply::null();
+}
+Reply set_webview_position(WebViewCommands&, const Call& call, Position position) {
+  auto bounds = native(call).bounds();
+  bounds.position = to_physical(position, scale(call));
+  native(call).set_bounds(bounds);
+  return Reply::null();
+}
+Reply set_webview_focus(WebViewCommands&, const Call& call) {
+  native(call).focus();
+  return Reply::null();
+}
+Reply set_webview_auto_resize(WebViewCommands&, const Call& call, bool follow) {
+  native(call).set_auto_resize(follow);
+  return Reply::null();
+}
+Reply set_webview_background_color(WebViewCommands&, const Call& call,
+                                   std::optional<app::Color> color) {
+  std::optional<std::uint32_t> rgba;
+  if (color) {
+    rgba = (std::uint32_t{color->red} << 24) | (std::uint32_t{color->green} << 16) |
+           (std::uint32_t{color->blue} << 8) | color->alpha;
+  }
+  native(call).set_background_color(rgba);
+  return Reply::null();
+}
+Reply set_webview_zoom(WebViewCommands&, const Call& call, double factor) {
+  native(call).set_zoom(factor);
+  return Reply::null();
+}
+template <bool Visible>
+Reply set_visible(WebViewCommands&, const Call& call) {
+  native(call).set_visible(Visible);
+  return Reply::null();
+}
+Reply webview_close(WebViewCommands&, const Call& call) {
+  call.webview->close();
+  return Reply::null();
+}
+Reply print(WebViewCommands&, const Call& call) {
+  native(call).evaluate_script("window.print()");
+  return Reply::null();
+}
+Reply clear_all_browsing_data(WebViewCommands&, const Call& call) {
+  native(call).clear_browsing_data();
+  return Reply::null();
+}
+
+Reply reparent(WebViewCommands& group, const Call& call, std::string window) {
+  const auto labels = group.shell().window_labels();
+  if (std::find(labels.begin(), labels.end(), window) == labels.end()) {
+    return Reply::error("window not found");
+  }
+  // Every web view of this program is the one web view of its window, and
+  // such a web view stays where it was made.
+  (void)call;
+  return Reply::error("cannot reparent when using a WebviewWindow");
+}
+
+Reply create_webview_window(WebViewCommands& group, const Call&, app::WindowConfig record) {
+  Expected<void, std::string> created = Unexpected(std::string(kLoopClosed));
+  if (!group.shell().run_on_main([&] { created = group.shell().create_window(record); })) {
+    return Reply::error(kLoopClosed);
+  }
+  if (!created) return Unexpected(std::move(created).error());
+  return Reply::null();
+}
+
+Reply create_webview(WebViewCommands&, const Call&) { return Reply::error(kMultiWebViewDisabled); }
+
+}  // namespace
+
+WebViewCommands::WebViewCommands(bridge::CommandRuntime runtime, host::Shell& shell)
+    : TableGroup(runtime), shell_(shell) {}
+
+const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
+  constexpr RunsOn V = RunsOn::WebView;
+  static const bridge::CommandTable<WebViewCommands> table{
+      command("get_all_webviews", RunsOn::Pool, &get_all_webviews),
+      command("webview_position", V, &webview_position),
+      command("webview_size", V, &webview_size),
+      command("set_webview_size", V, &set_webview_size, Required<Size>{"value"}),
+      command("set_webview_position", V, &set_webview_position, Required<Position>{"value"}),
+      command("set_webview_focus", V, &set_webview_focus),
+      command("set_webview_auto_resize", V, &set_webview_auto_resize, Required<bool>{"value"}),
+      command("set_webview_background_color", V, &set_webview_background_color,
+              Optional<app::Color>{"value"}),
+      command("set_webview_zoom", V, &set_webview_zoom, Required<double>{"value"}),
+      command("webview_show", V, &set_visible<true>),
+      command("webview_hide", V, &set_visible<false>),
+      command("webview_close", V, &webview_close),
+      command("print", V, &print),
+      command("clear_all_browsing_data", V, &clear_all_browsing_data),
+      command("reparent", V, &reparent, Required<std::string>{"window"}),
+      command("create_webview_window", RunsOn::Pool, &create_webview_window,
+              Required<app::WindowConfig>{"options"}),
+      command("create_webview", RunsOn::Caller, &create_webview),
+  };
+  return table;
+}
+
+}  // namespace quenora::commands
