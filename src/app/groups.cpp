@@ -4,6 +4,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/image_commands.hpp"
 #include "commands/image_value.hpp"
+#include "commands/menu_commands.hpp"
 #include "commands/path_commands.hpp"
 #include "commands/resources_commands.hpp"
 #include "commands/webview_commands.hpp"
@@ -59,12 +60,21 @@ std::unique_ptr<bridge::CommandGroup> make_image_group(GroupContext& c) {
   return std::make_unique<commands::ImageCommands>(c.runtime, c.resources);
 }
 
+std::unique_ptr<bridge::CommandGroup> make_menu_group(GroupContext& c) {
+  const auto& config = c.context.config;
+  auto about =
+      commands::application_about(c.context.package.name, c.context.package.version.to_string(),
+                                  config.bundle.copyright, config.bundle.publisher);
+  return std::make_unique<commands::MenuCommands>(c.runtime, c.resources, c.queue,
+                                                  std::move(about));
+}
+
 }  // namespace
 
 const std::vector<GroupFactory>& builtin_groups() {
   static const std::vector<GroupFactory> groups{
       &make_path_group, &make_event_group,     &make_window_group, &make_webview_group,
-      &make_app_group,  &make_resources_group, &make_image_group,
+      &make_app_group,  &make_resources_group, &make_image_group,  &make_menu_group,
   };
   return groups;
 }
@@ -79,8 +89,6 @@ const std::map<std::string_view, std::vector<std::string_view>>& catalogued_with
       // page of this program cannot open.
       {"window", {"activity_name", "scene_identifier", "set_badge_label"}},
       {"webview", {"internal_toggle_devtools"}},
-      // Groups still to come in this version.
-      {"menu", {}},
   };
   return commands;
 }

@@ -61,6 +61,9 @@ void PageRouting::webview_closed(const host::WebViewRef& webview) {
 
 void PageRouting::window_closed(const std::string& window_label) {
   if (parts_.window_closed) parts_.window_closed(window_label);
+  // The menu group lets go of the window's menu bar.
+  if (parts_.router == nullptr) return;
+  for (const auto& group : parts_.router->groups()) group->window_closed(window_label);
 }
 
 }  // namespace quenora::app

@@ -45,6 +45,8 @@ class CommandGroup {
   virtual void document_ended(const WebViewRef& /*webview*/) {}
   // A web view was closed or destroyed: drop anything kept for it.
   virtual void webview_closed(const WebViewRef& /*webview*/) {}
+  // A window is gone (main thread): drop anything kept for it.
+  virtual void window_closed(const std::string& /*window_label*/) {}
   // The names of the commands the group knows, in its table's order.
   virtual std::vector<std::string_view> command_names() const = 0;
 };

@@ -165,6 +165,10 @@ class NativeWebView {
   virtual void clear_browsing_data() = 0;
   // Destroys the web view only; its window stays.
   virtual void close() = 0;
+
+  // ---- menus ----
+  // A predefined Edit menu item was chosen: run its action in the page.
+  virtual void run_editing_command(EditingCommand command) = 0;
 };
 
 // A native menu drawn from a snapshot of the core's menu model. It reports
@@ -255,6 +259,9 @@ class NativeWindow {
   virtual std::optional<Backdrop> backdrop() const = 0;
   // Begins a user resize from `edge` at the current cursor position.
   virtual void start_resize_dragging(ResizeDirection edge) = 0;
+
+  // Shows the about box of a predefined About item over the window.
+  virtual void show_about(const AboutDialog& about) = 0;
 };
 
 // Facts about the system and the program, from any thread.

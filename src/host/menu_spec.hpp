@@ -60,6 +60,24 @@ struct MenuItemSpec {
   std::vector<MenuItemSpec> children;  // Submenu items
 };
 
+// What the about box of an About item shows; absent fields are left out.
+struct AboutDialog {
+  std::optional<std::string> name;
+  std::optional<std::string> version;
+  std::optional<std::vector<std::string>> authors;
+  std::optional<std::string> comments;
+  std::optional<std::string> copyright;
+  std::optional<std::string> license;
+  std::optional<std::string> website;
+  std::optional<std::string> website_label;
+  std::optional<std::string> credits;
+  std::optional<RgbaImage> icon;
+};
+
+// The editing actions of the Edit menu's predefined items, run in a web view
+// on whatever the page has focused.
+enum class EditingCommand { Copy, Cut, Paste, SelectAll, Undo, Redo };
+
 struct MenuSpec {
   std::string id;
   std::vector<MenuItemSpec> items;

@@ -78,7 +78,7 @@ TEST(Startup, RegistersTheGroupsInTheirFixedOrder) {
   };
   run_quenora(host, options);
   EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app",
-                                             "resources", "image", "__KAVRA_CHANNEL__"}));
+                                             "resources", "image", "menu", "__KAVRA_CHANNEL__"}));
 }
 
 TEST(Startup, InvokeKeyIsTwentyZ85Characters) {

@@ -424,6 +424,43 @@ def test_move_events(c, ctx):
            and all(isinstance(payload[k], int) for k in payload), f"move payload {short(payload)}")
 
 
+def test_menu_accelerator(c, ctx):
+    """A window menu built by the page: the bar sits above the web view (the
+    client area keeps its size), and an accelerator pressed on the window
+    reaches that item's handler with the item's id, once."""
+    ctx.start(("page", "menu.html"))
+    r = ctx.report(c, "menu")
+    made = r["menu"]
+    c.true(made.get("ok") and isinstance(made.get("value"), list)
+           and made["value"][1:] == ["e2e-bar"], f"menu new: {short(made)}")
+    c.answer(r.get("previous"), None, "set_as_window_menu: no earlier menu")
+    c.answer(r["innerSize"], {"width": 1280, "height": 800}, "inner_size leaves the menu bar out")
+    c.equal(r["viewport"], [1280, 800], "page viewport below the menu bar")
+    window = ctx.window(c)
+    deadline = time.monotonic() + 10
+    while window[3] <= 800 and time.monotonic() < deadline:
+        time.sleep(0.1)
+        window = ctx.window(c)
+    c.true(window[2] == 1280 and window[3] > 800,
+           f"the window grew by the menu bar: {window[2]} x {window[3]}")
+
+    def messages(handler):
+        return [i["data"]["message"] for i in ctx.reports.all()
+                if i["name"] == "menu-message" and i["data"].get("handler") == handler]
+
+    xdo(c, ctx, "xdotool", "windowactivate", "--sync", window[0])
+    xdo(c, ctx, "xdotool", "key", "--clearmodifiers", "ctrl+shift+k")
+    ctx.report(c, "menu-message", where=lambda d: d.get("handler") == "save",
+               what="pressing Ctrl+Shift+K did not reach the Save item's handler")
+    # A second accelerator: its message comes after any repeat of the first.
+    xdo(c, ctx, "xdotool", "key", "--clearmodifiers", "ctrl+shift+j")
+    ctx.report(c, "menu-message", where=lambda d: d.get("handler") == "other",
+               what="pressing Ctrl+Shift+J did not reach the Other item's handler")
+    c.equal(messages("save"), [{"message": "e2e-save", "index": 0}], "Save handler messages")
+    c.equal(messages("other"), [{"message": "e2e-other", "index": 0}], "Other handler messages")
+    c.equal(messages("menu"), [], "the menu's own handler")
+
+
 def test_close_held(c, ctx):
     """With a close-requested listener, close requests leave the window open
     and reach the page each time."""
@@ -523,6 +560,7 @@ TESTS = [
     test_resize_events,
     test_move_events,
     test_focus_events,
+    test_menu_accelerator,
     test_close_held,
     test_close_exits,
     test_new_windows,

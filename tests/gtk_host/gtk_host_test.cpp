@@ -439,5 +439,127 @@ TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
   window->destroy();
 }
 
+struct MenuLog : MenuEvents {
+  std::vector<std::string> activated_ids;
+  void activated(const std::string& item_id) override { activated_ids.push_back(item_id); }
+};
+
+// The GTK widgets of the window titled `title`: its menu bar's items.
+std::vector<GtkWidget*> menu_bar_items(const char* title) {
+  std::vector<GtkWidget*> items;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l != nullptr; l = l->next) {
+    GtkWindow* window = GTK_WINDOW(l->data);
+    const char* t = gtk_window_get_title(window);
+    if (t == nullptr || std::string(t) != title) continue;
+    GtkWidget* layout = gtk_bin_get_child(GTK_BIN(window));
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(layout));
+    for (GList* r = rows; r != nullptr; r = r->next) {
+      if (!GTK_IS_MENU_BAR(r->data)) continue;
+      GList* children = gtk_container_get_children(GTK_CONTAINER(r->data));
+      for (GList* c = children; c != nullptr; c = c->next) items.push_back(GTK_WIDGET(c->data));
+      g_list_free(children);
+    }
+    g_list_free(rows);
+  }
+  g_list_free(toplevels);
+  return items;
+}
+
+GtkWindow* toplevel_titled(const char* title) {
+  GtkWindow* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l != nullptr; l = l->next) {
+    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (t != nullptr && std::string(t) == title) found = GTK_WINDOW(l->data);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
+  app::WindowConfig record = app::main_window_config();
+  record.title = "Con menú";
+  WindowLog window_log;
+  MenuLog menu_log;
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeMenu> menu;
+  PhysicalSize shown{};
+
+  MenuSpec spec;
+  spec.id = "bar";
+  MenuItemSpec file;
+  file.kind = MenuItemSpec::Kind::Submenu;
+  file.id = "file";
+  file.text = "&File";
+  MenuItemSpec save;
+  save.id = "save";
+  save.text = "&Save";
+  save.accelerator = MenuAccelerator{true, true, false, false, "KeyK"};
+  MenuItemSpec check;
+  check.kind = MenuItemSpec::Kind::Check;
+  check.id = "wrap";
+  check.text = "&Wrap";
+  file.children = {save, check};
+  spec.items = {file};
+
+  Steps steps;
+  steps.add(
+      "window shown", [] {},
+      [&] { return window->flag(WindowFlag::Visible) && window->inner_size().width > 0; });
+  steps.add(
+      "menu bar shown, client area unchanged",
+      [&] {
+        shown = window->inner_size();
+        menu = std::move(*host_->create_menu(spec, menu_log));
+        window->set_menu(menu.get());
+      },
+      [&] {
+        auto items = menu_bar_items("Con menú");
+        return items.size() == 1 && gtk_widget_get_mapped(items[0]) &&
+               window->inner_size() == shown;
+      });
+  steps.add(
+      "accelerator activated on the window",
+      [&] {
+        // The window's accelerator groups, as a key press on the window
+        // reaches them (the real-engine tests press real keys).
+        gtk_accel_groups_activate(G_OBJECT(toplevel_titled("Con menú")), GDK_KEY_k,
+                                  static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+      },
+      [&] { return menu_log.activated_ids.size() == 1; });
+  steps.add(
+      "check item chosen in the submenu",
+      [&] {
+        GtkWidget* submenu =
+            gtk_menu_item_get_submenu(GTK_MENU_ITEM(menu_bar_items("Con menú")[0]));
+        GList* children = gtk_container_get_children(GTK_CONTAINER(submenu));
+        gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(children, 1)));
+        g_list_free(children);
+      },
+      [&] { return menu_log.activated_ids.size() == 2; });
+  steps.add(
+      "redrawn from a new snapshot",
+      [&] {
+        spec.items[0].children[0].text = "Save &As";
+        menu->update(spec);
+      },
+      [&] {
+        auto items = menu_bar_items("Con menú");
+        return items.size() == 1 && window->inner_size() == shown;
+      });
+  steps.add(
+      "menu bar taken away, client area unchanged", [&] { window->set_menu(nullptr); },
+      [&] { return menu_bar_items("Con menú").empty() && window->inner_size() == shown; });
+  int code = run([&] {
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
+    steps.start(host_);
+  });
+  ASSERT_EQ(code, 0) << steps.where();
+  EXPECT_EQ(menu_log.activated_ids, (std::vector<std::string>{"save", "wrap"}));
+  menu.reset();
+  window->destroy();
+}
+
 }  // namespace
 }  // namespace quenora::host::gtk

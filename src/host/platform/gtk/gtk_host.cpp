@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/platform/gtk/gtk_main_queue.hpp"
+#include "host/platform/gtk/gtk_menu.hpp"
 #include "host/platform/gtk/gtk_monitors.hpp"
 #include "host/platform/gtk/gtk_system.hpp"
 #include "host/platform/gtk/gtk_window.hpp"
@@ -79,9 +80,9 @@ class GtkHost final : public Host {
     return GtkNativeWindow::create(options, events);
   }
 
-  Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& /*menu*/,
-                                                                 MenuEvents& /*events*/) override {
-    return Unexpected(std::string("native menus are not available on this host"));
+  Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& menu,
+                                                                 MenuEvents& events) override {
+    return std::unique_ptr<NativeMenu>(std::make_unique<GtkNativeMenu>(menu, events));
   }
 
   std::vector<Monitor> monitors() override { return list_monitors(); }

@@ -501,4 +501,30 @@ void GtkNativeWebView::close() {
   gtk_widget_destroy(widget);
 }
 
+void GtkNativeWebView::run_editing_command(EditingCommand command) {
+  if (!view_) return;
+  const char* name = WEBKIT_EDITING_COMMAND_COPY;
+  switch (command) {
+    case EditingCommand::Copy:
+      name = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case EditingCommand::Cut:
+      name = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    case EditingCommand::Paste:
+      name = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case EditingCommand::SelectAll:
+      name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+      break;
+    case EditingCommand::Undo:
+      name = WEBKIT_EDITING_COMMAND_UNDO;
+      break;
+    case EditingCommand::Redo:
+      name = WEBKIT_EDITING_COMMAND_REDO;
+      break;
+  }
+  webkit_web_view_execute_editing_command(view_, name);
+}
+
 }  // namespace quenora::host::gtk

@@ -41,6 +41,7 @@ class GtkNativeWebView final : public NativeWebView {
   void set_background_color(std::optional<std::uint32_t> rgba) override;
   void clear_browsing_data() override;
   void close() override;
+  void run_editing_command(EditingCommand command) override;
 
  private:
   GtkNativeWebView(GtkOverlay* overlay, WebViewEvents& events, WindowEvents& window_events);

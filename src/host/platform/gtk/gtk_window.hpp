@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/host.hpp"
+#include "host/platform/gtk/gtk_util.hpp"
 
 namespace quenora::host::gtk {
 
@@ -46,6 +47,7 @@ class GtkNativeWindow final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
+  void show_about(const AboutDialog& about) override;
 
   // ---- controls the page drives ----
   SizeLimits size_limits() const override { return limits_; }
@@ -76,6 +78,7 @@ class GtkNativeWindow final : public NativeWindow {
   void apply_size_hints();
   void apply_wm_functions();
   void apply_cursor();
+  int menu_bar_height() const;  // logical pixels; 0 without a bar
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -89,7 +92,10 @@ class GtkNativeWindow final : public NativeWindow {
 
   WindowEvents& events_;
   GtkWidget* window_ = nullptr;   // null once destroyed
+  GtkWidget* layout_ = nullptr;   // the menu bar above the client area
   GtkWidget* content_ = nullptr;  // GtkOverlay filling the client area
+  Ref<GtkWidget> bar_;            // the menu bar shown, if any
+  Ref<GtkAccelGroup> bar_accelerators_;
   GtkSettings* settings_ = nullptr;
 
   // Last values reported to the shell, to report changes only.

@@ -46,9 +46,12 @@ class HeadlessWebView final : public NativeWebView {
   void set_background_color(std::optional<std::uint32_t> rgba) override { background_ = rgba; }
   void clear_browsing_data() override { ++data_clears_; }
   void close() override;
+  void run_editing_command(EditingCommand command) override { editing_.push_back(command); }
 
   // ---- what a test inspects ----
   const WebViewOptions& options() const { return options_; }
+  // Editing commands run so far, oldest first.
+  const std::vector<EditingCommand>& editing_commands() const { return editing_; }
   const std::string& label() const { return options_.label; }
   const std::string& url() const { return url_; }
   bool closed() const { return closed_; }
@@ -91,6 +94,7 @@ class HeadlessWebView final : public NativeWebView {
   int reloads_ = 0;
   bool closed_ = false;
   std::vector<std::string> evaluated_;
+  std::vector<EditingCommand> editing_;
 };
 
 class HeadlessWindow final : public NativeWindow {
@@ -124,6 +128,7 @@ class HeadlessWindow final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
+  void show_about(const AboutDialog& about) override { abouts_.push_back(about); }
 
   // ---- controls the page drives (kept in memory, read back as set) ----
   SizeLimits size_limits() const override { return limits_; }
@@ -151,6 +156,8 @@ class HeadlessWindow final : public NativeWindow {
   const std::vector<ResizeDirection>& resize_drags() const { return resize_drags_; }
   // The monitor of the last set_fullscreen_on, by its position.
   std::optional<PhysicalPosition> fullscreen_monitor() const { return fullscreen_monitor_; }
+  // About boxes shown so far, oldest first.
+  const std::vector<AboutDialog>& abouts() const { return abouts_; }
   const std::optional<RgbaImage>& icon() const { return icon_; }
   std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
   bool destroyed() const { return destroyed_; }
@@ -197,6 +204,7 @@ class HeadlessWindow final : public NativeWindow {
   std::vector<HeadlessWebView*> webviews_;
   HeadlessMenu* menu_ = nullptr;
   std::vector<Popup> popups_;
+  std::vector<AboutDialog> abouts_;
   std::set<WindowFlag> unsupported_;
   SizeLimits limits_;
   CursorIcon cursor_icon_ = CursorIcon::default_icon;

@@ -1,0 +1,567 @@
+#include "commands/menu_commands.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "commands/accelerator.hpp"
+#include "commands/window_values.hpp"
+
+namespace quenora::commands {
+
+namespace {
+
+using bridge::Call;
+using bridge::ChannelRef;
+using bridge::command;
+using bridge::Optional;
+using bridge::Reply;
+using bridge::Required;
+using bridge::RunsOn;
+
+constexpr std::string_view kWindowNotFound = "window not found";
+constexpr std::string_view kNoAnswer = "failed to receive message";
+
+host::PredefinedRole host_role(PredefinedRole role) {
+  switch (role) {
+    case PredefinedRole::Separator:
+      return host::PredefinedRole::Separator;
+    case PredefinedRole::Copy:
+      return host::PredefinedRole::Copy;
+    case PredefinedRole::Cut:
+      return host::PredefinedRole::Cut;
+    case PredefinedRole::Paste:
+      return host::PredefinedRole::Paste;
+    case PredefinedRole::SelectAll:
+      return host::PredefinedRole::SelectAll;
+    case PredefinedRole::Undo:
+      return host::PredefinedRole::Undo;
+    case PredefinedRole::Redo:
+      return host::PredefinedRole::Redo;
+    case PredefinedRole::Minimize:
+      return host::PredefinedRole::Minimize;
+    case PredefinedRole::Maximize:
+      return host::PredefinedRole::Maximize;
+    case PredefinedRole::Fullscreen:
+      return host::PredefinedRole::Fullscreen;
+    case PredefinedRole::Hide:
+      return host::PredefinedRole::Hide;
+    case PredefinedRole::HideOthers:
+      return host::PredefinedRole::HideOthers;
+    case PredefinedRole::ShowAll:
+      return host::PredefinedRole::ShowAll;
+    case PredefinedRole::CloseWindow:
+      return host::PredefinedRole::CloseWindow;
+    case PredefinedRole::Quit:
+      return host::PredefinedRole::Quit;
+    case PredefinedRole::Services:
+      return host::PredefinedRole::Services;
+    case PredefinedRole::BringAllToFront:
+      return host::PredefinedRole::BringAllToFront;
+    case PredefinedRole::About:
+      return host::PredefinedRole::About;
+  }
+  return host::PredefinedRole::None;
+}
+
+std::optional<host::EditingCommand> editing_command(PredefinedRole role) {
+  switch (role) {
+    case PredefinedRole::Copy:
+      return host::EditingCommand::Copy;
+    case PredefinedRole::Cut:
+      return host::EditingCommand::Cut;
+    case PredefinedRole::Paste:
+      return host::EditingCommand::Paste;
+    case PredefinedRole::SelectAll:
+      return host::EditingCommand::SelectAll;
+    case PredefinedRole::Undo:
+      return host::EditingCommand::Undo;
+    case PredefinedRole::Redo:
+      return host::EditingCommand::Redo;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<host::MenuAccelerator> host_accelerator(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto parsed = parse_accelerator(*text);
+  if (!parsed) return std::nullopt;
+  host::MenuAccelerator out;
+  out.shift = parsed->modifiers.shift;
+  out.control = parsed->modifiers.control;
+  out.alt = parsed->modifiers.alt;
+  out.super = parsed->modifiers.super;
+  out.code = std::string(parsed->key.code());
+  return out;
+}
+
+// The predefined item with `id` in a drawn menu, if it is one.
+const MenuSnapshot* find_item(const MenuSnapshot& menu, std::string_view id) {
+  for (const auto& item : menu.items) {
+    if (item.id == id && item.kind != MenuKind::Submenu) return &item;
+    if (const auto* found = find_item(item, id)) return found;
+  }
+  return nullptr;
+}
+
+// The caller's table, kept alive for the call, and the model's view of it.
+struct CallerTable {
+  std::shared_ptr<NativeResourceTable> table;
+  MenuCaller caller;
+  CallerTable(MenuCommands& group, const Call& call)
+      : table(group.tables().webview_table(call.caller())), caller{*table, call.caller()} {}
+};
+
+Reply done(const Expected<void, std::string>& outcome) {
+  if (!outcome) return Unexpected(outcome.error());
+  return Reply::null();
+}
+
+template <class T>
+Reply answer(Expected<T, std::string> outcome) {
+  if (!outcome) return Unexpected(std::move(outcome).error());
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, bool>) {
+    return Json(*outcome);
+  } else {
+    return to_json(*outcome);
+  }
+}
+
+std::size_t index(std::uint64_t position) {
+  return position > std::numeric_limits<std::size_t>::max()
+             ? std::numeric_limits<std::size_t>::max()
+             : static_cast<std::size_t>(position);
+}
+
+// ---- the commands --------------------------------------------------------
+
+Reply create(MenuCommands& group, const Call& call, MenuKind kind,
+             std::optional<MenuItemOptions> options, ChannelRef handler) {
+  CallerTable at(group, call);
+  auto made = group.model().create(at.caller, kind, std::move(options).value_or(MenuItemOptions{}),
+                                   handler);
+  if (!made) return Unexpected(std::move(made).error());
+  return made->to_json();
+}
+
+Reply create_default(MenuCommands& group, const Call& call) {
+  CallerTable at(group, call);
+  auto made = group.model().create_default(at.caller, group.about());
+  if (!made) return Unexpected(std::move(made).error());
+  return made->to_json();
+}
+
+Reply append(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+             std::vector<MenuItemPayload> items) {
+  CallerTable at(group, call);
+  return done(group.model().append(at.caller, rid, kind, std::move(items)));
+}
+
+Reply prepend(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+              std::vector<MenuItemPayload> items) {
+  CallerTable at(group, call);
+  return done(group.model().prepend(at.caller, rid, kind, std::move(items)));
+}
+
+Reply insert(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+             std::vector<MenuItemPayload> items, std::uint64_t position) {
+  CallerTable at(group, call);
+  return done(group.model().insert(at.caller, rid, kind, std::move(items), index(position)));
+}
+
+Reply remove(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+             MenuItemRef item) {
+  CallerTable at(group, call);
+  return done(group.model().remove(at.caller, rid, kind, item));
+}
+
+Reply remove_at(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+                std::uint64_t position) {
+  CallerTable at(group, call);
+  return answer(group.model().remove_at(at.caller, rid, kind, index(position)));
+}
+
+Reply items(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind) {
+  CallerTable at(group, call);
+  return answer(group.model().items(at.caller, rid, kind));
+}
+
+Reply get(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind, std::string id) {
+  CallerTable at(group, call);
+  return answer(group.model().get(at.caller, rid, kind, id));
+}
+
+Reply popup_menu(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+                 std::optional<std::string> window, std::optional<Position> at) {
+  CallerTable table(group, call);
+  auto menu = group.model().snapshot(table.caller, rid, kind);
+  if (!menu) return Unexpected(std::move(menu).error());
+  Expected<void, std::string> shown;
+  auto found =
+      group.shell().with_window(call.caller(), window.value_or(""), [&](host::ShellWindow& target) {
+        std::optional<host::PhysicalPosition> point;
+        if (at) point = to_physical(*at, target.native().scale_factor());
+        shown = group.popup(target, *menu, point);
+      });
+  if (found == host::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
+  if (found == host::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
+  return done(shown);
+}
+
+Reply set_as_app_menu(MenuCommands& group, const Call& call, ResourceId rid) {
+  CallerTable at(group, call);
+  return answer(group.model().set_as_app_menu(at.caller, rid));
+}
+
+Reply set_as_window_menu(MenuCommands& group, const Call& call, ResourceId rid,
+                         std::optional<std::string> window) {
+  // The label of a window that is open now; the model keeps the slot under it.
+  std::string label;
+  auto found =
+      group.shell().with_window(call.caller(), window.value_or(""),
+                                [&](host::ShellWindow& target) { label = target.label(); });
+  if (found == host::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
+  if (found == host::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
+  CallerTable at(group, call);
+  return answer(group.model().set_as_window_menu(at.caller, rid, label));
+}
+
+Reply text(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind) {
+  CallerTable at(group, call);
+  return answer(group.model().text(at.caller, rid, kind));
+}
+
+Reply set_text(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+               std::string value) {
+  CallerTable at(group, call);
+  return done(group.model().set_text(at.caller, rid, kind, std::move(value)));
+}
+
+Reply is_enabled(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind) {
+  CallerTable at(group, call);
+  return answer(group.model().is_enabled(at.caller, rid, kind));
+}
+
+Reply set_enabled(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+                  bool enabled) {
+  CallerTable at(group, call);
+  return done(group.model().set_enabled(at.caller, rid, kind, enabled));
+}
+
+Reply set_accelerator(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+                      std::optional<std::string> accelerator) {
+  CallerTable at(group, call);
+  return done(group.model().set_accelerator(at.caller, rid, kind, std::move(accelerator)));
+}
+
+Reply is_checked(MenuCommands& group, const Call& call, ResourceId rid) {
+  CallerTable at(group, call);
+  return answer(group.model().is_checked(at.caller, rid));
+}
+
+Reply set_checked(MenuCommands& group, const Call& call, ResourceId rid, bool checked) {
+  CallerTable at(group, call);
+  return done(group.model().set_checked(at.caller, rid, checked));
+}
+
+Reply set_icon(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
+               std::optional<IconValue> icon) {
+  CallerTable at(group, call);
+  return done(group.model().set_icon(at.caller, rid, kind, std::move(icon)));
+}
+
+// Menus of another platform's application object; nothing to do here.
+Reply accepted(MenuCommands&, const Call&, ResourceId) { return Reply::null(); }
+
+}  // namespace
+
+host::MenuItemSpec to_menu_item_spec(const MenuSnapshot& item) {
+  host::MenuItemSpec out;
+  out.id = item.id;
+  out.text = item.text;
+  out.enabled = item.enabled;
+  out.checked = item.checked;
+  out.accelerator = host_accelerator(item.accelerator);
+  if (item.icon) {
+    if (const auto* pixels = std::get_if<std::shared_ptr<const RgbaImage>>(&*item.icon);
+        pixels != nullptr && *pixels) {
+      out.icon = **pixels;
+    }
+  }
+  switch (item.kind) {
+    case MenuKind::Menu:
+    case MenuKind::Submenu:
+      out.kind = host::MenuItemSpec::Kind::Submenu;
+      for (const auto& child : item.items) out.children.push_back(to_menu_item_spec(child));
+      break;
+    case MenuKind::MenuItem:
+      out.kind = host::MenuItemSpec::Kind::Item;
+      break;
+    case MenuKind::Check:
+      out.kind = host::MenuItemSpec::Kind::Check;
+      break;
+    case MenuKind::Icon:
+      out.kind = host::MenuItemSpec::Kind::Icon;
+      break;
+    case MenuKind::Predefined:
+      out.kind = host::MenuItemSpec::Kind::Predefined;
+      out.role = item.predefined ? host_role(item.predefined->role) : host::PredefinedRole::None;
+      break;
+  }
+  return out;
+}
+
+host::MenuSpec to_menu_spec(const MenuSnapshot& menu) {
+  host::MenuSpec out;
+  out.id = menu.id;
+  for (const auto& item : menu.items) out.items.push_back(to_menu_item_spec(item));
+  return out;
+}
+
+host::AboutDialog to_about_dialog(const AboutMetadata& about) {
+  host::AboutDialog out;
+  out.name = about.name;
+  out.version = about.version;
+  out.authors = about.authors;
+  out.comments = about.comments;
+  out.copyright = about.copyright;
+  out.license = about.license;
+  out.website = about.website;
+  out.website_label = about.website_label;
+  out.credits = about.credits;
+  if (about.icon) {
+    if (const auto* pixels = std::get_if<RgbaImage>(&about.icon->form)) out.icon = *pixels;
+  }
+  return out;
+}
+
+Expected<void, std::string> check_accelerator(std::string_view text) {
+  auto parsed = parse_accelerator(text);
+  if (!parsed) return Unexpected(std::move(parsed).error());
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// The native menus: each window's menu bar and its last context menu. Main
+// thread only.
+// ---------------------------------------------------------------------------
+
+class MenuCommands::NativeMenus {
+ public:
+  explicit NativeMenus(MenuCommands& group)
+      : group_(group), alive_(std::make_shared<NativeMenus*>(this)) {}
+  ~NativeMenus() { *alive_ = nullptr; }
+
+  // Shows `menu` as the window's menu bar, or takes the bar away.
+  void draw_bar(host::ShellWindow& window, const std::optional<MenuSnapshot>& menu) {
+    auto drawn = bars_.find(window.label());
+    if (!menu) {
+      if (drawn == bars_.end()) return;
+      window.native().set_menu(nullptr);
+      bars_.erase(drawn);
+      return;
+    }
+    if (drawn != bars_.end()) {
+      drawn->second->snapshot = *menu;
+      drawn->second->native->update(to_menu_spec(*menu));
+      return;
+    }
+    auto made = make(window.label(), *menu);
+    if (!made) return;  // a host without native menus shows none
+    window.native().set_menu((*made)->native.get());
+    bars_[window.label()] = std::move(*made);
+  }
+
+  Expected<void, std::string> popup(host::ShellWindow& window, const MenuSnapshot& menu,
+                                    std::optional<host::PhysicalPosition> at) {
+    auto made = make(window.label(), menu);
+    if (!made) return Unexpected("menu error: " + made.error());
+    auto& slot = popups_[window.label()];
+    slot = std::move(*made);
+    window.native().popup_menu(*slot->native, at);
+    return {};
+  }
+
+  // The window is gone, and its menus with it.
+  void forget(const std::string& window) {
+    bars_.erase(window);
+    popups_.erase(window);
+  }
+
+ private:
+  struct Drawn final : host::MenuEvents {
+    NativeMenus& owner;
+    std::string window;
+    MenuSnapshot snapshot;
+    std::unique_ptr<host::NativeMenu> native;  // last: it goes before what it reports to
+
+    Drawn(NativeMenus& owner, std::string window, MenuSnapshot snapshot)
+        : owner(owner), window(std::move(window)), snapshot(std::move(snapshot)) {}
+    void activated(const std::string& item_id) override {
+      owner.activated(window, snapshot, item_id);
+    }
+  };
+
+  Expected<std::unique_ptr<Drawn>, std::string> make(const std::string& window,
+                                                     const MenuSnapshot& menu) {
+    auto drawn = std::make_unique<Drawn>(*this, window, menu);
+    auto native = group_.shell().host().create_menu(to_menu_spec(menu), *drawn);
+    if (!native) return Unexpected(std::move(native).error());
+    drawn->native = std::move(*native);
+    return drawn;
+  }
+
+  // The user chose `item_id` in a menu of `window`. The native menu is still
+  // inside its own callback, so the rest runs as a job of its own: the model
+  // may redraw (or the action close) the very menu that reported it.
+  void activated(const std::string& window, const MenuSnapshot& menu, const std::string& item_id) {
+    std::optional<PredefinedItem> predefined;
+    if (const auto* item = find_item(menu, item_id)) predefined = item->predefined;
+    group_.shell().host().post(
+        [alive = alive_, window, id = item_id, predefined = std::move(predefined)] {
+          if (*alive == nullptr) return;
+          auto& self = **alive;
+          self.group_.model().activate(id);
+          if (predefined) self.act(window, *predefined);
+        });
+  }
+
+  // What a predefined item does to the window its menu belongs to.
+  void act(const std::string& window, const PredefinedItem& item) {
+    auto& shell = group_.shell();
+    if (item.role == PredefinedRole::Quit) {
+      shell.request_exit(0);
+      return;
+    }
+    (void)shell.with_window({}, window, [&](host::ShellWindow& target) {
+      using host::WindowFlag;
+      if (auto editing = editing_command(item.role)) {
+        if (!target.webviews().empty()) {
+          target.webviews().front()->native().run_editing_command(*editing);
+        }
+        return;
+      }
+      switch (item.role) {
+        case PredefinedRole::Minimize:
+          target.set_flag(WindowFlag::Minimized, true);
+          break;
+        case PredefinedRole::Maximize:
+          target.set_flag(WindowFlag::Maximized, !target.flag(WindowFlag::Maximized));
+          break;
+        case PredefinedRole::Fullscreen:
+          target.set_flag(WindowFlag::Fullscreen, !target.flag(WindowFlag::Fullscreen));
+          break;
+        case PredefinedRole::Hide:
+          target.set_flag(WindowFlag::Visible, false);
+          break;
+        // As the close button does: the pages may hold the window open.
+        case PredefinedRole::CloseWindow:
+          target.close_requested();
+          break;
+        case PredefinedRole::About:
+          target.native().show_about(to_about_dialog(item.about.value_or(AboutMetadata{})));
+          break;
+        default:
+          break;
+      }
+    });
+  }
+
+  MenuCommands& group_;
+  std::shared_ptr<NativeMenus*> alive_;  // posted activations check it
+  std::map<std::string, std::unique_ptr<Drawn>, std::less<>> bars_;
+  std::map<std::string, std::unique_ptr<Drawn>, std::less<>> popups_;
+};
+
+MenuCommands::MenuCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
+                           bridge::DataQueue& queue, AboutMetadata about)
+    : TableGroup(runtime),
+      tables_(tables),
+      about_(std::move(about)),
+      natives_(std::make_unique<NativeMenus>(*this)) {
+  model_ = std::make_unique<MenuModel>(
+      MenuEnvironment{*runtime.shell, queue, &check_accelerator, [this](const MenuPlace& place) {
+                        // The menu bars are redrawn before the command answers.
+                        (void)shell().run_on_main([&] { redraw(place); });
+                      }});
+}
+
+MenuCommands::~MenuCommands() {
+  model_.reset();
+  natives_.reset();
+}
+
+void MenuCommands::redraw(const MenuPlace& place) {
+  std::vector<std::string> windows;
+  if (place.window) {
+    windows.push_back(*place.window);
+  } else {
+    // Every window without a menu of its own shows the application menu.
+    for (auto& label : shell().window_labels()) {
+      if (!model_->window_menu(label)) windows.push_back(std::move(label));
+    }
+  }
+  for (const auto& label : windows) {
+    (void)shell().with_window({}, label, [&](host::ShellWindow& window) {
+      natives_->draw_bar(window, model_->shown_menu(label));
+    });
+  }
+}
+
+Expected<void, std::string> MenuCommands::popup(host::ShellWindow& window, const MenuSnapshot& menu,
+                                                std::optional<host::PhysicalPosition> at) {
+  return natives_->popup(window, menu, at);
+}
+
+void MenuCommands::window_closed(const std::string& window_label) {
+  natives_->forget(window_label);
+  model_->forget_window(window_label);
+}
+
+const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
+  using Rid = Required<ResourceId>;
+  using Kind = Required<MenuKind>;
+  using Items = Required<std::vector<MenuItemPayload>>;
+  static const bridge::CommandTable<MenuCommands> table{
+      command("new", RunsOn::Caller, &create, Kind{"kind"}, Optional<MenuItemOptions>{"options"},
+              Required<ChannelRef>{"handler"}),
+      command("create_default", RunsOn::Caller, &create_default),
+      command("append", RunsOn::Caller, &append, Rid{"rid"}, Kind{"kind"}, Items{"items"}),
+      command("prepend", RunsOn::Caller, &prepend, Rid{"rid"}, Kind{"kind"}, Items{"items"}),
+      command("insert", RunsOn::Caller, &insert, Rid{"rid"}, Kind{"kind"}, Items{"items"},
+              Required<std::uint64_t>{"position"}),
+      command("remove", RunsOn::Caller, &remove, Rid{"rid"}, Kind{"kind"},
+              Required<MenuItemRef>{"item"}),
+      command("remove_at", RunsOn::Caller, &remove_at, Rid{"rid"}, Kind{"kind"},
+              Required<std::uint64_t>{"position"}),
+      command("items", RunsOn::Caller, &items, Rid{"rid"}, Kind{"kind"}),
+      command("get", RunsOn::Caller, &get, Rid{"rid"}, Kind{"kind"}, Required<std::string>{"id"}),
+      command("popup", RunsOn::Pool, &popup_menu, Rid{"rid"}, Kind{"kind"},
+              Optional<std::string>{"window"}, Optional<Position>{"at"}),
+      command("set_as_app_menu", RunsOn::Pool, &set_as_app_menu, Rid{"rid"}),
+      command("set_as_window_menu", RunsOn::Pool, &set_as_window_menu, Rid{"rid"},
+              Optional<std::string>{"window"}),
+      command("text", RunsOn::Caller, &text, Rid{"rid"}, Kind{"kind"}),
+      command("set_text", RunsOn::Caller, &set_text, Rid{"rid"}, Kind{"kind"},
+              Required<std::string>{"text"}),
+      command("is_enabled", RunsOn::Caller, &is_enabled, Rid{"rid"}, Kind{"kind"}),
+      command("set_enabled", RunsOn::Caller, &set_enabled, Rid{"rid"}, Kind{"kind"},
+              Required<bool>{"enabled"}),
+      command("set_accelerator", RunsOn::Caller, &set_accelerator, Rid{"rid"}, Kind{"kind"},
+              Optional<std::string>{"accelerator"}),
+      command("is_checked", RunsOn::Caller, &is_checked, Rid{"rid"}),
+      command("set_checked", RunsOn::Caller, &set_checked, Rid{"rid"}, Required<bool>{"checked"}),
+      command("set_icon", RunsOn::Caller, &set_icon, Rid{"rid"}, Kind{"kind"},
+              Optional<IconValue>{"icon"}),
+      command("set_as_windows_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"}),
+      command("set_as_help_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"}),
+  };
+  return table;
+}
+
+}  // namespace quenora::commands
