@@ -434,6 +434,23 @@ def test_menu_accelerator(c, ctx):
     c.true(made.get("ok") and isinstance(made.get("value"), list)
            and made["value"][1:] == ["e2e-bar"], f"menu new: {short(made)}")
     c.answer(r.get("previous"), None, "set_as_window_menu: no earlier menu")
+    again = (r.get("again") or {}).get("value") or [None, None]
+    c.true(isinstance(again[0], int) and again[1] == "e2e-bar",
+           f"set_as_window_menu again: the menu it replaces: {short(r.get('again'))}")
+    file_item = (r.get("file") or {}).get("value") or [None]
+    c.answer(r.get("file"), [file_item[0], "e2e-file", "Submenu"], "get of a direct child")
+    c.answer(r.get("nested"), None, "get does not search submenus")
+    items = (r.get("fileItems") or {}).get("value") or []
+    c.equal([i[1:] for i in items], [["e2e-save", "MenuItem"], ["e2e-other", "MenuItem"]],
+            "items of the submenu")
+    c.answer(r.get("saveText"), "&Save", "text")
+    c.answer(r.get("setText"), None, "set_text")
+    c.answer(r.get("saveTextAfter"), "Save &all", "text after set_text")
+    c.answer(r.get("saveEnabled"), True, "is_enabled")
+    c.true((r.get("wrongKind") or {}).get("ok") is False, f"is_checked of a plain item: "
+           f"{short(r.get('wrongKind'))}")
+    default = (r.get("defaultMenu") or {}).get("value") or []
+    c.true(len(default) == 2 and isinstance(default[0], int), f"create_default: {short(default)}")
     c.answer(r["innerSize"], {"width": 1280, "height": 800}, "inner_size leaves the menu bar out")
     c.equal(r["viewport"], [1280, 800], "page viewport below the menu bar")
     window = ctx.window(c)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/window_config.hpp"
+#include "host/platform/gtk/gtk_menu.hpp"
 #include "host/window_options.hpp"
 
 namespace quenora::host::gtk {
@@ -548,6 +549,31 @@ TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
         auto items = menu_bar_items("Con menú");
         return items.size() == 1 && window->inner_size() == shown;
       });
+  std::unique_ptr<NativeMenu> context;
+  GtkWidget* popup = nullptr;
+  steps.add(
+      "context menu popped up at a point",
+      [&] {
+        MenuSpec items;
+        items.id = "context";
+        MenuItemSpec copy;
+        copy.id = "copy";
+        copy.text = "&Copy";
+        items.items = {copy};
+        context = std::move(*host_->create_menu(items, menu_log));
+        window->popup_menu(*context, PhysicalPosition{20, 20});
+        popup = static_cast<GtkNativeMenu&>(*context).popup();
+      },
+      [&] { return gtk_widget_get_mapped(popup); });
+  steps.add(
+      "context item chosen",
+      [&] {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(popup));
+        gtk_menu_item_activate(GTK_MENU_ITEM(children->data));
+        g_list_free(children);
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(popup));
+      },
+      [&] { return menu_log.activated_ids.size() == 3 && !gtk_widget_get_mapped(popup); });
   steps.add(
       "menu bar taken away, client area unchanged", [&] { window->set_menu(nullptr); },
       [&] { return menu_bar_items("Con menú").empty() && window->inner_size() == shown; });
@@ -556,7 +582,8 @@ TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
     steps.start(host_);
   });
   ASSERT_EQ(code, 0) << steps.where();
-  EXPECT_EQ(menu_log.activated_ids, (std::vector<std::string>{"save", "wrap"}));
+  EXPECT_EQ(menu_log.activated_ids, (std::vector<std::string>{"save", "wrap", "copy"}));
+  context.reset();
   menu.reset();
   window->destroy();
 }
