@@ -12,6 +12,7 @@ any test failed."""
 import argparse
 import json
 import os
+import signal
 import sys
 import time
 import traceback
@@ -506,6 +507,59 @@ def test_close_exits(c, ctx):
     c.equal(code, 0, "exit code after the close request")
 
 
+def test_close_after_reload(c, ctx):
+    """A close-requested listener belongs to its document: after a reload
+    the new document listens to nothing, and a close request closes the
+    window and ends the program with 0."""
+    ctx.start(("redirect", "/window-events.html?events=kavra://close-requested&reload=1"))
+    ctx.report(c, "ready", where=lambda d: d.get("reloaded") is True,
+               what="the reloaded document never reported")
+    window = ctx.window(c)
+    xdo(c, ctx, "wmctrl", "-i", "-c", window[0])
+    code = ctx.run.wait_exit(EXIT_TIMEOUT)
+    c.equal(code, 0, "exit code after the close request")
+    c.equal([i["data"] for i in ctx.reports.all() if i["name"] == "window-event"], [],
+            "events delivered to the reloaded document")
+
+
+def web_processes(pid):
+    """The web content processes the program started (its descendants)."""
+    found, parents = [], {pid}
+    for _ in range(4):
+        children = set()
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                stat = (entry / "stat").read_text()
+                comm = (entry / "comm").read_text().strip()
+            except OSError:
+                continue
+            ppid = int(stat.rsplit(")", 1)[1].split()[1])
+            if ppid in parents:
+                children.add(int(entry.name))
+                if comm.startswith("WebKitWebProces"):
+                    found.append(int(entry.name))
+        parents = children
+    return found
+
+
+def test_web_process_killed(c, ctx):
+    """A web process that dies is replaced: the shell says so on standard
+    error and reloads the page, which works again."""
+    ctx.start(events_root())
+    ctx.report(c, "ready")
+    victims = web_processes(ctx.run.pid)
+    if not c.true(victims, "no web content process found among the program's descendants"):
+        return
+    for victim in victims:
+        os.kill(victim, signal.SIGKILL)
+    ctx.report(c, "ready", count=2, what="the page did not come back after its process died")
+    c.true(not ctx.run.exited(), "the program ended")
+    c.true("stopped" in ctx.run.stderr() and "reloading it" in ctx.run.stderr(),
+           f"standard error: {short(ctx.run.stderr())}")
+
+
 def test_focus_events(c, ctx):
     """Losing and regaining the input focus reaches blur and focus listeners."""
     ctx.start(events_root("kavra://focus", "kavra://blur"))
@@ -578,6 +632,8 @@ TESTS = [
     test_move_events,
     test_focus_events,
     test_menu_accelerator,
+    test_close_after_reload,
+    test_web_process_killed,
     test_close_held,
     test_close_exits,
     test_new_windows,
@@ -597,7 +653,7 @@ def run_one(fn, program, x, servers):
     """Runs one test; returns its failures (empty when it passed)."""
     c = Check()
     ctx = Context(program, x, servers)
-    expect_running = fn not in (test_close_exits, test_fatal_no_display)
+    expect_running = fn not in (test_close_exits, test_close_after_reload, test_fatal_no_display)
     try:
         fn(c, ctx)
         if expect_running and ctx.run is not None and ctx.run.exited():
