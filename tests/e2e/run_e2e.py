@@ -256,8 +256,8 @@ def test_refused(c, ctx):
            f"(code {ctx.run.proc.returncode})")
 
 
-def check_foreign_page(c, r):
-    c.equal(r["origin"], FOREIGN_ORIGIN, "origin of the page the window shows")
+def check_foreign_page(c, r, origin=FOREIGN_ORIGIN):
+    c.equal(r["origin"], origin, "origin of the page")
     c.equal(r["hasBridge"], True, "the bridge is installed in the foreign page")
     c.refusal(r["version"], acl("plugin:app|version"), "app version from another origin")
     c.refusal(r["join"], acl("plugin:path|join"), "path join from another origin")
@@ -265,6 +265,8 @@ def check_foreign_page(c, r):
     c.refusal(r["appCommand"], acl("hello"), "application command from another origin")
     c.refusal(r["channelFetch"], "missing channel id header",
               "channel fetch passes the gate from another origin")
+    if origin != FOREIGN_ORIGIN:
+        return  # the app scheme is this origin's own
     app_scheme = r["appScheme"]
     c.true(app_scheme.get("ok") is False,
            f"app scheme answer readable by another origin: {short(app_scheme)}")
@@ -284,6 +286,14 @@ def test_foreign_redirect(c, ctx):
     ctx.start(("redirect", f"{FOREIGN_ORIGIN}/foreign.html"))
     check_foreign_page(c, ctx.report(c, "foreign"))
     c.true("/" in ctx.servers.local.requests, "the program did not load / of the local origin")
+
+
+def test_local_frame_in_foreign_page(c, ctx):
+    """A frame of the local origin inside a page of another origin is
+    refused like that page: a frame is admitted only when its top-level
+    document would be."""
+    ctx.start(("redirect", f"{FOREIGN_ORIGIN}/foreign-host.html"))
+    check_foreign_page(c, ctx.report(c, "foreign"), origin=LOCAL_ORIGIN)
 
 
 def test_foreign_iframe(c, ctx):
@@ -365,7 +375,7 @@ def test_channel_parked(c, ctx):
     c.equal(len(switched), 1, f"switch warnings {short(r['warnings'])}")
     c.equal(r["fetchesBeforeAnyReply"], 0, "fetches made for the first reply")
     commands = [p["cmd"] for p in r["posted"]]
-    c.true(commands.count("plugin:image|rgba") == 4,
+    c.true(commands.count("plugin:image|rgba") == 5,
            f"calls posted over the message channel: {short(commands)}")
 
     def bytes_reply(name, form, length, fetched):
@@ -386,6 +396,11 @@ def test_channel_parked(c, ctx):
     bytes_reply("below", "ArrayBuffer", 1023, fetched=False)
     bytes_reply("at", "ArrayBuffer", 1024, fetched=True)
     c.answer(r["size"], {"width": 1, "height": 1}, "a small JSON object reply")
+    # The same channel fetch made first by a frame of another origin.
+    bytes_reply("stolen", "ArrayBuffer", 16384, fetched=True)
+    frame = ((r["stolen"].get("fetches") or [{}])[0]).get("frame") or {}
+    c.true(frame.get("text") == '"data not found"',
+           f"the frame's replay of the channel fetch: {short(frame)}")
     stray = [w for w in r["warnings"] if "Couldn't find callback id" in w]
     c.equal(stray, [], "replies for unknown callbacks")
 
@@ -626,6 +641,7 @@ TESTS = [
     test_foreign_link,
     test_foreign_redirect,
     test_foreign_iframe,
+    test_local_frame_in_foreign_page,
     test_ipc_direct,
     test_channel_parked,
     test_resize_events,

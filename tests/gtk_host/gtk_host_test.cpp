@@ -134,6 +134,48 @@ WebViewOptions spec_for(const app::WindowConfig& record, std::string url,
   return spec;
 }
 
+// Steps run one after the other on the loop: each step's action once, then
+// its condition polled until it holds; the loop ends after the last one.
+struct Steps {
+  struct Step {
+    std::string name;
+    std::function<void()> action;
+    std::function<bool()> done;
+  };
+  std::vector<Step> steps;
+  std::size_t current = 0;
+  bool acted = false;
+  Host* host = nullptr;
+
+  void add(std::string name, std::function<void()> action, std::function<bool()> done) {
+    steps.push_back({std::move(name), std::move(action), std::move(done)});
+  }
+  void start(Host* h) {
+    host = h;
+    g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<Steps*>(data);
+          while (self->current < self->steps.size()) {
+            auto& step = self->steps[self->current];
+            if (!self->acted) {
+              step.action();
+              self->acted = true;
+            }
+            if (!step.done()) return G_SOURCE_CONTINUE;
+            ++self->current;
+            self->acted = false;
+          }
+          self->host->exit(0);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  std::string where() const {
+    return current < steps.size() ? "stuck at: " + steps[current].name : "all done";
+  }
+};
+
 TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
   app::WindowConfig record = app::main_window_config();
   WindowLog window_log;
@@ -255,30 +297,43 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
     const w = window.open('http://kavra.localhost/index.html?popup');
     window.ipc.postMessage('open gave ' + w);
   </script>)";
-  page.allow = [](const std::string& url) { return url.find("refused") == std::string::npos; };
+  bool refused = false;
+  page.allow = [&](const std::string& url) {
+    const bool allowed = url.find("refused") == std::string::npos;
+    if (!allowed) refused = true;
+    return allowed;
+  };
   std::unique_ptr<NativeWindow> window;
   std::unique_ptr<NativeWebView> view;
   int step = 0;
   page.on_message = [&](const std::string&, const std::string&) {
-    if (step++ != 0) return;
-    view->navigate("http://kavra.localhost/refused.html");
-    after(1000, [&] {
-      view->evaluate_script("window.ipc.postMessage('still ' + location.pathname); window.close()");
-    });
+    if (step++ == 0) view->navigate("http://kavra.localhost/refused.html");
   };
+  // Once the shell has refused the navigation, the document it asked about
+  // is still the one that runs scripts; then the page closes itself.
+  Steps steps;
+  steps.add(
+      "navigation refused", [] {}, [&] { return refused; });
+  steps.add(
+      "page closed by its script",
+      [&] {
+        view->evaluate_script(
+            "window.ipc.postMessage('still ' + location.pathname); window.close()");
+      },
+      [&] { return page.script_closes == 1 && page.messages.size() >= 2; });
   int toplevels_after = 0;
   int code = run([&] {
     window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
     view = std::move(
         *window->create_webview(spec_for(record, "http://kavra.localhost/index.html"), page));
-    after(4000, [&] { host_->exit(0); });
+    steps.start(host_);
   });
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* l = toplevels; l; l = l->next) {
     if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++toplevels_after;
   }
   g_list_free(toplevels);
-  ASSERT_EQ(code, 0) << "timed out";
+  ASSERT_EQ(code, 0) << steps.where();
   ASSERT_GE(page.messages.size(), 2u);
   EXPECT_EQ(page.messages[0].second, "open gave null");
   EXPECT_EQ(page.messages[1].second, "still /index.html");
@@ -334,48 +389,6 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
   EXPECT_TRUE(visible_after_request);
   EXPECT_EQ(window_log.events, (std::vector<std::string>{"close_requested", "destroyed"}));
 }
-
-// Steps run one after the other on the loop: each step's action once, then
-// its condition polled until it holds; the loop ends after the last one.
-struct Steps {
-  struct Step {
-    std::string name;
-    std::function<void()> action;
-    std::function<bool()> done;
-  };
-  std::vector<Step> steps;
-  std::size_t current = 0;
-  bool acted = false;
-  Host* host = nullptr;
-
-  void add(std::string name, std::function<void()> action, std::function<bool()> done) {
-    steps.push_back({std::move(name), std::move(action), std::move(done)});
-  }
-  void start(Host* h) {
-    host = h;
-    g_timeout_add(
-        20,
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<Steps*>(data);
-          while (self->current < self->steps.size()) {
-            auto& step = self->steps[self->current];
-            if (!self->acted) {
-              step.action();
-              self->acted = true;
-            }
-            if (!step.done()) return G_SOURCE_CONTINUE;
-            ++self->current;
-            self->acted = false;
-          }
-          self->host->exit(0);
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-  std::string where() const {
-    return current < steps.size() ? "stuck at: " + steps[current].name : "all done";
-  }
-};
 
 TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
   app::WindowConfig record = app::main_window_config();

@@ -188,9 +188,17 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
+    // A new document after all: what was held was meant for the old one.
+    self->stopping_ = false;
+    self->held_scripts_.clear();
     // The new document replaces the old one before any of its scripts run.
     const char* uri = webkit_web_view_get_uri(view);
     self->events_.document_started(uri ? uri : "");
+    return;
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {
+    if (!std::exchange(self->stopping_, false)) return;
+    for (auto& script : std::exchange(self->held_scripts_, {})) self->evaluate_script(script);
     return;
   }
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
@@ -202,7 +210,10 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
   if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
     return;
   }
-  if (!self->events_.navigation_starting(uri)) webkit_web_view_stop_loading(view);
+  if (!self->events_.navigation_starting(uri)) {
+    self->stopping_ = true;
+    webkit_web_view_stop_loading(view);
+  }
 }
 
 GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -432,6 +443,10 @@ void GtkNativeWebView::report_drag(DragEvent::Kind kind, std::vector<std::string
 
 void GtkNativeWebView::evaluate_script(const std::string& script) {
   if (!view_) return;
+  if (stopping_) {
+    held_scripts_.push_back(script);
+    return;
+  }
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }

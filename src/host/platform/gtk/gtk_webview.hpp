@@ -78,6 +78,10 @@ class GtkNativeWebView final : public NativeWebView {
   WindowEvents& window_events_;
   std::vector<std::string> custom_schemes_;
   std::string loading_uri_;  // of the top-level load in progress
+  // A refused load is being stopped: scripts wait until it has ended, so
+  // they run in the document that stays, not in the stopping load.
+  bool stopping_ = false;
+  std::vector<std::string> held_scripts_;
   bool zoom_hotkeys_ = false;
   bool follow_window_ = true;
   GdkRectangle bounds_{};  // logical, used when not following the window
