@@ -39,6 +39,38 @@
     $('win-focus').textContent = document.hasFocus() ? 'focused' : 'not focused';
   }
 
+  async function monitorCard() {
+    const monitor = await invoke('plugin:window|current_monitor');
+    const scale = await invoke('plugin:window|scale_factor');
+    $('win-monitor').textContent = monitor
+      ? `${monitor.name || 'unnamed'}, ${monitor.size.width} × ${monitor.size.height} px at ${scale}×`
+      : 'none';
+  }
+
+  // A menu bar built by the page: an item with a handler and a shortcut, the
+  // editing items the platform performs, and the about box.
+  async function menuCard() {
+    const channel = (handler) => `__CHANNEL__:${bridge.transformCallback(handler)}`;
+    const chosen = (message) => { $('win-menu').textContent = `chose ${message.message}`; };
+    const [rid] = await invoke('plugin:menu|new', {
+      kind: 'Menu',
+      handler: channel(() => {}),
+      options: {
+        items: [
+          { text: '&File', items: [
+            { id: 'demo-hello', text: 'Say &hello', accelerator: 'CmdOrCtrl+Shift+H', handler: channel(chosen) },
+            { item: 'Separator' },
+            { item: 'Quit' },
+          ] },
+          { text: '&Edit', items: [{ item: 'Copy' }, { item: 'Paste' }, { item: 'SelectAll' }] },
+          { text: '&Help', items: [{ item: { About: null } }] },
+        ],
+      },
+    });
+    await invoke('plugin:menu|set_as_window_menu', { rid });
+    $('win-menu').textContent = 'File, Edit, Help (Ctrl+Shift+H says hello)';
+  }
+
   async function pathCard() {
     $('path-join').textContent = await invoke('plugin:path|join', {
       paths: ['C:\\Users\\quenora', 'Documents', 'report.pdf'],
@@ -109,7 +141,8 @@
       log('The Quenora bridge is not installed in this page.', true);
       return;
     }
-    for (const [name, card] of [['app', appCard], ['window', windowCard], ['path', pathCard],
+    for (const [name, card] of [['app', appCard], ['window', windowCard], ['monitor', monitorCard],
+                                ['menu', menuCard], ['path', pathCard],
                                 ['image', imageCard], ['channel', channelCard]]) {
       try {
         await card();
