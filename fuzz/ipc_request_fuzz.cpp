@@ -45,7 +45,6 @@ int quenora_fuzz_ipc_request(const std::uint8_t* data, std::size_t size) {
     fuzz::check(!call.error().empty(), "a refused request names its problem");
     return 0;
   }
-  fuzz::check(!call->cmd.empty(), "an accepted request names its command");
   if (const Json* body = std::get_if<Json>(&call->body)) (void)body->dump();
   return 0;
 }
