@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct FuzzTarget {
 #define QUENORA_FUZZ_ROW(name) FuzzTarget{#name, &quenora_fuzz_##name},
 const FuzzTarget kTargets[] = {QUENORA_FUZZ_TARGETS(QUENORA_FUZZ_ROW)};
 #undef QUENORA_FUZZ_ROW
+
+void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name; }
 
 class CorpusReplay : public ::testing::TestWithParam<FuzzTarget> {};
 
