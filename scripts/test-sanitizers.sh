@@ -9,7 +9,7 @@
 # The thread sanitizer cannot be mixed with the address one, hence two builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$#" -gt 0 ]; then sets=("$@"); else sets=(address,undefined thread); fi
+if [ "$#" -gt 0 ]; then sets=("$@"); else sets=("address,undefined" thread); fi
 
 bash scripts/setup.sh
 
