@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine (Debian packages), configures, builds and runs every test:
 # the unit tests on the headless host, the page-script tests in Node.js, the GTK
-# host's tests and the real-engine tests of the whole program under Xvfb.
+# host's tests and the real-engine tests of the whole program under Xvfb; then
+# fuzzes the page's decoders (scripts/fuzz.sh) and runs the headless tests
+# under sanitizers (scripts/test-sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -33,7 +35,29 @@ if [ -z "${DISPLAY:-}" ]; then
   export XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config"
 fi
 
-cd "$build"
-# A test that fails is run again (up to three times) before it counts as failed:
-# the GTK host tests drive a real browser engine whose timing varies.
-ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3
+# Each step runs even when an earlier one failed; the run fails at the end,
+# naming the steps that failed, with each step's wall time.
+failed=()
+step() {
+  local name="$1" start=$SECONDS
+  shift
+  echo "test: $name"
+  if "$@"; then
+    echo "test: $name: passed in $((SECONDS - start))s"
+  else
+    echo "test: $name: FAILED in $((SECONDS - start))s"
+    failed+=("$name")
+  fi
+}
+
+step ctest bash -c 'cd "$1" && ctest --output-on-failure -j"$(nproc)"' ctest "$build"
+# The page's decoders under libFuzzer, each for a short while from its corpus.
+step fuzz bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"
+# The headless tests again, built with address+undefined and with thread checks.
+step sanitizers bash scripts/test-sanitizers.sh address,undefined thread
+
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "test: failed: ${failed[*]}"
+  exit 1
+fi
+echo "test: every step passed"
