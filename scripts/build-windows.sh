@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe
-# and the unit tests (build-win/tests/quenora_tests.exe). With --test it then
-# runs the unit tests with CTest under Wine, in a Wine prefix of its own that
-# is removed afterwards.
+# Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe,
+# the unit tests (build-win/tests/quenora_tests.exe) and the Windows host's
+# tests (build-win/tests/quenora_win32_tests.exe). With --test it then runs
+# them with CTest under Wine, in a Wine prefix of its own that is removed
+# afterwards.
 #
 #   bash scripts/build-windows.sh [--test]
 #
@@ -81,8 +82,8 @@ cmake "${configure_args[@]}" >/dev/null
 echo "build-windows: configured in $(elapsed "$start")"
 
 start="$(now)"
-cmake --build "$build" -j"$jobs" --target quenora quenora_tests
-echo "build-windows: built $build/quenora.exe and the unit tests in $(elapsed "$start")"
+cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests
+echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
 
 [ "$run_tests" = 1 ] || exit 0
 
@@ -109,6 +110,10 @@ start="$(now)"
 "$wine" wineboot --init >/dev/null 2>&1
 # Windows are made with the null graphics driver: no display needed, none used.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The display is scaled to 150 % (144 dots per inch), so the window tests see
+# logical pixels turned into physical ones; they check against this scale.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+export QUENORA_TEST_DISPLAY_SCALE=1.5
 echo "build-windows: Wine prefix ready in $(elapsed "$start")"
 
 start="$(now)"
