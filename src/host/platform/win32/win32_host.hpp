@@ -107,7 +107,9 @@ class Win32Window final : public NativeWindow {
   // What full screen replaced.
   RECT restore_rect_{};
   bool restore_maximized_ = false;
+  bool reporting_ = false;   // made: events are reported
   bool destroying_ = false;  // our destructor runs: report no more events
+  bool quiet() const { return destroying_ || !reporting_; }
 };
 
 // A native menu: one snapshot drawn as an HMENU menu bar (built on demand)

@@ -205,6 +205,8 @@ Expected<void, std::string> Win32Window::create(const WindowOptions& options) {
   apply_theme();
   if (!decorated_ && shadow_) set_flag(WindowFlag::Shadow, true);
   last_size_ = inner_size();
+  // Events from here on: the window is made as the options say.
+  reporting_ = true;
 
   if (options.visible) {
     int show = options.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
@@ -543,10 +545,8 @@ void Win32Window::set_icon(const std::optional<RgbaImage>& icon) {
 Theme Win32Window::theme() const { return theme_.value_or(system_theme()); }
 
 void Win32Window::set_theme(std::optional<Theme> theme) {
-  Theme before = this->theme();
   theme_ = theme;
   apply_theme();
-  (void)before;
 }
 
 void Win32Window::apply_theme() {
@@ -654,14 +654,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CLOSE:
       // Never closes by itself: the shell answers with destroy() or not at all.
-      if (!destroying_) events_.close_requested();
+      if (!quiet()) events_.close_requested();
       return 0;
     case WM_NCDESTROY: {
       RemovePropW(hwnd, kWindowProperty);
       hwnd_ = nullptr;
       if (cursor_grab_) ClipCursor(nullptr);
       LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-      if (!destroying_) events_.destroyed();
+      if (!quiet()) events_.destroyed();
       return result;
     }
     case WM_GETMINMAXINFO: {
@@ -683,20 +683,20 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == SIZE_MINIMIZED) break;
       PhysicalSize size{LOWORD(lparam), HIWORD(lparam)};
       if (cursor_grab_) apply_cursor_grab();
-      if (size == last_size_ || destroying_) break;
+      if (size == last_size_ || quiet()) break;
       last_size_ = size;
       events_.resized(size);
       return 0;
     }
     case WM_MOVE: {
-      if (destroying_ || IsIconic(hwnd)) break;
+      if (quiet() || IsIconic(hwnd)) break;
       if (cursor_grab_) apply_cursor_grab();
       events_.moved(outer_position());
       return 0;
     }
     case WM_ACTIVATE: {
       if (cursor_grab_) apply_cursor_grab();
-      if (destroying_) break;
+      if (quiet()) break;
       events_.focus_changed(LOWORD(wparam) != WA_INACTIVE);
       return 0;
     }
@@ -718,7 +718,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-      if (destroying_) return 0;
+      if (quiet()) return 0;
       events_.scale_changed(scale_factor(), inner_size());
       return 0;
     }
@@ -728,7 +728,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const wchar_t* area = reinterpret_cast<const wchar_t*>(lparam);
       if (area && lstrcmpW(area, L"ImmersiveColorSet") == 0 && !theme_) {
         apply_theme();
-        if (destroying_) break;
+        if (quiet()) break;
         events_.theme_changed(theme());
         return 0;
       }
