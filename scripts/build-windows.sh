@@ -114,6 +114,11 @@ start="$(now)"
 # logical pixels turned into physical ones; they check against this scale.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 export QUENORA_TEST_DISPLAY_SCALE=1.5
+# The desktop process started by wineboot chose its driver before the
+# settings above: start the server again so windows get the null driver.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p
 echo "build-windows: Wine prefix ready in $(elapsed "$start")"
 
 start="$(now)"

@@ -65,10 +65,9 @@ TEST(Win32Program, EndsWith101WhenItCannotMakeItsWebView) {
   for (const wchar_t* arguments : {L"", L"--any \"argument ñ\""}) {
     Outcome outcome = run_program(arguments);
     EXPECT_EQ(outcome.code, 101u);
-    EXPECT_NE(
-        outcome.error_output.find("Failed to setup app: the WebView2 web view is not built yet"),
-        std::string::npos)
-        << outcome.error_output;
+    const std::string& text = outcome.error_output;
+    EXPECT_EQ(text.rfind("Failed to setup app: ", 0), 0u) << text;
+    EXPECT_NE(text.find("the WebView2 web view is not built yet"), std::string::npos) << text;
   }
 }
 

@@ -47,22 +47,22 @@ TEST_F(Win32HostTest, ClientAreaIsTheLogicalSizeTimesTheMonitorScale) {
 }
 
 TEST_F(Win32HostTest, MinimumAndMaximumSizesHoldAgainstResizing) {
-  WindowOptions options = plain(500, 600);
-  options.min_width = 360;
-  options.min_height = 560;
-  options.max_width = 700;
+  WindowOptions options = plain(300, 300);
+  options.min_width = 200;
+  options.min_height = 250;
+  options.max_width = 500;
   auto window = make_window(options);
   ASSERT_TRUE(window);
   const double scale = window->scale_factor();
-  const PhysicalSize minimum{scaled(360, scale), scaled(560, scale)};
+  const PhysicalSize minimum{scaled(200, scale), scaled(250, scale)};
   ASSERT_EQ(window->min_inner_size(), minimum);
 
   // The system asks the window for its limits whenever its size changes.
   window->set_inner_size({10, 10});
   EXPECT_EQ(window->inner_size(), minimum);
-  window->set_inner_size({5000, 700});
-  EXPECT_EQ(window->inner_size().width, scaled(700, scale));
-  EXPECT_EQ(window->inner_size().height, 700u);  // no limit on that side
+  window->set_inner_size({5000, 500});
+  EXPECT_EQ(window->inner_size().width, scaled(500, scale));
+  EXPECT_EQ(window->inner_size().height, 500u);  // no limit on that side
 
   window->set_min_inner_size(std::nullopt);
   window->set_max_inner_size(std::nullopt);
@@ -72,12 +72,12 @@ TEST_F(Win32HostTest, MinimumAndMaximumSizesHoldAgainstResizing) {
 
 TEST_F(Win32HostTest, SizeBelowTheMinimumOpensAtTheMinimum) {
   WindowOptions options = plain(100, 100);
-  options.min_width = 360;
-  options.min_height = 560;
+  options.min_width = 300;
+  options.min_height = 400;
   auto window = make_window(options);
   ASSERT_TRUE(window);
   const double scale = window->scale_factor();
-  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(360, scale), scaled(560, scale)}));
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(300, scale), scaled(400, scale)}));
 }
 
 TEST_F(Win32HostTest, CentredWindowSitsInTheMiddleOfTheWorkArea) {
