@@ -119,6 +119,9 @@ export QUENORA_TEST_DISPLAY_SCALE=1.5
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 "$wineserver" -p
+# Wine's background services start now, not inside a test: CTest would wait
+# for them, since they would hold its output pipe open.
+"$wine" wineboot >/dev/null 2>&1
 echo "build-windows: Wine prefix ready in $(elapsed "$start")"
 
 start="$(now)"

@@ -57,6 +57,27 @@ TEST(Win32Loop, RunEndsWithTheExitCodeOnceTheCurrentJobReturns) {
   }
 }
 
+TEST(Win32Loop, JobThatPumpsMessagesRunsLaterJobsInOrder) {
+  Win32Host host;
+  std::vector<std::string> order;
+  int code = host.run([&] {
+    host.post([&] {
+      order.push_back("a");
+      // Waits as a web view being built does: the loop keeps turning.
+      EXPECT_TRUE(host.pump_until([&] { return order.size() >= 3; }, 5000));
+      order.push_back("a done");
+    });
+    host.post([&] { order.push_back("b"); });
+    host.post([&] { order.push_back("c"); });
+    host.post([&] {
+      order.push_back("d");
+      host.exit(0);
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_THAT(order, ::testing::ElementsAre("a", "b", "c", "d", "a done"));
+}
+
 TEST(Win32Loop, ExitFromAnotherThreadWakesTheLoop) {
   Win32Host host;
   std::thread other;

@@ -124,23 +124,28 @@ LRESULT CALLBACK Win32Host::queue_proc(HWND hwnd, UINT message, WPARAM wparam, L
 
 void Win32Host::run_jobs() {
   // Only the jobs queued so far: a job that posts another lets messages in
-  // between, so the loop never starves the windows.
-  std::deque<std::function<void()>> batch;
+  // between, so the loop never starves the windows. One job is taken at a
+  // time, so a job that pumps messages itself (waiting for something) runs
+  // the later jobs in their order.
+  std::size_t count = 0;
   {
     std::lock_guard lock(mutex_);
-    batch.swap(jobs_);
+    count = jobs_.size();
     wake_posted_ = false;
   }
-  while (!batch.empty()) {
+  for (; count > 0; --count) {
+    std::function<void()> job;
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
-      if (exit_code_) {
-        // Ending: what is left is dropped with the loop.
-        return;
-      }
+      // Ending: what is left is dropped with the loop.
+      if (exit_code_ || jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+      // A job that pumps messages finds the rest of the queue woken.
+      if (!jobs_.empty() && !wake_posted_) wake = wake_posted_ = true;
     }
-    auto job = std::move(batch.front());
-    batch.pop_front();
+    if (wake) PostMessageW(queue_window_, kWakeMessage, 0, 0);
     if (job) job();
   }
 }
