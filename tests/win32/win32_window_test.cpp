@@ -287,6 +287,8 @@ TEST_F(Win32HostTest, WebViewIsNotAvailableYet) {
     void message_posted(std::string, std::string) override {}
     void scheme_request(std::string, HttpRequest, HttpResponder) override {}
     bool navigation_starting(const std::string&) override { return true; }
+    void document_started(const std::string&) override {}
+    void process_failed(const std::string&) override {}
     void closed_by_script() override {}
     void fullscreen_element_changed(bool) override {}
   } webview_events;
