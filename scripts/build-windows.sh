@@ -40,7 +40,9 @@ packages=(
   binutils-mingw-w64-x86-64
   nlohmann-json3-dev googletest
 )
-[ "$run_tests" = 1 ] && packages+=(wine64)
+# The tests: Wine; the program-window test's display, window tool and
+# screenshots; the Unicode data files the event-name table is checked against.
+[ "$run_tests" = 1 ] && packages+=(wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -14,3 +14,17 @@ if(TARGET quenora_win32)
   # One program: a test program start under Wine costs more than the tests.
   add_test(NAME quenora_win32_tests COMMAND quenora_win32_tests)
 endif()
+
+# quenora.exe opening its window, seen on a display of its own through Wine's
+# X11 driver; the screenshot stays in the build folder.
+if(TARGET quenora AND CMAKE_CROSSCOMPILING_EMULATOR)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME quenora_program_window
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/program_window.py
+                     --wine ${CMAKE_CROSSCOMPILING_EMULATOR} --program $<TARGET_FILE:quenora>
+                     --screenshot ${CMAKE_BINARY_DIR}/quenora-window.png)
+  else()
+    message(WARNING "python3 not found: the program window test is not registered")
+  endif()
+endif()

@@ -280,22 +280,5 @@ TEST_F(Win32HostTest, IconIsSetFromRgbaPixels) {
   EXPECT_EQ(SendMessageW(window->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
 }
 
-TEST_F(Win32HostTest, WebViewIsNotAvailableYet) {
-  auto window = make_window(plain());
-  ASSERT_TRUE(window);
-  struct NoEvents : WebViewEvents {
-    void message_posted(std::string, std::string) override {}
-    void scheme_request(std::string, HttpRequest, HttpResponder) override {}
-    bool navigation_starting(const std::string&) override { return true; }
-    void document_started(const std::string&) override {}
-    void process_failed(const std::string&) override {}
-    void closed_by_script() override {}
-    void fullscreen_element_changed(bool) override {}
-  } webview_events;
-  auto made = window->create_webview(WebViewOptions{}, webview_events);
-  ASSERT_FALSE(made);
-  EXPECT_EQ(made.error(), "the WebView2 web view is not built yet");
-}
-
 }  // namespace
 }  // namespace quenora::host::win32::testing

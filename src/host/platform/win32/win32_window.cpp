@@ -571,11 +571,6 @@ void Win32Window::destroy() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-Expected<std::unique_ptr<NativeWebView>, std::string> Win32Window::create_webview(
-    const WebViewOptions&, WebViewEvents&) {
-  return Unexpected(std::string("the WebView2 web view is not built yet"));
-}
-
 // ---- menus ----
 
 void Win32Window::rebuild_accelerators() {
