@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe,
-# the unit tests (build-win/tests/quenora_tests.exe) and the Windows host's
-# tests (build-win/tests/quenora_win32_tests.exe). With --test it then runs
-# them with CTest under Wine, in a Wine prefix of its own that is removed
-# afterwards.
+# the unit tests (build-win/tests/quenora_tests.exe), the Windows host's tests
+# (build-win/tests/quenora_win32_tests.exe) and the page-script renderer. With
+# --test it then runs them with CTest under Wine, in a Wine prefix of its own
+# that is removed afterwards, and the program itself on a display of its own
+# (its screenshot: build-win/quenora-window.png).
 #
 #   bash scripts/build-windows.sh [--test]
 #
@@ -17,7 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
     -h | --help)
-      sed -n '2,10s/^# \{0,1\}//p' "$0"
+      sed -n '2,11s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -84,7 +85,7 @@ cmake "${configure_args[@]}" >/dev/null
 echo "build-windows: configured in $(elapsed "$start")"
 
 start="$(now)"
-cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests
+cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
 echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
 
 [ "$run_tests" = 1 ] || exit 0

@@ -37,3 +37,10 @@ cd "$build"
 # A test that fails is run again (up to three times) before it counts as failed:
 # the GTK host tests drive a real browser engine whose timing varies.
 ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3
+
+# ---- the Windows program ----
+# Cross-built with mingw-w64; the unit suite, the Windows host's tests and the
+# program's own window run under Wine (the script installs what it needs).
+# The Linux tests above ran in "$build": back to the checkout first.
+cd "$OLDPWD"
+bash scripts/build-windows.sh --test
