@@ -18,7 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
     -h | --help)
-      sed -n '2,11s/^# \{0,1\}//p' "$0"
+      sed -n '2,12s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
