@@ -23,6 +23,13 @@ F system_function(const wchar_t* module, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
+BOOL CALLBACK collect_monitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
+  reinterpret_cast<std::vector<Monitor>*>(data)->push_back(describe_monitor(handle));
+  return TRUE;
+}
+
+}  // namespace
+
 Monitor describe_monitor(HMONITOR handle) {
   Monitor monitor;
   MONITORINFOEXW info{};
@@ -41,12 +48,13 @@ Monitor describe_monitor(HMONITOR handle) {
   return monitor;
 }
 
-BOOL CALLBACK collect_monitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  reinterpret_cast<std::vector<Monitor>*>(data)->push_back(describe_monitor(handle));
-  return TRUE;
+HMONITOR find_monitor(const Monitor& wanted) {
+  HMONITOR handle =
+      MonitorFromPoint(POINT{wanted.position.x, wanted.position.y}, MONITOR_DEFAULTTONULL);
+  if (handle == nullptr) return nullptr;
+  const Monitor found = describe_monitor(handle);
+  return found.position == wanted.position && found.size == wanted.size ? handle : nullptr;
 }
-
-}  // namespace
 
 double monitor_scale(HMONITOR monitor) {
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
@@ -63,6 +71,9 @@ double monitor_scale(HMONITOR monitor) {
 }
 
 Win32Host::Win32Host() : main_thread_(std::this_thread::get_id()) {
+  // The shell's objects (the taskbar list, later the web view) want a
+  // single-threaded apartment on the thread that owns the windows.
+  com_ready_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = &Win32Host::queue_proc;
@@ -80,6 +91,7 @@ Win32Host::~Win32Host() {
     SetWindowLongPtrW(queue_window_, GWLP_USERDATA, 0);
     DestroyWindow(queue_window_);
   }
+  if (com_ready_) CoUninitialize();
 }
 
 Expected<void, std::string> Win32Host::start_window_system() {

@@ -65,6 +65,24 @@ class Win32Window final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
+  SizeLimits size_limits() const override { return limits_; }
+  void set_size_limits(const SizeLimits& limits) override;
+  std::optional<Monitor> current_monitor() const override;
+  void set_fullscreen_on(const Monitor& monitor) override;
+  CursorIcon cursor_icon() const override { return cursor_icon_; }
+  void set_cursor_icon(CursorIcon icon) override;
+  void set_cursor_position(PhysicalPosition position) override;
+  std::optional<std::uint32_t> background_color() const override { return background_; }
+  void set_background_color(std::optional<std::uint32_t> rgba) override;
+  ProgressBar progress() const override { return progress_; }
+  void set_progress(const ProgressBar& bar) override;
+  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
+  void set_overlay_icon(const std::optional<RgbaImage>& icon) override;
+  void request_attention(std::optional<UserAttention> attention) override;
+  std::optional<UserAttention> attention() const override { return attention_; }
+  void set_backdrop(const std::optional<Backdrop>& backdrop) override;
+  std::optional<Backdrop> backdrop() const override { return backdrop_; }
+  void start_resize_dragging(ResizeDirection edge) override;
 
   HWND hwnd() const { return hwnd_; }
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -85,9 +103,18 @@ class Win32Window final : public NativeWindow {
   void apply_theme();
   void rebuild_accelerators();
   void menu_redrawn();  // the menu bar was replaced: keep the client size
-  void enter_fullscreen();
+  // Borderless full screen on `monitor` (null: the window's own monitor).
+  void enter_fullscreen(HMONITOR monitor = nullptr);
   void leave_fullscreen();
   void apply_cursor_grab();
+  // The size limits in force as the minimum and maximum client sizes.
+  void apply_size_limits();
+  // The cursor shown over the client area, or null when it is hidden.
+  HCURSOR client_cursor() const;
+  bool paint_background(HDC dc);
+  // Taskbar button state, sent again when the taskbar button is made anew.
+  void apply_taskbar_state();
+  void apply_backdrop();
 
   Win32Host& host_;
   WindowEvents& events_;
@@ -99,6 +126,15 @@ class Win32Window final : public NativeWindow {
   Win32Menu* menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   PhysicalSize last_size_;
+  // Controls the page drives; Win32 cannot read most of them back.
+  SizeLimits limits_;
+  CursorIcon cursor_icon_ = CursorIcon::default_icon;
+  std::optional<std::uint32_t> background_;
+  ProgressBar progress_{ProgressStatus::none, 0};
+  std::optional<RgbaImage> overlay_;
+  HICON overlay_icon_ = nullptr;
+  std::optional<UserAttention> attention_;
+  std::optional<Backdrop> backdrop_;
   // Flags kept by the window itself (Win32 has no state to read back).
   bool resizable_ = true, maximizable_ = true, minimizable_ = true, closable_ = true;
   bool decorated_ = true, shadow_ = true, always_on_top_ = false, always_on_bottom_ = false;
@@ -197,10 +233,15 @@ class Win32Host final : public Host, public SystemFacts {
   std::deque<std::function<void()>> jobs_;
   std::optional<int> exit_code_;
   bool wake_posted_ = false;
+  bool com_ready_ = false;
 };
 
 // The scale factor of a monitor (1.0 at 96 dots per inch).
 double monitor_scale(HMONITOR monitor);
+// A monitor's name, areas and scale, as the seam describes monitors.
+Monitor describe_monitor(HMONITOR monitor);
+// The system monitor with the position and size of `monitor`, or null.
+HMONITOR find_monitor(const Monitor& monitor);
 // RGBA pixels as a top-down 32-bit DIB section with premultiplied alpha (for
 // menu item bitmaps), or as an icon; null when the image is empty or broken.
 HBITMAP bitmap_from_rgba(const RgbaImage& image, bool premultiply);

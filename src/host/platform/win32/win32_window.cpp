@@ -75,6 +75,7 @@ Win32Window::~Win32Window() {
   }
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   if (icon_) DestroyIcon(icon_);
+  if (overlay_icon_) DestroyIcon(overlay_icon_);
   if (cursor_grab_) ClipCursor(nullptr);
 }
 
@@ -137,18 +138,22 @@ Expected<void, std::string> Win32Window::create(const WindowOptions& options) {
   }
   double scale = monitor_scale(monitor);
   dpi_ = static_cast<UINT>(std::lround(scale * 96.0));
-  auto physical = [scale](double w, double h) {
+  auto physical = [](double w, double h, double scale) {
     return PhysicalSize{static_cast<std::uint32_t>(std::max<LONG>(0, scaled(w, scale))),
                         static_cast<std::uint32_t>(std::max<LONG>(0, scaled(h, scale)))};
   };
-  if (options.min_width || options.min_height) {
-    min_size_ = physical(options.min_width.value_or(0), options.min_height.value_or(0));
-  }
-  if (options.max_width || options.max_height) {
-    // A side without a limit has none.
-    max_size_ = physical(options.max_width.value_or(1e7), options.max_height.value_or(1e7));
-  }
-  PhysicalSize inner = physical(options.width, options.height);
+  // The size limits, each side on its own, in this monitor's pixels.
+  auto take_limits = [&](double scale) {
+    auto side = [scale](const std::optional<double>& logical) -> std::optional<std::uint32_t> {
+      if (!logical) return std::nullopt;
+      return static_cast<std::uint32_t>(std::max<LONG>(0, scaled(*logical, scale)));
+    };
+    limits_ = {side(options.min_width), side(options.min_height), side(options.max_width),
+               side(options.max_height)};
+    apply_size_limits();
+  };
+  take_limits(scale);
+  PhysicalSize inner = physical(options.width, options.height, scale);
   if (min_size_) {
     inner.width = std::max(inner.width, min_size_->width);
     inner.height = std::max(inner.height, min_size_->height);
@@ -184,16 +189,8 @@ Expected<void, std::string> Win32Window::create(const WindowOptions& options) {
   if (real_dpi != dpi_) {
     double real_scale = real_dpi / 96.0;
     dpi_ = real_dpi;
-    auto rescale = [&](std::optional<PhysicalSize>& size, std::optional<double> w,
-                       std::optional<double> h, double none) {
-      if (size)
-        size = PhysicalSize{static_cast<std::uint32_t>(scaled(w.value_or(none), real_scale)),
-                            static_cast<std::uint32_t>(scaled(h.value_or(none), real_scale))};
-    };
-    rescale(min_size_, options.min_width, options.min_height, 0);
-    rescale(max_size_, options.max_width, options.max_height, 1e7);
-    set_inner_size(PhysicalSize{static_cast<std::uint32_t>(scaled(options.width, real_scale)),
-                                static_cast<std::uint32_t>(scaled(options.height, real_scale))});
+    take_limits(real_scale);
+    set_inner_size(physical(options.width, options.height, real_scale));
     if (options.center && !(options.x && options.y)) center();
   }
   if (!closable_) EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
@@ -279,20 +276,15 @@ void Win32Window::set_inner_size(PhysicalSize size) {
 }
 
 void Win32Window::set_min_inner_size(std::optional<PhysicalSize> size) {
-  min_size_ = size;
-  if (!hwnd_ || !size) return;
-  // The window grows to the new minimum at once.
-  PhysicalSize now = inner_size();
-  PhysicalSize wanted{std::max(now.width, size->width), std::max(now.height, size->height)};
-  if (!(wanted == now)) set_inner_size(wanted);
+  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
+  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
+  apply_size_limits();
 }
 
 void Win32Window::set_max_inner_size(std::optional<PhysicalSize> size) {
-  max_size_ = size;
-  if (!hwnd_ || !size) return;
-  PhysicalSize now = inner_size();
-  PhysicalSize wanted{std::min(now.width, size->width), std::min(now.height, size->height)};
-  if (!(wanted == now)) set_inner_size(wanted);
+  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
+  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
+  apply_size_limits();
 }
 
 void Win32Window::set_outer_position(PhysicalPosition position) {
@@ -490,9 +482,7 @@ void Win32Window::set_flag(WindowFlag flag, bool value) {
       {
         // Takes effect at once when the cursor is over the window.
         POINT point;
-        if (GetCursorPos(&point) && WindowFromPoint(point) == hwnd_) {
-          SetCursor(value ? LoadCursorW(nullptr, IDC_ARROW) : nullptr);
-        }
+        if (GetCursorPos(&point) && WindowFromPoint(point) == hwnd_) SetCursor(client_cursor());
       }
       break;
     case WindowFlag::IgnoreCursorEvents:
@@ -506,14 +496,14 @@ void Win32Window::set_flag(WindowFlag flag, bool value) {
   }
 }
 
-void Win32Window::enter_fullscreen() {
+void Win32Window::enter_fullscreen(HMONITOR monitor) {
   if (!hwnd_ || fullscreen_) return;
   restore_maximized_ = IsZoomed(hwnd_) != FALSE;
   if (restore_maximized_) ShowWindow(hwnd_, SW_RESTORE);
   GetWindowRect(hwnd_, &restore_rect_);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
-  GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info);
+  GetMonitorInfoW(monitor ? monitor : MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info);
   fullscreen_ = true;
   SetWindowLongPtrW(hwnd_, GWL_STYLE, frame_style());
   const RECT& r = info.rcMonitor;
@@ -646,6 +636,12 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND hwnd = hwnd_;
   // Handlers that report an event return right after it: the listener may
   // destroy the window, and with it this object.
+  static const UINT taskbar_button_created = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  if (message == taskbar_button_created && taskbar_button_created != 0) {
+    // A new taskbar button (Explorer restarted) starts blank.
+    apply_taskbar_state();
+    return 0;
+  }
   switch (message) {
     case WM_CLOSE:
       // Never closes by itself: the shell answers with destroy() or not at all.
@@ -699,10 +695,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!focusable_) return MA_NOACTIVATE;
       break;
     case WM_SETCURSOR:
-      if (!cursor_visible_ && LOWORD(lparam) == HTCLIENT) {
-        SetCursor(nullptr);
+      // Over the client area: the shape the page chose, or none when hidden.
+      if (LOWORD(lparam) == HTCLIENT && reinterpret_cast<HWND>(wparam) == hwnd) {
+        SetCursor(client_cursor());
         return TRUE;
       }
+      break;
+    case WM_ERASEBKGND:
+      if (paint_background(reinterpret_cast<HDC>(wparam))) return 1;
       break;
     case WM_WINDOWPOSCHANGING:
       if (always_on_bottom_) reinterpret_cast<WINDOWPOS*>(lparam)->hwndInsertAfter = HWND_BOTTOM;
