@@ -83,6 +83,7 @@ class Win32Window final : public NativeWindow {
   void set_backdrop(const std::optional<Backdrop>& backdrop) override;
   std::optional<Backdrop> backdrop() const override { return backdrop_; }
   void start_resize_dragging(ResizeDirection edge) override;
+  void show_about(const AboutDialog& about) override;
 
   HWND hwnd() const { return hwnd_; }
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
