@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe
-# and the unit tests (build-win/tests/quenora_tests.exe). With --test it then
-# runs the unit tests with CTest under Wine, in a Wine prefix of its own that
-# is removed afterwards.
+# Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe,
+# the unit tests (build-win/tests/quenora_tests.exe), the Windows host's tests
+# (build-win/tests/quenora_win32_tests.exe) and the page-script renderer. With
+# --test it then runs them with CTest under Wine, in a Wine prefix of its own
+# that is removed afterwards, and the program itself on a display of its own
+# (its screenshot: build-win/quenora-window.png).
 #
 #   bash scripts/build-windows.sh [--test]
 #
@@ -16,7 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
     -h | --help)
-      sed -n '2,10s/^# \{0,1\}//p' "$0"
+      sed -n '2,12s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -39,7 +41,9 @@ packages=(
   binutils-mingw-w64-x86-64
   nlohmann-json3-dev googletest
 )
-[ "$run_tests" = 1 ] && packages+=(wine64)
+# The tests: Wine; the program-window test's display, window tool and
+# screenshots; the Unicode data files the event-name table is checked against.
+[ "$run_tests" = 1 ] && packages+=(wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -81,8 +85,8 @@ cmake "${configure_args[@]}" >/dev/null
 echo "build-windows: configured in $(elapsed "$start")"
 
 start="$(now)"
-cmake --build "$build" -j"$jobs" --target quenora quenora_tests
-echo "build-windows: built $build/quenora.exe and the unit tests in $(elapsed "$start")"
+cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
+echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
 
 [ "$run_tests" = 1 ] || exit 0
 
@@ -109,6 +113,18 @@ start="$(now)"
 "$wine" wineboot --init >/dev/null 2>&1
 # Windows are made with the null graphics driver: no display needed, none used.
 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The display is scaled to 150 % (144 dots per inch), so the window tests see
+# logical pixels turned into physical ones; they check against this scale.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+export QUENORA_TEST_DISPLAY_SCALE=1.5
+# The desktop process started by wineboot chose its driver before the
+# settings above: start the server again so windows get the null driver.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p
+# Wine's background services start now, not inside a test: CTest would wait
+# for them, since they would hold its output pipe open.
+"$wine" wineboot >/dev/null 2>&1
 echo "build-windows: Wine prefix ready in $(elapsed "$start")"
 
 start="$(now)"

@@ -7,6 +7,8 @@
 
 #if defined(QUENORA_HOST_GTK)
 #include "host/platform/gtk/gtk_host.hpp"
+#elif defined(QUENORA_HOST_WIN32)
+#include "host/platform/win32/win32_host.hpp"
 #else
 #include "host/platform/headless/headless_host.hpp"
 #endif
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     std::_Exit(101);
   }
+#elif defined(QUENORA_HOST_WIN32)
+  (void)argc;
+  (void)argv;
+  // The host reads the command line itself, in UTF-16.
+  auto host = std::make_unique<quenora::host::win32::Win32Host>();
 #else
   (void)argc;
   (void)argv;

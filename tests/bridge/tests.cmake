@@ -1,13 +1,24 @@
 # Page-script tests: a small renderer writes the scripts exactly as the shell
-# installs them, then Node.js runs them against a stub window. The scripts are
-# the same text on every platform, so a cross build leaves them to the native
-# one.
-if(CMAKE_CROSSCOMPILING)
+# installs them, then Node.js runs them against a stub window. A cross build
+# runs its own renderer through the emulator (Wine), so the scripts checked
+# are the ones the Windows program renders.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
 
 add_executable(render_page_scripts ${CMAKE_CURRENT_LIST_DIR}/scripts/render_page_scripts.cpp)
 target_link_libraries(render_page_scripts PRIVATE quenora_core)
+set(QUENORA_RENDERER $<TARGET_FILE:render_page_scripts>)
+if(CMAKE_CROSSCOMPILING)
+  # Node.js starts the renderer itself for the generated event scripts: it
+  # gets a launcher that goes through the emulator.
+  set(QUENORA_RENDERER ${CMAKE_BINARY_DIR}/render_page_scripts.sh)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
+  file(GENERATE OUTPUT ${QUENORA_RENDERER}
+       CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$<TARGET_FILE:render_page_scripts>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                        WORLD_EXECUTE)
+endif()
 
 find_program(QUENORA_NODE node)
 if(QUENORA_NODE)
@@ -25,7 +36,7 @@ if(QUENORA_NODE)
            WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/scripts)
   set_tests_properties(page_scripts PROPERTIES
     FIXTURES_REQUIRED page_scripts_rendered
-    ENVIRONMENT "QUENORA_PAGE_SCRIPTS_DIR=${QUENORA_PAGE_SCRIPTS_OUT};QUENORA_RENDER_PAGE_SCRIPTS=$<TARGET_FILE:render_page_scripts>")
+    ENVIRONMENT "QUENORA_PAGE_SCRIPTS_DIR=${QUENORA_PAGE_SCRIPTS_OUT};QUENORA_RENDER_PAGE_SCRIPTS=${QUENORA_RENDERER}")
 else()
   message(WARNING "node not found: the page-script tests are not registered")
 endif()

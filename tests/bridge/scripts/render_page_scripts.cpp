@@ -24,6 +24,16 @@
 #include "bridge/init_scripts.hpp"
 #include "support/json.hpp"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+
+#include "support/utf16.hpp"
+#endif
+
 namespace fs = std::filesystem;
 using namespace quenora;
 using namespace quenora::bridge;
@@ -74,11 +84,31 @@ int render_all(const fs::path& dir) {
 
 std::uint32_t to_u32(const std::string& s) { return static_cast<std::uint32_t>(std::stoul(s)); }
 
+// The arguments as UTF-8. Windows hands `argv` over in the ANSI code page,
+// where an event name such as "другое" loses its letters; its UTF-16 command
+// line keeps them.
+std::vector<std::string> arguments(int argc, char** argv) {
+#if defined(_WIN32)
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) args.push_back(utf8_from_wide(wide[i]));
+  LocalFree(wide);
+  // Scripts go out byte for byte, without line ends turned into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return args;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = arguments(argc, argv);
     if (args.size() == 1) return render_all(args[0]);
     if (args.size() == 6 && args[0] == "listen") {
       std::cout << listen_script(args[1], args[2], to_u32(args[3]), args[4], to_u32(args[5]));

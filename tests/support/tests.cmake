@@ -1,0 +1,20 @@
+# The event-name rule's table of alphanumeric code points is committed; this
+# checks that it is still what the generator makes from the Unicode data
+# files installed here (Debian: unicode-data), so every build, on every
+# platform, uses the one Unicode version the table names.
+set(QUENORA_UCD_DIR /usr/share/unicode CACHE PATH "Unicode Character Database files")
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND AND EXISTS ${QUENORA_UCD_DIR}/UnicodeData.txt
+   AND EXISTS ${QUENORA_UCD_DIR}/DerivedCoreProperties.txt)
+  set(generated ${CMAKE_BINARY_DIR}/generated/unicode_alnum_table.inc)
+  add_test(NAME unicode_alnum_table_generate
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/gen_unicode_alnum.py
+                   ${QUENORA_UCD_DIR} ${generated})
+  set_tests_properties(unicode_alnum_table_generate PROPERTIES FIXTURES_SETUP unicode_table)
+  add_test(NAME unicode_alnum_table_current
+           COMMAND ${CMAKE_COMMAND} -E compare_files ${generated}
+                   ${CMAKE_SOURCE_DIR}/src/support/unicode_alnum_table.inc)
+  set_tests_properties(unicode_alnum_table_current PROPERTIES FIXTURES_REQUIRED unicode_table)
+else()
+  message(STATUS "Unicode data files not found in ${QUENORA_UCD_DIR}: the table check is not registered")
+endif()

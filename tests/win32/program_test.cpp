@@ -1,0 +1,126 @@
+// quenora.exe on the Windows host: start-up makes the main window, cannot
+// give it its web view (Wine has no WebView2 runtime: the program says so in
+// its "Error" dialog) and ends with 101 and the fatal text on standard error.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+// After windows.h:
+#include <commctrl.h>
+
+#include <string>
+
+#include "host/platform/win32/win32_webview.hpp"
+#include "support/utf16.hpp"
+
+namespace quenora {
+namespace {
+
+struct Outcome {
+  DWORD code = 0;
+  std::string error_output;
+};
+
+struct Dialog {
+  HWND hwnd;
+  DWORD process;
+};
+
+BOOL CALLBACK find_dialog(HWND hwnd, LPARAM data) {
+  auto* wanted = reinterpret_cast<Dialog*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(hwnd, &process);
+  wchar_t class_name[16] = {};
+  GetClassNameW(hwnd, class_name, 16);
+  if (process != wanted->process || lstrcmpW(class_name, L"#32770") != 0) return TRUE;
+  wanted->hwnd = hwnd;
+  return FALSE;
+}
+
+// Closes the program's missing-runtime dialog with its OK button once it
+// appears; false when the program ends first or the deadline passes.
+bool close_runtime_dialog(const PROCESS_INFORMATION& process) {
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (GetTickCount64() < deadline) {
+    Dialog dialog{nullptr, process.dwProcessId};
+    EnumWindows(&find_dialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog.hwnd) {
+      wchar_t title[32] = {};
+      GetWindowTextW(dialog.hwnd, title, 32);
+      EXPECT_STREQ(title, L"Error");
+      HWND owner = GetWindow(dialog.hwnd, GW_OWNER);
+      wchar_t owner_title[32] = {};
+      if (owner) GetWindowTextW(owner, owner_title, 32);
+      EXPECT_STREQ(owner_title, L"Quenora") << "the dialog belongs to the main window";
+      SendMessageW(dialog.hwnd, TDM_CLICK_BUTTON, IDOK, 0);
+      return true;
+    }
+    // Waits a little for the dialog, and not at all once the program ends.
+    if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) return false;
+  }
+  return false;
+}
+
+// Runs the program with its standard error in a pipe, closing its
+// missing-runtime dialog when there is one; fails the test when it does not
+// end within the deadline.
+Outcome run_program(const std::wstring& arguments) {
+  Outcome outcome;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
+    ADD_FAILURE() << "CreatePipe failed";
+    return outcome;
+  }
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  std::wstring command = L"\"" + wide_from_utf8(QUENORA_PROGRAM_FILE) + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                nullptr, &startup, &process);
+  CloseHandle(write_end);
+  if (!started) {
+    CloseHandle(read_end);
+    ADD_FAILURE() << "cannot start " << QUENORA_PROGRAM_FILE << " (error " << GetLastError() << ")";
+    return outcome;
+  }
+  if (!host::win32::webview2_runtime_available()) {
+    EXPECT_TRUE(close_runtime_dialog(process)) << "no WebView2 runtime: the dialog says so";
+  }
+  // The text is short: it fits the pipe, so the program never waits on it.
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    ADD_FAILURE() << "the program did not end";
+  }
+  char buffer[4096];
+  DWORD available = 0, got = 0;
+  while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+         ReadFile(read_end, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+    outcome.error_output.append(buffer, got);
+  }
+  CloseHandle(read_end);
+  GetExitCodeProcess(process.hProcess, &outcome.code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return outcome;
+}
+
+TEST(Win32Program, EndsWith101WhenItCannotMakeItsWebView) {
+  for (const wchar_t* arguments : {L"", L"--any \"argument ñ\""}) {
+    Outcome outcome = run_program(arguments);
+    EXPECT_EQ(outcome.code, 101u);
+    const std::string& text = outcome.error_output;
+    EXPECT_EQ(text.rfind("Failed to setup app: ", 0), 0u) << text;
+    const char* reason = host::win32::webview2_runtime_available()
+                             ? "failed to create webview: the WebView2 web view is not built yet"
+                             : "failed to create webview: the WebView2 Runtime is not installed";
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace quenora

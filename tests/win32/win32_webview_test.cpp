@@ -1,0 +1,170 @@
+// The Windows web view's first step: finding a WebView2 runtime, and the
+// dialog that tells the user when there is none.
+#include "host/platform/win32/win32_webview.hpp"
+
+// After windows.h:
+#include <commctrl.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "host/platform/win32/webview2_abi.hpp"
+#include "support/utf16.hpp"
+#include "win32/win32_test_support.hpp"
+
+namespace quenora::host::win32::testing {
+namespace {
+
+constexpr wchar_t kFolderVariable[] = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+
+// Tests that write the current user's runtime record start from a system
+// without any runtime (Wine has none) and leave none behind.
+class RuntimeRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(kFolderVariable, nullptr);
+    if (webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is installed here";
+  }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, webview2::runtime::kClientsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, webview2::runtime::kClientsKey);
+    SetEnvironmentVariableW(kFolderVariable, nullptr);
+  }
+  void record_version(const wchar_t* version) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, webview2::runtime::kClientsKey, 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (version) {
+      RegSetValueExW(key, webview2::runtime::kInstalledVersionValue, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(version),
+                     static_cast<DWORD>((lstrlenW(version) + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(RuntimeRecord, InstalledVersionOfTheUserDecides) {
+  struct Case {
+    const wchar_t* version;  // nullptr: the key without the value
+    bool available;
+  };
+  const Case cases[] = {
+      {nullptr, false},
+      {L"", false},
+      {L"0.0.0.0", false},
+      {L"131.0.2903.70", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version ? utf8_from_wide(c.version) : "no value");
+    RegDeleteTreeW(HKEY_CURRENT_USER, webview2::runtime::kClientsKey);
+    record_version(c.version);
+    EXPECT_EQ(webview2_runtime_available(), c.available);
+  }
+}
+
+TEST_F(RuntimeRecord, PrivateRuntimeFolderCountsOnlyWithItsClientLibrary) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring folder = std::wstring(temp) + L"quenora-runtime-ñ";
+  const std::wstring library = folder + L"\\" + webview2::runtime::kClientDllRelativePath;
+  const std::wstring library_folder = library.substr(0, library.rfind(L'\\'));
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"\\EBWebView").c_str(), nullptr);
+  CreateDirectoryW(library_folder.c_str(), nullptr);
+
+  SetEnvironmentVariableW(kFolderVariable, folder.c_str());
+  EXPECT_FALSE(webview2_runtime_available()) << "an empty folder holds no runtime";
+  HANDLE file = CreateFileW(library.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_TRUE(webview2_runtime_available());
+  SetEnvironmentVariableW(kFolderVariable, (folder + L"\\").c_str());
+  EXPECT_TRUE(webview2_runtime_available()) << "with a trailing backslash";
+
+  DeleteFileW(library.c_str());
+  RemoveDirectoryW(library_folder.c_str());
+  RemoveDirectoryW((folder + L"\\EBWebView").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+struct NoWebViewEvents : WebViewEvents {
+  void message_posted(std::string, std::string) override {}
+  void scheme_request(std::string, HttpRequest, HttpResponder) override {}
+  bool navigation_starting(const std::string&) override { return true; }
+  void document_started(const std::string&) override {}
+  void process_failed(const std::string&) override {}
+  void closed_by_script() override {}
+  void fullscreen_element_changed(bool) override {}
+};
+
+struct SeenDialog {
+  HWND owner = nullptr;
+  HWND hwnd = nullptr;
+  std::wstring title;
+  bool says_why = false;
+};
+
+BOOL CALLBACK read_child_text(HWND child, LPARAM data) {
+  auto* seen = reinterpret_cast<SeenDialog*>(data);
+  wchar_t text[512] = {};
+  GetWindowTextW(child, text, 512);
+  if (std::wstring(text).find(L"Could not find the WebView2 Runtime.") != std::wstring::npos)
+    seen->says_why = true;
+  return TRUE;
+}
+
+BOOL CALLBACK find_owned_dialog(HWND hwnd, LPARAM data) {
+  auto* seen = reinterpret_cast<SeenDialog*>(data);
+  wchar_t class_name[16] = {};
+  GetClassNameW(hwnd, class_name, 16);
+  if (GetWindow(hwnd, GW_OWNER) != seen->owner || lstrcmpW(class_name, L"#32770") != 0) return TRUE;
+  seen->hwnd = hwnd;
+  return FALSE;
+}
+
+TEST_F(Win32HostTest, WithoutARuntimeTheWindowShowsWhyAndGetsNoWebView) {
+  SetEnvironmentVariableW(kFolderVariable, nullptr);
+  if (webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is installed here";
+  WindowOptions options;
+  options.title = "Quenora";
+  auto window = make_window(options);
+  ASSERT_TRUE(window);
+
+  // The dialog is modal on this thread: another one reads and closes it.
+  SeenDialog seen;
+  seen.owner = window->hwnd();
+  std::atomic<bool> done{false};
+  std::thread closer([&] {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!done && GetTickCount64() < deadline) {
+      EnumWindows(&find_owned_dialog, reinterpret_cast<LPARAM>(&seen));
+      if (seen.hwnd) {
+        wchar_t title[32] = {};
+        GetWindowTextW(seen.hwnd, title, 32);
+        seen.title = title;
+        EnumChildWindows(seen.hwnd, &read_child_text, reinterpret_cast<LPARAM>(&seen));
+        SendMessageW(seen.hwnd, TDM_CLICK_BUTTON, IDOK, 0);
+        // A plain message box, where task dialogs are missing, takes IDOK.
+        if (IsWindow(seen.hwnd)) PostMessageW(seen.hwnd, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  NoWebViewEvents webview_events;
+  auto made = window->create_webview(WebViewOptions{}, webview_events);
+  done = true;
+  closer.join();
+
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), "the WebView2 Runtime is not installed");
+  ASSERT_NE(seen.hwnd, nullptr) << "no dialog owned by the window";
+  EXPECT_EQ(seen.title, L"Error");
+  EXPECT_TRUE(seen.says_why);
+  EXPECT_TRUE(IsWindow(window->hwnd())) << "the window stays; the shell decides its fate";
+}
+
+}  // namespace
+}  // namespace quenora::host::win32::testing

@@ -1,0 +1,284 @@
+// Windows of the Windows host: sizes in logical pixels times the monitor's
+// scale, limits, centring, flags, full screen, the theme, the close
+// handshake and the menu bar that leaves the client area alone.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "support/utf16.hpp"
+#include "win32/win32_test_support.hpp"
+
+namespace quenora::host::win32::testing {
+namespace {
+
+std::uint32_t scaled(double logical, double scale) {
+  return static_cast<std::uint32_t>(std::lround(logical * scale));
+}
+
+WindowOptions plain(double width = 400, double height = 300) {
+  WindowOptions options;
+  options.label = "main";
+  options.title = "Quenora";
+  options.width = width;
+  options.height = height;
+  options.focus = false;
+  return options;
+}
+
+TEST_F(Win32HostTest, ClientAreaIsTheLogicalSizeTimesTheMonitorScale) {
+  auto window = make_window(plain(400, 300));
+  ASSERT_TRUE(window);
+  const double scale = window->scale_factor();
+  HMONITOR monitor = MonitorFromWindow(window->hwnd(), MONITOR_DEFAULTTONEAREST);
+  EXPECT_DOUBLE_EQ(scale, monitor_scale(monitor));
+  // The scale the test run set the display to, when it says so.
+  if (const char* expected = std::getenv("QUENORA_TEST_DISPLAY_SCALE")) {
+    EXPECT_DOUBLE_EQ(scale, std::atof(expected));
+  }
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(400, scale), scaled(300, scale)}));
+  // The frame lies around the client area.
+  PhysicalSize outer = window->outer_size();
+  EXPECT_GT(outer.width, window->inner_size().width);
+  EXPECT_GT(outer.height, window->inner_size().height);
+  PhysicalPosition inner_at = window->inner_position(), outer_at = window->outer_position();
+  EXPECT_GT(inner_at.x, outer_at.x);
+  EXPECT_GT(inner_at.y, outer_at.y);
+}
+
+TEST_F(Win32HostTest, MinimumAndMaximumSizesHoldAgainstResizing) {
+  WindowOptions options = plain(300, 300);
+  options.min_width = 200;
+  options.min_height = 250;
+  options.max_width = 500;
+  auto window = make_window(options);
+  ASSERT_TRUE(window);
+  const double scale = window->scale_factor();
+  const PhysicalSize minimum{scaled(200, scale), scaled(250, scale)};
+  ASSERT_EQ(window->min_inner_size(), minimum);
+
+  // The system asks the window for its limits whenever its size changes.
+  window->set_inner_size({10, 10});
+  EXPECT_EQ(window->inner_size(), minimum);
+  window->set_inner_size({5000, 500});
+  EXPECT_EQ(window->inner_size().width, scaled(500, scale));
+  EXPECT_EQ(window->inner_size().height, 500u);  // no limit on that side
+
+  window->set_min_inner_size(std::nullopt);
+  window->set_max_inner_size(std::nullopt);
+  window->set_inner_size({200, 150});
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{200, 150}));
+}
+
+TEST_F(Win32HostTest, SizeBelowTheMinimumOpensAtTheMinimum) {
+  WindowOptions options = plain(100, 100);
+  options.min_width = 300;
+  options.min_height = 400;
+  auto window = make_window(options);
+  ASSERT_TRUE(window);
+  const double scale = window->scale_factor();
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(300, scale), scaled(400, scale)}));
+}
+
+TEST_F(Win32HostTest, CentredWindowSitsInTheMiddleOfTheWorkArea) {
+  WindowOptions options = plain(300, 200);
+  options.center = true;
+  auto window = make_window(options);
+  ASSERT_TRUE(window);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window->hwnd(), MONITOR_DEFAULTTONEAREST), &info));
+  const RECT& work = info.rcWork;
+  PhysicalPosition at = window->outer_position();
+  PhysicalSize outer = window->outer_size();
+  EXPECT_NEAR(at.x - work.left, work.right - (at.x + static_cast<LONG>(outer.width)), 1);
+  EXPECT_NEAR(at.y - work.top, work.bottom - (at.y + static_cast<LONG>(outer.height)), 1);
+
+  // And again after it was moved away.
+  window->set_outer_position({work.left + 3, work.top + 5});
+  EXPECT_EQ(window->outer_position(), (PhysicalPosition{work.left + 3, work.top + 5}));
+  window->center();
+  EXPECT_EQ(window->outer_position(), at);
+}
+
+TEST_F(Win32HostTest, TitleKeepsEveryCharacter) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->title(), "Quenora");
+  const std::string title = "Ñandutí – 漢字 🚀";
+  window->set_title(title);
+  EXPECT_EQ(window->title(), title);
+  wchar_t native[64] = {};
+  GetWindowTextW(window->hwnd(), native, 64);
+  EXPECT_EQ(utf8_from_wide(native), title);
+}
+
+TEST_F(Win32HostTest, FlagsAreAppliedAndReadBack) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  struct Case {
+    WindowFlag flag;
+    bool initially;
+  };
+  const Case cases[] = {
+      {WindowFlag::Visible, true},
+      {WindowFlag::Maximized, false},
+      {WindowFlag::Minimized, false},
+      {WindowFlag::Fullscreen, false},
+      {WindowFlag::Resizable, true},
+      {WindowFlag::Maximizable, true},
+      {WindowFlag::Minimizable, true},
+      {WindowFlag::Closable, true},
+      {WindowFlag::Decorated, true},
+      {WindowFlag::Shadow, true},
+      {WindowFlag::AlwaysOnTop, false},
+      {WindowFlag::AlwaysOnBottom, false},
+      {WindowFlag::Focusable, true},
+      {WindowFlag::Enabled, true},
+      {WindowFlag::CursorGrab, false},
+      {WindowFlag::CursorVisible, true},
+      {WindowFlag::IgnoreCursorEvents, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.flag));
+    ASSERT_TRUE(window->supports(c.flag));
+    EXPECT_EQ(window->flag(c.flag), c.initially);
+    window->set_flag(c.flag, !c.initially);
+    EXPECT_EQ(window->flag(c.flag), !c.initially);
+    window->set_flag(c.flag, c.initially);
+    EXPECT_EQ(window->flag(c.flag), c.initially);
+  }
+  EXPECT_FALSE(window->supports(WindowFlag::VisibleOnAllWorkspaces));
+  EXPECT_FALSE(window->supports(WindowFlag::SkipTaskbar));
+}
+
+TEST_F(Win32HostTest, FrameFlagsChangeTheWindowStyleButNotTheClientArea) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  const PhysicalSize inner = window->inner_size();
+  auto style = [&] { return GetWindowLongPtrW(window->hwnd(), GWL_STYLE); };
+  EXPECT_TRUE(style() & WS_THICKFRAME);
+  window->set_flag(WindowFlag::Resizable, false);
+  EXPECT_FALSE(style() & WS_THICKFRAME);
+  window->set_flag(WindowFlag::Maximizable, false);
+  EXPECT_FALSE(style() & WS_MAXIMIZEBOX);
+  window->set_flag(WindowFlag::Decorated, false);
+  EXPECT_FALSE(style() & WS_CAPTION);
+  EXPECT_EQ(window->inner_size(), inner);
+  window->set_flag(WindowFlag::Decorated, true);
+  EXPECT_TRUE(style() & WS_CAPTION);
+  EXPECT_EQ(window->inner_size(), inner);
+  window->set_flag(WindowFlag::AlwaysOnTop, true);
+  EXPECT_TRUE(GetWindowLongPtrW(window->hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(Win32HostTest, FullScreenCoversTheMonitorAndLeavingRestoresTheWindow) {
+  auto window = make_window(plain(300, 200));
+  ASSERT_TRUE(window);
+  RECT before;
+  GetWindowRect(window->hwnd(), &before);
+  window->set_flag(WindowFlag::Fullscreen, true);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(window->hwnd(), MONITOR_DEFAULTTONEAREST), &info);
+  const RECT& screen = info.rcMonitor;
+  EXPECT_EQ(window->outer_position(), (PhysicalPosition{screen.left, screen.top}));
+  EXPECT_EQ(window->inner_size(),
+            (PhysicalSize{static_cast<std::uint32_t>(screen.right - screen.left),
+                          static_cast<std::uint32_t>(screen.bottom - screen.top)}));
+  window->set_flag(WindowFlag::Fullscreen, false);
+  RECT after;
+  GetWindowRect(window->hwnd(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+  EXPECT_TRUE(GetWindowLongPtrW(window->hwnd(), GWL_STYLE) & WS_CAPTION);
+}
+
+TEST_F(Win32HostTest, ResizeReportsTheNewClientSize) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  events.sizes.clear();
+  window->set_inner_size({321, 234});
+  ASSERT_FALSE(events.sizes.empty());
+  EXPECT_EQ(events.sizes.back(), (PhysicalSize{321, 234}));
+  events.moves.clear();
+  PhysicalPosition at = window->outer_position();
+  window->set_outer_position({at.x + 10, at.y + 20});
+  ASSERT_FALSE(events.moves.empty());
+  EXPECT_EQ(events.moves.back(), (PhysicalPosition{at.x + 10, at.y + 20}));
+}
+
+TEST_F(Win32HostTest, CloseRequestReachesTheListenerAndTheWindowStaysUntilDestroyed) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  HWND hwnd = window->hwnd();
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(events.close_requests, 1);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(events.destroyed_count, 0);
+
+  // The close button of the system menu goes the same way.
+  SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(events.close_requests, 2);
+  EXPECT_TRUE(IsWindow(hwnd));
+
+  window->destroy();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(events.destroyed_count, 1);
+  EXPECT_EQ(window->hwnd(), nullptr);
+  // A window that is gone answers quietly.
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{0, 0}));
+  window->set_title("gone");
+  EXPECT_EQ(events.close_requests, 2);
+}
+
+TEST_F(Win32HostTest, CloseRequestAnsweredWithDestroyEndsTheWindow) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  events.close_with = window.get();
+  HWND hwnd = window->hwnd();
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host.pump_until([&] { return events.destroyed_count == 1; }, 5000));
+  EXPECT_EQ(events.close_requests, 1);
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(Win32HostTest, DroppingTheWindowObjectRemovesTheWindowWithoutEvents) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  HWND hwnd = window->hwnd();
+  window.reset();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(events.destroyed_count, 0);
+}
+
+TEST_F(Win32HostTest, ThemeFollowsTheSystemUntilTheWindowHasItsOwn) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->theme(), system_theme());
+  const wchar_t* area = L"ImmersiveColorSet";
+  SendMessageW(window->hwnd(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area));
+  EXPECT_THAT(events.themes, ::testing::ElementsAre(system_theme()));
+
+  window->set_theme(Theme::Dark);
+  EXPECT_EQ(window->theme(), Theme::Dark);
+  SendMessageW(window->hwnd(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area));
+  EXPECT_EQ(events.themes.size(), 1u);  // its own theme does not follow the system
+  window->set_theme(std::nullopt);
+  EXPECT_EQ(window->theme(), system_theme());
+}
+
+TEST_F(Win32HostTest, IconIsSetFromRgbaPixels) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  RgbaImage image{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 0x80)};
+  window->set_icon(image);
+  EXPECT_NE(SendMessageW(window->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+  window->set_icon(std::nullopt);
+  EXPECT_EQ(SendMessageW(window->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+  // A broken image is no icon, and no crash.
+  window->set_icon(RgbaImage{16, 16, std::vector<std::uint8_t>(10)});
+  EXPECT_EQ(SendMessageW(window->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+}
+
+}  // namespace
+}  // namespace quenora::host::win32::testing
