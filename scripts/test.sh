@@ -57,8 +57,8 @@ step ctest bash -c 'cd "$1" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHo
 step gtk-host bash -c 'cd "$1" && ctest --output-on-failure -R "^GtkHostTest\." --repeat until-pass:2' gtk-host "$build"
 # The page's decoders under libFuzzer, each for a short while from its corpus.
 step fuzz bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"
-# The headless tests again, built with thread checks.
-step sanitizers bash scripts/test-sanitizers.sh thread
+# The headless tests again, built with address+undefined and with thread checks.
+step sanitizers bash scripts/test-sanitizers.sh address,undefined thread
 # The Windows program, cross-built with mingw-w64: the unit suite, the Windows
 # host's tests and the program's own window run under Wine (the script
 # installs what it needs).
