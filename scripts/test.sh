@@ -51,10 +51,9 @@ step() {
 }
 
 step ctest bash -c 'cd "$1" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHostTest\."' ctest "$build"
-# The GTK host's own window-and-page tests still get a second chance: one of
-# them (SchemeRequestsCarryTheRequestAndAnswersReachThePage) has timed out
-# about once in twenty runs of the suite and its cause is not found yet.
-step gtk-host bash -c 'cd "$1" && ctest --output-on-failure -R "^GtkHostTest\." --repeat until-pass:2' gtk-host "$build"
+# The GTK host's own window-and-page tests, one at a time: each drives the
+# one real browser engine of its process.
+step gtk-host bash -c 'cd "$1" && ctest --output-on-failure -R "^GtkHostTest\."' gtk-host "$build"
 # The page's decoders under libFuzzer, each for a short while from its corpus.
 step fuzz bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"
 # The headless tests again, built with address+undefined and with thread checks.
