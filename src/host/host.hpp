@@ -87,6 +87,13 @@ struct WebViewOptions {
   // A profile folder of its own (relative: below the user's data folder).
   std::optional<std::string> data_directory;
   std::optional<std::string> proxy_url;
+  // Engine options that only some engines have (WebView2's): browser
+  // arguments replacing the shell's own, extensions, overlay scroll bars
+  // and form autofill.
+  std::optional<std::string> additional_browser_args;
+  bool browser_extensions = false;
+  bool overlay_scroll_bars = false;
+  bool general_autofill = true;
 };
 
 // ---------------------------------------------------------------------------

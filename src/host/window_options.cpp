@@ -58,6 +58,10 @@ WebViewOptions webview_options(const app::WindowConfig& record) {
   o.incognito = record.incognito;
   o.data_directory = record.data_directory;
   if (record.proxy_url) o.proxy_url = record.proxy_url->serialize();
+  o.additional_browser_args = record.additional_browser_args;
+  o.browser_extensions = record.browser_extensions_enabled;
+  o.overlay_scroll_bars = record.scroll_bar_style == app::ScrollBarStyle::fluent_overlay;
+  o.general_autofill = record.general_autofill_enabled;
   return o;
 }
 

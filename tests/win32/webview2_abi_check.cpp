@@ -322,6 +322,7 @@ CHECK_METHOD(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27,
              (LPCWSTR, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*));
 CHECK_METHOD(ICoreWebView2, ExecuteScript, 29,
              (LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*));
+CHECK_METHOD(ICoreWebView2, Reload, 31, ());
 CHECK_METHOD(ICoreWebView2, add_WebMessageReceived, 34,
              (ICoreWebView2WebMessageReceivedEventHandler*, EventRegistrationToken*));
 CHECK_METHOD(ICoreWebView2, add_NewWindowRequested, 44,
@@ -443,10 +444,10 @@ CHECK_HANDLER(ICoreWebView2ClearBrowsingDataCompletedHandler, (HRESULT));
 
 // A placeholder slot holds its place but cannot be called.
 template <class T>
-concept can_reload = requires(T* view) {
-  view->Reload();
+concept can_stop = requires(T* view) {
+  view->Stop();
 };
-static_assert(!can_reload<ICoreWebView2>);
+static_assert(!can_stop<ICoreWebView2>);
 
 // ---------------------------------------------------------------------------
 // Values passed by value across the boundary.

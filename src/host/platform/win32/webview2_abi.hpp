@@ -582,7 +582,7 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   R(RemoveScriptToExecuteOnDocumentCreated)                                                     \
   M(ExecuteScript, (LPCWSTR java_script, ICoreWebView2ExecuteScriptCompletedHandler * handler)) \
   R(CapturePreview)                                                                             \
-  R(Reload)                                                                                     \
+  M(Reload, ())                                                                                 \
   R(PostWebMessageAsJson)                                                                       \
   R(PostWebMessageAsString)                                                                     \
   M(add_WebMessageReceived,                                                                     \

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "host/platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
@@ -87,6 +88,8 @@ Win32Host::Win32Host() : main_thread_(std::this_thread::get_id()) {
 }
 
 Win32Host::~Win32Host() {
+  // WebView2 objects go before COM does.
+  webview2_.reset();
   if (queue_window_) {
     SetWindowLongPtrW(queue_window_, GWLP_USERDATA, 0);
     DestroyWindow(queue_window_);
@@ -184,6 +187,11 @@ void Win32Host::exit(int code) {
 std::optional<int> Win32Host::exit_code() const {
   std::lock_guard lock(mutex_);
   return exit_code_;
+}
+
+WebView2Contexts& Win32Host::webview2() {
+  if (!webview2_) webview2_ = std::make_unique<WebView2Contexts>(webview2::installed_runtime());
+  return *webview2_;
 }
 
 bool Win32Host::is_main_thread() const { return std::this_thread::get_id() == main_thread_; }

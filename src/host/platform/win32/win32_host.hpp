@@ -29,6 +29,8 @@ namespace quenora::host::win32 {
 
 class Win32Host;
 class Win32Menu;
+class Win32WebView;
+class WebView2Contexts;
 
 // The window property that leads from a top-level HWND to its Win32Window.
 inline constexpr wchar_t kWindowProperty[] = L"QuenoraWindow";
@@ -96,6 +98,7 @@ class Win32Window final : public NativeWindow {
  private:
   friend class Win32Host;
   friend class Win32Menu;
+  friend class Win32WebView;
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   DWORD frame_style() const;
   DWORD frame_ex_style() const;
@@ -144,6 +147,8 @@ class Win32Window final : public NativeWindow {
   // What full screen replaced.
   RECT restore_rect_{};
   bool restore_maximized_ = false;
+  // The window's web views, which follow its client area.
+  std::vector<Win32WebView*> webviews_;
   bool reporting_ = false;   // made: events are reported
   bool destroying_ = false;  // our destructor runs: report no more events
   bool quiet() const { return destroying_ || !reporting_; }
@@ -221,6 +226,9 @@ class Win32Host final : public Host, public SystemFacts {
   bool pump_until(const std::function<bool()>& done, DWORD timeout_ms);
   // The exit code given to `exit`, if any.
   std::optional<int> exit_code() const;
+  // The WebView2 environments of this thread's web views and where they
+  // come from (the installed runtime unless a test says otherwise).
+  WebView2Contexts& webview2();
 
  private:
   friend class Win32Window;
@@ -235,6 +243,7 @@ class Win32Host final : public Host, public SystemFacts {
   std::optional<int> exit_code_;
   bool wake_posted_ = false;
   bool com_ready_ = false;
+  std::unique_ptr<WebView2Contexts> webview2_;
 };
 
 // The scale factor of a monitor (1.0 at 96 dots per inch).

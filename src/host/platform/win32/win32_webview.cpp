@@ -1,48 +1,32 @@
-// The window's web view. The WebView2 web view itself is not built yet; what
-// exists is the check that comes first on every system: whether a WebView2
-// runtime is installed at all, and the dialog that tells the user when it is
-// not. Either way no web view is made, so window creation fails and start-up
-// ends with its fatal report.
+// The window's web view: a WebView2 controller in a child window of ours.
+// Creation first checks that a runtime is there at all (and tells the user
+// when it is not), then makes the environment, the controller and the core
+// web view's settings, handlers, request filters and page scripts, running
+// the message loop while WebView2 works, and finally starts the first
+// navigation.
 #include "host/platform/win32/win32_webview.hpp"
 
 // After windows.h:
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "host/platform/win32/webview2_abi.hpp"
+#include <atomic>
+#include <cstdio>
+
+#include "host/platform/win32/webview2_callbacks.hpp"
+#include "host/platform/win32/webview2_mapping.hpp"
+#include "host/platform/win32/webview2_requests.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
+
+using namespace webview2;
+
 namespace {
 
 // Where the user gets the runtime: the public download page.
 constexpr wchar_t kRuntimeDownloadPage[] =
     L"https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
-
-// The installed version recorded under `root` (opened with `access`), or an
-// empty text.
-std::wstring installed_version(HKEY root, REGSAM access) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, webview2::runtime::kClientsKey, 0, access, &key) != ERROR_SUCCESS) {
-    return {};
-  }
-  wchar_t value[128] = {};
-  DWORD size = sizeof(value);
-  LSTATUS status = RegGetValueW(key, nullptr, webview2::runtime::kInstalledVersionValue,
-                                RRF_RT_REG_SZ, nullptr, value, &size);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS ? std::wstring(value) : std::wstring();
-}
-
-// Missing, empty and "0.0.0.0" all mean that no runtime is installed.
-bool is_installed_version(const std::wstring& version) {
-  return !version.empty() && version != L"0.0.0.0";
-}
-
-bool file_exists(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Opens a link of the dialog with the system's handler for links.
 HRESULT CALLBACK dialog_callback(HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) {
@@ -53,24 +37,26 @@ HRESULT CALLBACK dialog_callback(HWND, UINT notification, WPARAM, LPARAM lparam,
   return S_OK;
 }
 
+// The first script of every document: the page's message channel as
+// `window.ipc.postMessage`, over WebView2's own.
+constexpr wchar_t kMessageShim[] =
+    L"Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
+    L"window.chrome.webview.postMessage(s) }) });";
+
+constexpr wchar_t kHostWindowClass[] = L"QuenoraWebViewHost";
+
+std::string hresult_text(const char* step, HRESULT result) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "%s failed with HRESULT 0x%08lX", step,
+                static_cast<unsigned long>(result));
+  return text;
+}
+
+std::string utf8_of(LPWSTR text) { return utf8_from_wide(take_string(text)); }
+
 }  // namespace
 
-bool webview2_runtime_available() {
-  // A runtime folder named by the environment (WebView2's own variable for
-  // a private runtime) is used as it is when it holds the client library.
-  DWORD length = GetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr, 0);
-  if (length > 1) {
-    std::wstring folder(length, L'\0');
-    folder.resize(
-        GetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder.data(), length));
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    if (file_exists(folder + webview2::runtime::kClientDllRelativePath)) return true;
-  }
-  // The installed runtime, for all users (the 32-bit registry view, where
-  // its installer writes on every architecture) or for this user only.
-  return is_installed_version(installed_version(HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_32KEY)) ||
-         is_installed_version(installed_version(HKEY_CURRENT_USER, KEY_READ));
-}
+bool webview2_runtime_available() { return installed_runtime()->runtime_available(); }
 
 void show_missing_runtime_dialog(HWND owner) {
   const std::wstring first =
@@ -106,13 +92,599 @@ void show_missing_runtime_dialog(HWND owner) {
   MessageBoxW(owner, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
+// ---------------------------------------------------------------------------
+// Web contexts
+
+ComPtr<ICoreWebView2Environment> WebView2Contexts::find(const std::wstring& context) const {
+  auto it = environments_.find(context);
+  return it == environments_.end() ? nullptr : it->second;
+}
+
+void WebView2Contexts::keep(const std::wstring& context,
+                            ComPtr<ICoreWebView2Environment> environment) {
+  environments_[context] = std::move(environment);
+}
+
+void WebView2Contexts::forget(ICoreWebView2Environment* environment) {
+  std::erase_if(environments_,
+                [&](const auto& entry) { return entry.second.get() == environment; });
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
 Expected<std::unique_ptr<NativeWebView>, std::string> Win32Window::create_webview(
-    const WebViewOptions&, WebViewEvents&) {
-  if (!webview2_runtime_available()) {
-    show_missing_runtime_dialog(hwnd_);
+    const WebViewOptions& options, WebViewEvents& events) {
+  return Win32WebView::create(*this, options, events);
+}
+
+Expected<std::unique_ptr<NativeWebView>, std::string> Win32WebView::create(
+    Win32Window& window, const WebViewOptions& options, WebViewEvents& events) {
+  Win32Host& host = window.host_;
+  if (!host.webview2().source().runtime_available()) {
+    show_missing_runtime_dialog(window.hwnd());
     return Unexpected(std::string("the WebView2 Runtime is not installed"));
   }
-  return Unexpected(std::string("the WebView2 web view is not built yet"));
+  std::unique_ptr<Win32WebView> view(new Win32WebView(window, options, events));
+  if (!view->host_hwnd_) return Unexpected(view->error_);
+  view->start();
+  host.pump_until(
+      [&] {
+        return view->stage_ == Stage::Ready || view->stage_ == Stage::Failed ||
+               host.exit_code().has_value();
+      },
+      INFINITE - 1);
+  if (view->stage_ == Stage::Failed) return Unexpected(view->error_);
+  if (view->stage_ != Stage::Ready) {
+    return Unexpected(std::string("the event loop ended before the web view was made"));
+  }
+  view->show();
+  view->current_url_ = options.url;
+  const HRESULT navigated = view->core_->Navigate(wide_from_utf8(options.url).c_str());
+  if (FAILED(navigated)) return Unexpected(hresult_text("Navigate", navigated));
+  return std::unique_ptr<NativeWebView>(std::move(view));
+}
+
+Win32WebView::Win32WebView(Win32Window& window, const WebViewOptions& options,
+                           WebViewEvents& events)
+    : window_(&window),
+      host_(window.host_),
+      events_(events),
+      options_(options),
+      alive_(std::make_shared<Win32WebView*>(this)) {
+  static const bool registered = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = &Win32WebView::host_proc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.lpszClassName = kHostWindowClass;
+    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  (void)registered;
+  RECT area{};
+  GetClientRect(window.hwnd(), &area);
+  if (options.bounds) {
+    follow_window_ = false;
+    bounds_ = *options.bounds;
+    area = RECT{bounds_.position.x, bounds_.position.y,
+                bounds_.position.x + static_cast<LONG>(bounds_.size.width),
+                bounds_.position.y + static_cast<LONG>(bounds_.size.height)};
+  }
+  host_hwnd_ = CreateWindowExW(0, kHostWindowClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE,
+                               area.left, area.top, area.right - area.left, area.bottom - area.top,
+                               window.hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!host_hwnd_) {
+    error_ = "cannot create the web view's window (error " + std::to_string(GetLastError()) + ")";
+    return;
+  }
+  SetWindowLongPtrW(host_hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window.webviews_.push_back(this);
+}
+
+Win32WebView::~Win32WebView() {
+  close();
+  alive_.reset();
+}
+
+void Win32WebView::fail(const char* step, HRESULT result) {
+  if (stage_ == Stage::Failed) return;
+  stage_ = Stage::Failed;
+  error_ = hresult_text(step, result);
+  // A web view made again after its browser stopped has nobody waiting for
+  // it: the failure is only reported.
+  if (rebuilding_)
+    std::fprintf(stderr, "quenora: the web view cannot be made again: %s\n", error_.c_str());
+}
+
+void Win32WebView::start() {
+  stage_ = Stage::Environment;
+  EnvironmentSettings settings = environment_settings(options_);
+  context_ = settings.user_data_folder;
+  if (auto known = host_.webview2().find(context_)) {
+    environment_ = std::move(known);
+    start_controller();
+    return;
+  }
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  auto done = callback<EnvironmentHandler>(
+      [this, alive](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        if (alive.expired() || closed_) return S_OK;
+        if (FAILED(result) || !environment) {
+          fail("CreateCoreWebView2EnvironmentWithOptions", FAILED(result) ? result : E_POINTER);
+          return S_OK;
+        }
+        environment_ = ComPtr<ICoreWebView2Environment>(environment);
+        host_.webview2().keep(context_, environment_);
+        start_controller();
+        return S_OK;
+      });
+  const HRESULT started = host_.webview2().source().create(settings, done.get());
+  if (FAILED(started)) fail("CreateCoreWebView2EnvironmentWithOptions", started);
+}
+
+void Win32WebView::start_controller() {
+  stage_ = Stage::Controller;
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  auto done = callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [this, alive](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
+        if (!alive.expired() && !closed_) controller_made(result, controller);
+        return S_OK;
+      });
+  HRESULT started = E_NOINTERFACE;
+  // With controller options where the runtime has them: private browsing.
+  if (auto environment10 = environment_.query<ICoreWebView2Environment10>()) {
+    ComPtr<ICoreWebView2ControllerOptions> controller_options;
+    if (SUCCEEDED(environment10->CreateCoreWebView2ControllerOptions(controller_options.put())) &&
+        controller_options) {
+      controller_options->put_IsInPrivateModeEnabled(options_.incognito ? TRUE : FALSE);
+      started = environment10->CreateCoreWebView2ControllerWithOptions(
+          host_hwnd_, controller_options.get(), done.get());
+      if (FAILED(started)) fail("CreateCoreWebView2ControllerWithOptions", started);
+      return;
+    }
+  }
+  started = environment_->CreateCoreWebView2Controller(host_hwnd_, done.get());
+  if (FAILED(started)) fail("CreateCoreWebView2Controller", started);
+}
+
+void Win32WebView::controller_made(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || !controller) {
+    fail("CreateCoreWebView2Controller", FAILED(result) ? result : E_POINTER);
+    return;
+  }
+  controller_ = ComPtr<ICoreWebView2Controller>(controller);
+  const HRESULT got = controller_->get_CoreWebView2(core_.put());
+  if (FAILED(got) || !core_) {
+    fail("ICoreWebView2Controller::get_CoreWebView2", FAILED(got) ? got : E_POINTER);
+    return;
+  }
+  if (auto background = default_background(options_)) {
+    if (auto controller2 = controller_.query<ICoreWebView2Controller2>()) {
+      controller2->put_DefaultBackgroundColor(*background);
+    }
+  }
+  const HRESULT set_up = set_up_core();
+  if (FAILED(set_up)) fail("setting up the web view", set_up);
+}
+
+HRESULT Win32WebView::set_up_core() {
+  // Settings.
+  ComPtr<ICoreWebView2Settings> settings;
+  HRESULT hr = core_->get_Settings(settings.put());
+  if (FAILED(hr) || !settings) return FAILED(hr) ? hr : E_POINTER;
+  const CoreSettings wanted = core_settings(options_);
+  settings->put_IsStatusBarEnabled(wanted.status_bar);
+  settings->put_IsScriptEnabled(wanted.scripts);
+  settings->put_IsZoomControlEnabled(wanted.zoom_control);
+  settings->put_AreDevToolsEnabled(wanted.dev_tools);
+  settings->put_AreDefaultContextMenusEnabled(wanted.context_menus);
+  if (wanted.user_agent) {
+    if (auto settings2 = settings.query<ICoreWebView2Settings2>()) {
+      settings2->put_UserAgent(wanted.user_agent->c_str());
+    }
+  }
+  if (auto settings3 = settings.query<ICoreWebView2Settings3>()) {
+    settings3->put_AreBrowserAcceleratorKeysEnabled(wanted.accelerator_keys);
+  }
+  if (auto settings4 = settings.query<ICoreWebView2Settings4>()) {
+    settings4->put_IsGeneralAutofillEnabled(wanted.general_autofill);
+  }
+  if (auto settings5 = settings.query<ICoreWebView2Settings5>()) {
+    settings5->put_IsPinchZoomEnabled(wanted.pinch_zoom);
+  }
+  if (auto settings6 = settings.query<ICoreWebView2Settings6>()) {
+    settings6->put_IsSwipeNavigationEnabled(wanted.swipe_navigation);
+  }
+  if (auto settings9 = settings.query<ICoreWebView2Settings9>()) {
+    settings9->put_IsNonClientRegionSupportEnabled(wanted.non_client_regions);
+  }
+
+  // Event handlers. Each holds the web view weakly: an event that comes
+  // after the web view is gone does nothing.
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  auto live = [alive, this] { return !alive.expired() && !closed_; };
+  EventRegistrationToken token{};
+  hr = core_->add_WebMessageReceived(
+      callback<ICoreWebView2WebMessageReceivedEventHandler>(
+          [this, live](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            if (live()) on_web_message(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_WebResourceRequested(
+      callback<ICoreWebView2WebResourceRequestedEventHandler>(
+          [this, live](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            if (live()) on_resource_request(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_NavigationStarting(
+      callback<ICoreWebView2NavigationStartingEventHandler>(
+          [this, live](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            if (live()) on_navigation_starting(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_ContentLoading(
+      callback<ICoreWebView2ContentLoadingEventHandler>([this, live](
+                                                            ICoreWebView2*,
+                                                            ICoreWebView2ContentLoadingEventArgs*) {
+        if (live()) on_content_loading();
+        return S_OK;
+      }).get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  // New windows: handled without a web view, so nothing opens.
+  hr = core_->add_NewWindowRequested(
+      callback<ICoreWebView2NewWindowRequestedEventHandler>(
+          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            args->put_Handled(TRUE);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_WindowCloseRequested(
+      callback<ICoreWebView2WindowCloseRequestedEventHandler>([this, live](ICoreWebView2*,
+                                                                           IUnknown*) {
+        if (live()) on_close_requested();
+        return S_OK;
+      }).get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_ContainsFullScreenElementChanged(
+      callback<ICoreWebView2ContainsFullScreenElementChangedEventHandler>([this, live](
+                                                                              ICoreWebView2*,
+                                                                              IUnknown*) {
+        if (live()) on_fullscreen_changed();
+        return S_OK;
+      }).get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_ProcessFailed(
+      callback<ICoreWebView2ProcessFailedEventHandler>(
+          [this, live](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            if (live()) on_process_failed(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+  if (FAILED(hr)) return hr;
+
+  // Request filters for the custom schemes, before the first navigation;
+  // on a runtime that has them, for workers' requests too.
+  auto core22 = core_.query<ICoreWebView2_22>();
+  for (const std::string& scheme : options_.custom_schemes) {
+    const std::wstring filter = request_filter(scheme, options_.use_https_scheme);
+    hr = core22 ? core22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                      filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+                : core_->AddWebResourceRequestedFilter(filter.c_str(),
+                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    if (FAILED(hr)) return hr;
+  }
+
+  // Page scripts, the message shim first; creation waits for all of them.
+  stage_ = Stage::Scripts;
+  std::vector<std::wstring> scripts{kMessageShim};
+  for (const std::string& script : options_.init_scripts) scripts.push_back(wide_from_utf8(script));
+  scripts_waiting_ = static_cast<int>(scripts.size());
+  auto added = callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+      [this, live](HRESULT result, LPCWSTR) {
+        if (live()) script_added(result);
+        return S_OK;
+      });
+  for (const std::wstring& script : scripts) {
+    hr = core_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+void Win32WebView::script_added(HRESULT result) {
+  if (stage_ != Stage::Scripts) return;
+  if (FAILED(result)) {
+    fail("AddScriptToExecuteOnDocumentCreated", result);
+    return;
+  }
+  if (--scripts_waiting_ > 0) return;
+  stage_ = Stage::Ready;
+  if (rebuilding_) {
+    rebuilding_ = false;
+    show();
+    core_->Navigate(wide_from_utf8(current_url_).c_str());
+  }
+}
+
+void Win32WebView::show() {
+  controller_->put_IsVisible(TRUE);
+  fit_to_host();
+  if (options_.focus) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void Win32WebView::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  LPWSTR source = nullptr;
+  LPWSTR message = nullptr;
+  if (FAILED(args->get_Source(&source))) return;
+  std::string url = utf8_of(source);
+  // Only strings travel on the channel; anything else is not ours.
+  if (FAILED(args->TryGetWebMessageAsString(&message)) || !message) return;
+  events_.message_posted(std::move(url), utf8_of(message));
+}
+
+void Win32WebView::on_resource_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return;
+  LPWSTR uri = nullptr;
+  if (FAILED(request->get_Uri(&uri))) return;
+  auto mapped = map_request_url(utf8_of(uri), options_.custom_schemes, options_.use_https_scheme);
+  if (!mapped) return;  // not a scheme of ours: the request goes its own way
+
+  auto read = read_request(request.get(), mapped->url);
+  if (!read) {
+    HttpResponse refusal = body_too_large_response();
+    if (read.error() != kBodyTooLargeStatus) {
+      refusal.status = 500;
+      refusal.body = "cannot read the request";
+    }
+    if (auto made = make_response(environment_.get(), refusal)) args->put_Response(made->get());
+    return;
+  }
+
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (FAILED(args->GetDeferral(deferral.put())) || !deferral) return;
+  const std::uint64_t id = next_request_++;
+  pending_[id] = Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>(args), deferral};
+
+  // The shell answers once, from any thread; the answer reaches WebView2 on
+  // this thread, and only while the web view lives.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  Win32Host* host = &host_;
+  events_.scheme_request(mapped->scheme, std::move(*read),
+                         [host, alive, id, answered](HttpResponse response) {
+                           if (answered->exchange(true)) return;
+                           auto deliver = [alive, id, response = std::move(response)]() mutable {
+                             if (auto self = alive.lock()) (*self)->answer(id, std::move(response));
+                           };
+                           if (host->is_main_thread()) {
+                             deliver();
+                           } else {
+                             host->post(std::move(deliver));
+                           }
+                         });
+}
+
+void Win32WebView::answer(std::uint64_t id, HttpResponse response) {
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return;
+  Pending pending = std::move(it->second);
+  pending_.erase(it);
+  if (environment_) {
+    if (auto made = make_response(environment_.get(), response)) {
+      pending.args->put_Response(made->get());
+    }
+  }
+  pending.deferral->Complete();
+}
+
+void Win32WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  LPWSTR uri = nullptr;
+  if (FAILED(args->get_Uri(&uri))) return;
+  if (!events_.navigation_starting(utf8_of(uri))) args->put_Cancel(TRUE);
+}
+
+void Win32WebView::on_content_loading() {
+  LPWSTR source = nullptr;
+  if (SUCCEEDED(core_->get_Source(&source))) current_url_ = utf8_of(source);
+  events_.document_started(current_url_);
+}
+
+void Win32WebView::on_close_requested() {
+  // window.close() ends the web view; its window stays.
+  close();
+  events_.closed_by_script();
+}
+
+void Win32WebView::on_fullscreen_changed() {
+  BOOL fullscreen = FALSE;
+  if (FAILED(core_->get_ContainsFullScreenElement(&fullscreen))) return;
+  events_.fullscreen_element_changed(fullscreen != FALSE);
+}
+
+void Win32WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+  if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+  const auto reason = page_loss_reason(kind);
+  if (!reason) return;
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+    // Everything made by that browser is dead: the next reload starts anew.
+    browser_gone_ = true;
+    host_.webview2().forget(environment_.get());
+  }
+  events_.process_failed(*reason);
+}
+
+// ---------------------------------------------------------------------------
+// NativeWebView
+
+void Win32WebView::evaluate_script(const std::string& script) {
+  if (core_ && stage_ == Stage::Ready) {
+    core_->ExecuteScript(wide_from_utf8(script).c_str(), nullptr);
+  }
+}
+
+void Win32WebView::navigate(const std::string& url) {
+  current_url_ = url;
+  if (core_ && stage_ == Stage::Ready) core_->Navigate(wide_from_utf8(url).c_str());
+}
+
+void Win32WebView::reload() {
+  if (closed_) return;
+  if (browser_gone_) {
+    release_engine();
+    browser_gone_ = false;
+    rebuilding_ = true;
+    start();
+    return;
+  }
+  if (core_ && stage_ == Stage::Ready) core_->Reload();
+}
+
+RECT Win32WebView::host_rect() const {
+  RECT rect{};
+  if (!host_hwnd_) return rect;
+  GetWindowRect(host_hwnd_, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(host_hwnd_), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+WebViewBounds Win32WebView::bounds() const {
+  const RECT rect = host_rect();
+  return WebViewBounds{PhysicalPosition{rect.left, rect.top},
+                       PhysicalSize{static_cast<std::uint32_t>(rect.right - rect.left),
+                                    static_cast<std::uint32_t>(rect.bottom - rect.top)}};
+}
+
+void Win32WebView::set_bounds(const WebViewBounds& bounds) {
+  follow_window_ = false;
+  bounds_ = bounds;
+  if (host_hwnd_) {
+    MoveWindow(host_hwnd_, bounds.position.x, bounds.position.y,
+               static_cast<int>(bounds.size.width), static_cast<int>(bounds.size.height), TRUE);
+  }
+}
+
+void Win32WebView::set_auto_resize(bool follow_window) {
+  follow_window_ = follow_window;
+  if (follow_window) window_resized();
+}
+
+void Win32WebView::set_visible(bool visible) {
+  if (host_hwnd_) ShowWindow(host_hwnd_, visible ? SW_SHOW : SW_HIDE);
+  if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
+}
+
+void Win32WebView::focus() {
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void Win32WebView::set_zoom(double factor) {
+  if (controller_) controller_->put_ZoomFactor(factor);
+}
+
+void Win32WebView::set_background_color(std::optional<std::uint32_t> rgba) {
+  if (auto controller2 = controller_.query<ICoreWebView2Controller2>()) {
+    controller2->put_DefaultBackgroundColor(background_color(rgba));
+  }
+}
+
+void Win32WebView::clear_browsing_data() {
+  auto core13 = core_.query<ICoreWebView2_13>();
+  if (!core13) return;
+  ComPtr<ICoreWebView2Profile> profile;
+  if (FAILED(core13->get_Profile(profile.put())) || !profile) return;
+  if (auto profile2 = profile.query<ICoreWebView2Profile2>()) {
+    profile2->ClearBrowsingDataAll(
+        callback<ICoreWebView2ClearBrowsingDataCompletedHandler>([](HRESULT) {
+          return S_OK;
+        }).get());
+  }
+}
+
+void Win32WebView::run_editing_command(EditingCommand command) {
+  if (core_ && stage_ == Stage::Ready)
+    core_->ExecuteScript(editing_script(command).c_str(), nullptr);
+}
+
+void Win32WebView::release_engine() {
+  // Requests still waiting end unanswered; WebView2 lets go of them.
+  auto pending = std::move(pending_);
+  pending_.clear();
+  for (auto& [id, request] : pending) request.deferral->Complete();
+  if (controller_) controller_->Close();
+  core_.reset();
+  controller_.reset();
+  environment_.reset();
+  stage_ = Stage::Environment;
+}
+
+void Win32WebView::close() {
+  if (closed_) return;
+  closed_ = true;
+  release_engine();
+  if (host_hwnd_) {
+    SetWindowLongPtrW(host_hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(host_hwnd_);
+    host_hwnd_ = nullptr;
+  }
+  if (window_) std::erase(window_->webviews_, this);
+}
+
+// ---------------------------------------------------------------------------
+// The host window
+
+void Win32WebView::fit_to_host() {
+  if (!controller_ || !host_hwnd_) return;
+  RECT area{};
+  GetClientRect(host_hwnd_, &area);
+  controller_->put_Bounds(area);
+}
+
+void Win32WebView::window_resized() {
+  if (!follow_window_ || !host_hwnd_ || !window_) return;
+  RECT area{};
+  GetClientRect(window_->hwnd(), &area);
+  MoveWindow(host_hwnd_, 0, 0, area.right, area.bottom, TRUE);
+}
+
+void Win32WebView::window_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void Win32WebView::window_gone() {
+  // The host window went with its parent.
+  window_ = nullptr;
+  host_hwnd_ = nullptr;
+}
+
+LRESULT CALLBACK Win32WebView::host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Win32WebView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self && message == WM_SIZE) {
+    self->fit_to_host();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 }  // namespace quenora::host::win32

@@ -1,18 +1,143 @@
-// The window's web view on Windows: whether a WebView2 runtime is there to
-// make one, and what the user is told when it is not.
+// The window's web view on Windows: a WebView2 controller in a child window
+// of the shell's own that covers the window's client area (or the bounds
+// the page gives it).
+//
+// WebView2 makes its environment and controller asynchronously. Creation
+// runs the window's message loop until both exist and the page scripts are
+// installed; meanwhile the shell may receive other windows' events and run
+// posted jobs, but no event of this web view arrives before creation
+// returns (its first navigation starts only then).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/platform/win32/com_ptr.hpp"
+#include "host/platform/win32/webview2_abi.hpp"
+#include "host/platform/win32/webview2_runtime.hpp"
 #include "host/platform/win32/win32_host.hpp"
 
 namespace quenora::host::win32 {
 
-// Whether a WebView2 runtime can be found: the private runtime folder named
-// by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, or the installed runtime recorded
-// for all users or for the current user.
+// Whether a WebView2 runtime can be found for the shell to use.
 bool webview2_runtime_available();
 
 // The "Error" dialog owned by `owner` that says no WebView2 runtime was
 // found and links to the runtime's download page; returns once it is closed.
 void show_missing_runtime_dialog(HWND owner);
+
+// The WebView2 environments of one thread, one per web context (the profile
+// folder), and where new ones come from.
+class WebView2Contexts {
+ public:
+  explicit WebView2Contexts(std::unique_ptr<webview2::EnvironmentSource> source)
+      : source_(std::move(source)) {}
+  webview2::EnvironmentSource& source() { return *source_; }
+  // Tests hand in fakes here.
+  void set_source(std::unique_ptr<webview2::EnvironmentSource> source) {
+    environments_.clear();
+    source_ = std::move(source);
+  }
+  ComPtr<webview2::ICoreWebView2Environment> find(const std::wstring& context) const;
+  void keep(const std::wstring& context, ComPtr<webview2::ICoreWebView2Environment> environment);
+  // The environment's browser process is gone: the next web view of the
+  // context makes a new one.
+  void forget(webview2::ICoreWebView2Environment* environment);
+
+ private:
+  std::unique_ptr<webview2::EnvironmentSource> source_;
+  std::map<std::wstring, ComPtr<webview2::ICoreWebView2Environment>> environments_;
+};
+
+class Win32WebView final : public NativeWebView {
+ public:
+  static Expected<std::unique_ptr<NativeWebView>, std::string> create(Win32Window& window,
+                                                                      const WebViewOptions& options,
+                                                                      WebViewEvents& events);
+  ~Win32WebView() override;
+
+  void evaluate_script(const std::string& script) override;
+  void navigate(const std::string& url) override;
+  void reload() override;
+  WebViewBounds bounds() const override;
+  void set_bounds(const WebViewBounds& bounds) override;
+  void set_auto_resize(bool follow_window) override;
+  void set_visible(bool visible) override;
+  void focus() override;
+  void set_zoom(double factor) override;
+  void set_background_color(std::optional<std::uint32_t> rgba) override;
+  void clear_browsing_data() override;
+  void close() override;
+  void run_editing_command(EditingCommand command) override;
+
+  // From the window: its client area changed or it moved; it is gone.
+  void window_resized();
+  void window_moved();
+  void window_gone();
+
+  // The child window that holds the web view (null once closed).
+  HWND host_window() const { return host_hwnd_; }
+  // Custom-scheme requests still waiting for the shell's answer.
+  std::size_t pending_requests() const { return pending_.size(); }
+
+ private:
+  Win32WebView(Win32Window& window, const WebViewOptions& options, WebViewEvents& events);
+  enum class Stage { Environment, Controller, Scripts, Ready, Failed };
+
+  // The creation steps, each started by the completion of the one before.
+  void start();
+  void start_controller();
+  void controller_made(HRESULT result, webview2::ICoreWebView2Controller* controller);
+  HRESULT set_up_core();
+  void script_added(HRESULT result);
+  void fail(const char* step, HRESULT result);
+  void show();
+
+  // Handlers of the core web view's events.
+  void on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  void on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
+  void on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
+  void on_content_loading();
+  void on_close_requested();
+  void on_fullscreen_changed();
+  void on_process_failed(webview2::ICoreWebView2ProcessFailedEventArgs* args);
+  // The shell's answer to request `id`, on the main thread.
+  void answer(std::uint64_t id, HttpResponse response);
+  void release_engine();
+  void fit_to_host();
+  RECT host_rect() const;
+
+  static LRESULT CALLBACK host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  Win32Window* window_;  // null once the window is gone
+  Win32Host& host_;
+  WebViewEvents& events_;
+  WebViewOptions options_;
+  std::wstring context_;
+  HWND host_hwnd_ = nullptr;
+  Stage stage_ = Stage::Environment;
+  std::string error_;
+  int scripts_waiting_ = 0;
+  ComPtr<webview2::ICoreWebView2Environment> environment_;
+  ComPtr<webview2::ICoreWebView2Controller> controller_;
+  ComPtr<webview2::ICoreWebView2> core_;
+  // Requests the shell has not answered yet: their arguments and deferrals.
+  struct Pending {
+    ComPtr<webview2::ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<webview2::ICoreWebView2Deferral> deferral;
+  };
+  std::map<std::uint64_t, Pending> pending_;
+  std::uint64_t next_request_ = 1;
+  // Handlers and answers that arrive late check this first.
+  std::shared_ptr<Win32WebView*> alive_;
+  std::string current_url_;
+  bool follow_window_ = true;
+  WebViewBounds bounds_{};
+  bool browser_gone_ = false;
+  bool rebuilding_ = false;  // made again after its browser stopped
+  bool closed_ = false;
+};
 
 }  // namespace quenora::host::win32

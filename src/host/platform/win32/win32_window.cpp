@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
@@ -67,6 +68,7 @@ std::string last_error_text(const char* call) {
 Win32Window::Win32Window(Win32Host& host, WindowEvents& events) : host_(host), events_(events) {}
 
 Win32Window::~Win32Window() {
+  for (Win32WebView* webview : webviews_) webview->window_gone();
   if (menu_) menu_->windows_.erase(this);
   if (hwnd_) {
     destroying_ = true;
@@ -673,6 +675,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE: {
       if (wparam == SIZE_MINIMIZED) break;
       PhysicalSize size{LOWORD(lparam), HIWORD(lparam)};
+      for (Win32WebView* webview : webviews_) webview->window_resized();
       if (cursor_grab_) apply_cursor_grab();
       if (size == last_size_ || quiet()) break;
       last_size_ = size;
@@ -680,7 +683,9 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_MOVE: {
-      if (quiet() || IsIconic(hwnd)) break;
+      if (IsIconic(hwnd)) break;
+      for (Win32WebView* webview : webviews_) webview->window_moved();
+      if (quiet()) break;
       if (cursor_grab_) apply_cursor_grab();
       events_.moved(outer_position());
       return 0;

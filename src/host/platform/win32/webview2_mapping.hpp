@@ -1,0 +1,89 @@
+// The plain rules between the shell's web-view options and requests and
+// what WebView2 takes and gives: request filters and URL mapping for the
+// custom schemes, response headers, browser arguments, settings, runtime
+// versions. No COM and no window here, so every rule is tested on its own.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.hpp"
+#include "host/platform/win32/webview2_abi.hpp"
+#include "support/http.hpp"
+
+namespace quenora::host::win32::webview2 {
+
+// The URL pattern of the request filter of a custom scheme: "http://ipc.*"
+// ("https://" with `https`).
+std::wstring request_filter(std::string_view scheme, bool https);
+
+// A request caught by a scheme's filter: the scheme and the URL its handler
+// sees, "<scheme>://" in place of "http(s)://<scheme>.".
+struct SchemeRequestUrl {
+  std::string scheme;
+  std::string url;
+};
+std::optional<SchemeRequestUrl> map_request_url(std::string_view uri,
+                                                const std::vector<std::string>& schemes,
+                                                bool https);
+
+// The browser arguments of the environment: the record's own when it gives
+// them, else the shell's, with the proxy when there is one.
+std::wstring browser_arguments(const std::optional<std::string>& additional,
+                               const std::optional<std::string>& proxy_url);
+
+// The headers argument of CreateWebResourceResponse: "Name: value" lines
+// joined with CRLF. A header whose name is not an HTTP token or whose value
+// holds a line break or NUL is left out, so no answer can add headers of
+// its own making.
+std::wstring response_headers_text(const Headers& headers);
+bool is_sendable_header(std::string_view name, std::string_view value);
+// The reason phrase of a status code ("OK", "Payload Too Large", ...).
+std::wstring reason_phrase(int status);
+
+// A runtime version, four dot-separated numbers (missing ones are 0).
+using Version = std::array<unsigned long, 4>;
+std::optional<Version> parse_version(std::wstring_view text);
+// The version of an installed runtime: the last component of its folder.
+std::wstring version_of_install_folder(std::wstring_view folder);
+// Whether `version` is at least the oldest runtime the shell works with.
+bool is_supported_version(std::wstring_view version);
+
+// WEBVIEW2_RELEASE_CHANNEL_PREFERENCE: "1" searches the least stable
+// channel first; anything else the most stable.
+COREWEBVIEW2_CHANNEL_SEARCH_KIND channel_search_kind(std::wstring_view preference);
+
+// The core web view's settings for a web view.
+struct CoreSettings {
+  bool status_bar = false;
+  bool scripts = true;
+  bool zoom_control = false;
+  bool pinch_zoom = false;
+  bool dev_tools = false;
+  bool context_menus = true;
+  bool accelerator_keys = true;
+  bool general_autofill = true;
+  bool swipe_navigation = false;
+  bool non_client_regions = true;
+  std::optional<std::wstring> user_agent;
+};
+CoreSettings core_settings(const WebViewOptions& options);
+
+// The controller's default background: the record's colour (opaque unless
+// its alpha is 0), fully transparent for a transparent window, or nothing
+// (WebView2's own white).
+std::optional<COREWEBVIEW2_COLOR> default_background(const WebViewOptions& options);
+// A colour of the web-view commands (0xRRGGBBAA; none: opaque white).
+COREWEBVIEW2_COLOR background_color(std::optional<std::uint32_t> rgba);
+
+// The page script that runs a predefined Edit menu item.
+std::wstring editing_script(EditingCommand command);
+
+// What a failed process means for the page: a reason when the page is gone
+// (the shell reloads it), nullopt when it is not (a frame, a helper).
+std::optional<std::string> page_loss_reason(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+
+}  // namespace quenora::host::win32::webview2

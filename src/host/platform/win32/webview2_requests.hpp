@@ -1,0 +1,33 @@
+// Custom-scheme requests between WebView2 and the shell: a WebView2 request
+// read into the shell's HttpRequest, and the shell's HttpResponse made into
+// a WebView2 response.
+#pragma once
+
+#include <string>
+
+#include "host/platform/win32/com_ptr.hpp"
+#include "host/platform/win32/webview2_abi.hpp"
+#include "support/expected.hpp"
+#include "support/http.hpp"
+
+namespace quenora::host::win32::webview2 {
+
+// Reads method, headers and body of `request`; `url` is the mapped URL the
+// shell sees. A body over kMaxRequestBody is not read on: the error is
+// kBodyTooLargeStatus. Any other failure gives the failing call's HRESULT
+// as a negative number.
+Expected<HttpRequest, int> read_request(ICoreWebView2WebResourceRequest* request, std::string url);
+
+// Reads a whole stream into `out`, at most `limit` bytes; false when the
+// stream holds more or cannot be read.
+bool read_stream(IStream* stream, std::size_t limit, std::string& out, HRESULT& error);
+
+// A WebView2 response with the status, headers (see response_headers_text)
+// and body of `response`.
+Expected<ComPtr<ICoreWebView2WebResourceResponse>, HRESULT> make_response(
+    ICoreWebView2Environment* environment, const HttpResponse& response);
+
+// The response for a body over the size limit.
+HttpResponse body_too_large_response();
+
+}  // namespace quenora::host::win32::webview2
