@@ -1,0 +1,719 @@
+// Fake WebView2 objects built from the shell's own declarations, for tests
+// of the Windows web view without a runtime. Every slot of every interface
+// answers E_NOTIMPL unless a fake says otherwise; the fakes record what the
+// shell asks of them and hand completions back through the message loop, as
+// the runtime does.
+#pragma once
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/platform/win32/com_ptr.hpp"
+#include "host/platform/win32/webview2_abi.hpp"
+#include "host/platform/win32/webview2_callbacks.hpp"
+#include "host/platform/win32/webview2_runtime.hpp"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+namespace quenora::host::win32::testing::fake {
+
+using namespace webview2;
+
+// Runs a job later on the test's loop thread.
+using Post = std::function<void(std::function<void()>)>;
+
+// IUnknown for a fake whose most derived interface is `Top`; it answers the
+// IIDs of `Answers`.
+template <class Top, class... Answers>
+class Object : public Top {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || (IsEqualIID(iid, Answers::iid) || ...)) {
+      *out = static_cast<Top*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  virtual ~Object() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+// Makes a fake, owned by the returned pointer.
+template <class T, class... Args>
+ComPtr<T> make(Args&&... args) {
+  return ComPtr<T>::adopt(new T(std::forward<Args>(args)...));
+}
+
+#define QUENORA_FAKE_METHOD(name, parameters) \
+  HRESULT STDMETHODCALLTYPE name parameters override { return E_NOTIMPL; }
+#define QUENORA_FAKE_PLACEHOLDER(name) \
+  HRESULT STDMETHODCALLTYPE name() override { return E_NOTIMPL; }
+#define QUENORA_FAKE_SLOTS(Name) \
+  QUENORA_WV2_SLOTS_##Name(QUENORA_FAKE_METHOD, QUENORA_FAKE_PLACEHOLDER)
+
+// ---- stubs: every slot E_NOTIMPL ----
+
+struct StubEnvironment
+    : Object<ICoreWebView2Environment10, ICoreWebView2Environment, ICoreWebView2Environment2,
+             ICoreWebView2Environment3, ICoreWebView2Environment4, ICoreWebView2Environment5,
+             ICoreWebView2Environment6, ICoreWebView2Environment7, ICoreWebView2Environment8,
+             ICoreWebView2Environment9, ICoreWebView2Environment10> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment2)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment3)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment4)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment5)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment6)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment7)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment8)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment9)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Environment10)
+};
+
+struct StubControllerOptions
+    : Object<ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOptions,
+             ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions3> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2ControllerOptions)
+  QUENORA_FAKE_SLOTS(ICoreWebView2ControllerOptions2)
+  QUENORA_FAKE_SLOTS(ICoreWebView2ControllerOptions3)
+};
+
+struct StubController
+    : Object<ICoreWebView2Controller4, ICoreWebView2Controller, ICoreWebView2Controller2,
+             ICoreWebView2Controller3, ICoreWebView2Controller4> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2Controller)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Controller2)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Controller3)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Controller4)
+};
+
+struct StubCore : Object<ICoreWebView2_22, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3,
+                         ICoreWebView2_4, ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7,
+                         ICoreWebView2_8, ICoreWebView2_9, ICoreWebView2_10, ICoreWebView2_11,
+                         ICoreWebView2_12, ICoreWebView2_13, ICoreWebView2_14, ICoreWebView2_15,
+                         ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18, ICoreWebView2_19,
+                         ICoreWebView2_20, ICoreWebView2_21, ICoreWebView2_22> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_2)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_3)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_4)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_5)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_6)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_7)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_8)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_9)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_10)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_11)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_12)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_13)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_14)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_15)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_16)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_17)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_18)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_19)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_20)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_21)
+  QUENORA_FAKE_SLOTS(ICoreWebView2_22)
+};
+
+struct StubSettings : Object<ICoreWebView2Settings9, ICoreWebView2Settings, ICoreWebView2Settings2,
+                             ICoreWebView2Settings3, ICoreWebView2Settings4, ICoreWebView2Settings5,
+                             ICoreWebView2Settings6, ICoreWebView2Settings7, ICoreWebView2Settings8,
+                             ICoreWebView2Settings9> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings2)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings3)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings4)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings5)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings6)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings7)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings8)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Settings9)
+};
+
+struct StubProfile : Object<ICoreWebView2Profile2, ICoreWebView2Profile, ICoreWebView2Profile2> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2Profile)
+  QUENORA_FAKE_SLOTS(ICoreWebView2Profile2)
+};
+
+// ---- settings, profile, responses ----
+
+struct Settings final : StubSettings {
+  std::map<std::string, BOOL> values;
+  std::optional<std::wstring> user_agent;
+  HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL v) override { return set("scripts", v); }
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override {
+    return set("web_messages", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL v) override { return set("status_bar", v); }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL v) override { return set("dev_tools", v); }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL v) override {
+    return set("context_menus", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override {
+    return set("zoom_control", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR v) override {
+    user_agent = v;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL v) override {
+    return set("accelerator_keys", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL v) override {
+    return set("general_autofill", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL v) override { return set("pinch_zoom", v); }
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL v) override {
+    return set("swipe_navigation", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL v) override {
+    return set("non_client_regions", v);
+  }
+
+ private:
+  HRESULT set(const char* name, BOOL value) {
+    values[name] = value;
+    return S_OK;
+  }
+};
+
+struct Profile final : StubProfile {
+  int cleared = 0;
+  HRESULT STDMETHODCALLTYPE
+  ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) override {
+    ++cleared;
+    if (handler) handler->Invoke(S_OK);
+    return S_OK;
+  }
+};
+
+struct Response final : Object<ICoreWebView2WebResourceResponse, ICoreWebView2WebResourceResponse> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceResponse)
+  int status = 0;
+  std::wstring reason;
+  std::wstring headers;
+  std::string body;
+};
+
+struct Deferral final : Object<ICoreWebView2Deferral, ICoreWebView2Deferral> {
+  int completed = 0;
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    ++completed;
+    return S_OK;
+  }
+};
+
+// ---- the core web view ----
+
+struct Core final : StubCore {
+  ComPtr<Settings> settings = make<Settings>();
+  ComPtr<Profile> profile = make<Profile>();
+  Post post;
+  std::wstring source;
+  std::vector<std::wstring> navigations;
+  std::vector<std::wstring> scripts;   // document-created scripts, in order
+  std::vector<std::wstring> executed;  // ExecuteScript
+  std::vector<std::pair<std::wstring, std::uint32_t>> filters;  // pattern, source kinds
+  int reloads = 0;
+  BOOL fullscreen = FALSE;
+  HRESULT script_result = S_OK;
+  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> on_message;
+  ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_request;
+  ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content;
+  ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
+  ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> on_close;
+  ComPtr<ICoreWebView2ContainsFullScreenElementChangedEventHandler> on_fullscreen;
+  ComPtr<ICoreWebView2ProcessFailedEventHandler> on_failure;
+
+  // What a closed controller does: the runtime lets go of every handler.
+  void drop_handlers() {
+    on_message.reset();
+    on_request.reset();
+    on_navigation.reset();
+    on_content.reset();
+    on_new_window.reset();
+    on_close.reset();
+    on_fullscreen.reset();
+    on_failure.reset();
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
+    *out = settings.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return copy_out(source, out); }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    navigations.push_back(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    ++reloads;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    scripts.push_back(script);
+    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(handler);
+    const HRESULT result = script_result;
+    post([done, result] { done->Invoke(result, L"script-id"); });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    executed.push_back(script);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* out) override {
+    *out = fullscreen;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    filters.push_back({uri, 0});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    if (context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL) return E_INVALIDARG;
+    filters.push_back({uri, static_cast<std::uint32_t>(kinds)});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** out) override {
+    *out = profile.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+#define QUENORA_FAKE_EVENT(name, Handler, member)                                            \
+  HRESULT STDMETHODCALLTYPE name(Handler* handler, EventRegistrationToken* token) override { \
+    member = ComPtr<Handler>(handler);                                                       \
+    token->value = 1;                                                                        \
+    return S_OK;                                                                             \
+  }
+  QUENORA_FAKE_EVENT(add_WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler,
+                     on_message)
+  QUENORA_FAKE_EVENT(add_WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
+                     on_request)
+  QUENORA_FAKE_EVENT(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler,
+                     on_navigation)
+  QUENORA_FAKE_EVENT(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler, on_content)
+  QUENORA_FAKE_EVENT(add_NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler,
+                     on_new_window)
+  QUENORA_FAKE_EVENT(add_WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler,
+                     on_close)
+  QUENORA_FAKE_EVENT(add_ContainsFullScreenElementChanged,
+                     ICoreWebView2ContainsFullScreenElementChangedEventHandler, on_fullscreen)
+  QUENORA_FAKE_EVENT(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler, on_failure)
+#undef QUENORA_FAKE_EVENT
+};
+
+// ---- the controller and its options ----
+
+struct ControllerOptions final : StubControllerOptions {
+  BOOL in_private = FALSE;
+  HRESULT STDMETHODCALLTYPE put_IsInPrivateModeEnabled(BOOL value) override {
+    in_private = value;
+    return S_OK;
+  }
+};
+
+struct Controller final : StubController {
+  explicit Controller(ComPtr<Core> core) : core(std::move(core)) {}
+  ComPtr<Core> core;
+  HWND parent = nullptr;
+  BOOL visible = FALSE;
+  RECT bounds{};
+  double zoom = 1.0;
+  int focus_moves = 0;
+  int position_notes = 0;
+  int closed = 0;
+  std::optional<COREWEBVIEW2_COLOR> background;
+
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* out) override {
+    *out = visible;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+    visible = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* out) override {
+    *out = bounds;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
+    bounds = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    zoom = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    if (reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC) ++focus_moves;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    ++position_notes;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    ++closed;
+    core->drop_handlers();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
+    *out = core.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override {
+    background = value;
+    return S_OK;
+  }
+};
+
+// ---- the environment ----
+
+struct Environment final : StubEnvironment {
+  Post post;
+  std::vector<ComPtr<Controller>> controllers;  // made, in order
+  std::vector<ComPtr<ControllerOptions>> controller_options;
+  HRESULT controller_result = S_OK;
+  HRESULT script_result = S_OK;
+
+  // The next controller's core web view.
+  ComPtr<Core> next_core() {
+    auto core = make<Core>();
+    core->post = post;
+    core->script_result = script_result;
+    return core;
+  }
+
+  HRESULT STDMETHODCALLTYPE
+  CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** out) override {
+    auto options = make<ControllerOptions>();
+    controller_options.push_back(options);
+    *out = options.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
+      HWND parent, ICoreWebView2ControllerOptions*,
+      ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    return make_controller(parent, handler);
+  }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    return make_controller(parent, handler);
+  }
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** out) override {
+    auto response = make<Response>();
+    response->status = status;
+    response->reason = reason ? reason : L"";
+    response->headers = headers ? headers : L"";
+    char buffer[4096];
+    ULONG read = 0;
+    while (content && SUCCEEDED(content->Read(buffer, sizeof(buffer), &read)) && read > 0) {
+      response->body.append(buffer, read);
+    }
+    *out = response.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  HRESULT make_controller(HWND parent,
+                          ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+    auto controller = make<Controller>(next_core());
+    controller->parent = parent;
+    controllers.push_back(controller);
+    ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
+    const HRESULT result = controller_result;
+    post([done, controller, result] {
+      done->Invoke(result, SUCCEEDED(result) ? controller.get() : nullptr);
+    });
+    return S_OK;
+  }
+};
+
+// Hands out fake environments, completing on the loop as the runtime does.
+class Source final : public EnvironmentSource {
+ public:
+  explicit Source(Post post) : post_(std::move(post)) {}
+
+  std::vector<EnvironmentSettings> created;  // settings of each environment made
+  std::vector<ComPtr<Environment>> environments;
+  HRESULT start_result = S_OK;
+  HRESULT completion_result = S_OK;
+  HRESULT controller_result = S_OK;  // for the environments' controllers
+  HRESULT script_result = S_OK;      // for their page scripts
+  bool available = true;
+
+  bool runtime_available() override { return available; }
+  HRESULT create(const EnvironmentSettings& settings, EnvironmentHandler* handler) override {
+    if (FAILED(start_result)) return start_result;
+    created.push_back(settings);
+    auto environment = make<Environment>();
+    environment->post = post_;
+    environment->controller_result = controller_result;
+    environment->script_result = script_result;
+    environments.push_back(environment);
+    ComPtr<EnvironmentHandler> done(handler);
+    const HRESULT result = completion_result;
+    post_([done, environment, result] {
+      done->Invoke(result, SUCCEEDED(result) ? environment.get() : nullptr);
+    });
+    return S_OK;
+  }
+
+ private:
+  Post post_;
+};
+
+// ---- event arguments ----
+
+class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator,
+                                           ICoreWebView2HttpHeadersCollectionIterator> {
+ public:
+  explicit HeaderIterator(std::vector<std::pair<std::wstring, std::wstring>> headers)
+      : headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override {
+    if (at_ >= headers_.size()) return E_INVALIDARG;
+    copy_out(headers_[at_].first, name);
+    copy_out(headers_[at_].second, value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override {
+    *has = at_ < headers_.size();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has) override {
+    if (at_ < headers_.size()) ++at_;
+    *has = at_ < headers_.size();
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> headers_;
+  std::size_t at_ = 0;
+};
+
+struct StubRequestHeaders
+    : Object<ICoreWebView2HttpRequestHeaders, ICoreWebView2HttpRequestHeaders> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2HttpRequestHeaders)
+};
+struct RequestHeaders final : StubRequestHeaders {
+  std::vector<std::pair<std::wstring, std::wstring>> list;
+  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** out) override {
+    *out = new HeaderIterator(list);
+    return S_OK;
+  }
+};
+
+struct StubRequest : Object<ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceRequest)
+};
+struct Request final : StubRequest {
+  std::wstring uri;
+  std::wstring method = L"POST";
+  ComPtr<RequestHeaders> headers = make<RequestHeaders>();
+  ComPtr<IStream> content;  // null: no body
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return copy_out(uri, out); }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* out) override { return copy_out(method, out); }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** out) override {
+    *out = content.get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** out) override {
+    *out = headers.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  void set_body(const std::string& body) {
+    content = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
+                                                       static_cast<UINT>(body.size())));
+  }
+};
+
+struct StubRequestArgs : Object<ICoreWebView2WebResourceRequestedEventArgs2,
+                                ICoreWebView2WebResourceRequestedEventArgs,
+                                ICoreWebView2WebResourceRequestedEventArgs2> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceRequestedEventArgs)
+  QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceRequestedEventArgs2)
+};
+struct RequestArgs final : StubRequestArgs {
+  ComPtr<Request> request = make<Request>();
+  std::vector<ComPtr<ICoreWebView2WebResourceResponse>> responses;  // every put_Response
+  std::vector<ComPtr<Deferral>> deferrals;
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
+    *out = request.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    responses.push_back(ComPtr<ICoreWebView2WebResourceResponse>(response));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    auto deferral = make<Deferral>();
+    deferrals.push_back(deferral);
+    *out = deferral.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  // The last response, as the fake environment made it.
+  Response* response() const {
+    return responses.empty() ? nullptr : static_cast<Response*>(responses.back().get());
+  }
+};
+
+struct StubMessageArgs
+    : Object<ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2WebMessageReceivedEventArgs)
+};
+struct MessageArgs final : StubMessageArgs {
+  std::wstring source;
+  std::optional<std::wstring> text;  // nullopt: the page posted something else
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return copy_out(source, out); }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
+    *out = nullptr;
+    if (!text) return E_INVALIDARG;
+    // An empty string is still a string: hand out a real empty buffer.
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text->size() + 1) * sizeof(wchar_t)));
+    std::copy(text->c_str(), text->c_str() + text->size() + 1, copy);
+    *out = copy;
+    return S_OK;
+  }
+};
+
+struct StubNavigationArgs
+    : Object<ICoreWebView2NavigationStartingEventArgs, ICoreWebView2NavigationStartingEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2NavigationStartingEventArgs)
+};
+struct NavigationArgs final : StubNavigationArgs {
+  std::wstring uri;
+  BOOL cancelled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return copy_out(uri, out); }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancelled = value;
+    return S_OK;
+  }
+};
+
+struct StubNewWindowArgs
+    : Object<ICoreWebView2NewWindowRequestedEventArgs, ICoreWebView2NewWindowRequestedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2NewWindowRequestedEventArgs)
+};
+struct NewWindowArgs final : StubNewWindowArgs {
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+};
+
+struct StubFailureArgs
+    : Object<ICoreWebView2ProcessFailedEventArgs, ICoreWebView2ProcessFailedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2ProcessFailedEventArgs)
+};
+struct FailureArgs final : StubFailureArgs {
+  explicit FailureArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind(kind) {}
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* out) override {
+    *out = kind;
+    return S_OK;
+  }
+};
+
+// A request body that says it is `size` bytes long and hands out zeros.
+class SizedStream final : public IStream {
+ public:
+  explicit SizedStream(ULONGLONG size) : size_(size) {}
+  ULONGLONG bytes_read = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStream) ||
+        IsEqualIID(iid, IID_ISequentialStream)) {
+      *out = static_cast<IStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
+    const ULONG n = static_cast<ULONG>(std::min<ULONGLONG>(count, size_ - bytes_read));
+    std::memset(buffer, 0, n);
+    bytes_read += n;
+    if (read) *read = n;
+    return n < count ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                   ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
+    *stat = STATSTG{};
+    stat->type = STGTY_STREAM;
+    stat->cbSize.QuadPart = size_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  ULONGLONG size_;
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace quenora::host::win32::testing::fake
