@@ -41,7 +41,9 @@ class GtkHostTest : public ::testing::Test {
     ASSERT_NE(host_, nullptr);
   }
   // Runs the loop with `start` as its first job, for at most `limit`.
-  int run(std::function<void()> start, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  // The limit only ends a run that hangs. It allows for a web process that
+  // starts cold on a loaded machine (font and shader caches built first).
+  int run(std::function<void()> start, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     guint timer = g_timeout_add(
         static_cast<guint>(limit.count()),
         [](gpointer self) -> gboolean {
