@@ -209,6 +209,21 @@ TEST_F(WebView2Test, RecordOptionsReachTheEnvironmentControllerAndSettings) {
   EXPECT_EQ(core().filters.at(0).first, L"https://ipc.*");
 }
 
+TEST_F(WebView2Test, AnOlderRuntimeGetsTheFallbacks) {
+  source->old_runtime = true;
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  EXPECT_TRUE(environment().controller_options.empty()) << "made without controller options";
+  ASSERT_EQ(environment().controllers.size(), 1u);
+  // Filters without source kinds, for documents' requests.
+  const std::vector<std::pair<std::wstring, std::uint32_t>> filters = {{L"http://ipc.*", 0},
+                                                                       {L"http://kavra.*", 0}};
+  EXPECT_EQ(core().filters, filters);
+  webview->clear_browsing_data();  // no profile to clear: nothing happens
+  EXPECT_EQ(core().profile->cleared, 0);
+  EXPECT_EQ(core().navigations.size(), 1u);
+}
+
 TEST_F(WebView2Test, WebViewsOfOneContextShareTheirEnvironment) {
   auto first = make_webview();
   auto second = make_webview();

@@ -229,6 +229,15 @@ struct Deferral final : Object<ICoreWebView2Deferral, ICoreWebView2Deferral> {
 // ---- the core web view ----
 
 struct Core final : StubCore {
+  bool old_runtime = false;  // has no ICoreWebView2_13 or _22
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (old_runtime &&
+        (IsEqualIID(iid, IID_ICoreWebView2_22) || IsEqualIID(iid, IID_ICoreWebView2_13))) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return StubCore::QueryInterface(iid, out);
+  }
   ComPtr<Settings> settings = make<Settings>();
   ComPtr<Profile> profile = make<Profile>();
   Post post;
@@ -403,6 +412,15 @@ struct Controller final : StubController {
 
 struct Environment final : StubEnvironment {
   Post post;
+  bool old_runtime = false;  // answers neither Environment10 nor ICoreWebView2_22 (its cores)
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (old_runtime && IsEqualIID(iid, IID_ICoreWebView2Environment10)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return StubEnvironment::QueryInterface(iid, out);
+  }
   std::vector<ComPtr<Controller>> controllers;  // made, in order
   std::vector<ComPtr<ControllerOptions>> controller_options;
   HRESULT controller_result = S_OK;
@@ -413,6 +431,7 @@ struct Environment final : StubEnvironment {
     auto core = make<Core>();
     core->post = post;
     core->script_result = script_result;
+    core->old_runtime = old_runtime;
     return core;
   }
 
@@ -474,6 +493,7 @@ class Source final : public EnvironmentSource {
   std::vector<ComPtr<Environment>> environments;
   HRESULT start_result = S_OK;
   HRESULT completion_result = S_OK;
+  bool old_runtime = false;          // environments without the newer interfaces
   HRESULT controller_result = S_OK;  // for the environments' controllers
   HRESULT script_result = S_OK;      // for their page scripts
   bool available = true;
@@ -485,6 +505,7 @@ class Source final : public EnvironmentSource {
     auto environment = make<Environment>();
     environment->post = post_;
     environment->controller_result = controller_result;
+    environment->old_runtime = old_runtime;
     environment->script_result = script_result;
     environments.push_back(environment);
     ComPtr<EnvironmentHandler> done(handler);
