@@ -402,8 +402,9 @@ TEST_F(WebView2Test, WindowCloseFromScriptRemovesOnlyTheWebView) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
   HWND child = webview->host_window();
-  auto close_handler = core().on_close;
-  close_handler->Invoke(&core(), nullptr);
+  // The handler is the runtime's only hold on it, and closing lets go of it.
+  core().on_close->Invoke(&core(), nullptr);
+  EXPECT_FALSE(core().on_close);
   EXPECT_EQ(events_.script_closes, 1);
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(controller().closed, 1);

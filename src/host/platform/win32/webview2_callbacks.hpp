@@ -50,7 +50,12 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
     if (left == 0) delete this;
     return left;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return fn_ ? fn_(args...) : S_OK; }
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    // What the handler does may make the runtime let go of it (closing the
+    // web view): the object stays until the call is over.
+    ComPtr<Interface> keep(this);
+    return fn_ ? fn_(args...) : S_OK;
+  }
 
  private:
   explicit Callback(Function fn) : fn_(std::move(fn)) { ++live_callbacks(); }
