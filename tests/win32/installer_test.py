@@ -413,25 +413,27 @@ class InstallerTest:
 
     def test_runtime_cases(self):
         client_folder = self.folder / "private runtime"
-        (client_folder / "EBWebView/x64").mkdir(parents=True)
+        client = client_folder / "EBWebView/x64/EmbeddedBrowserWebView.dll"
+        client.parent.mkdir(parents=True)
+        client.write_bytes(b"MZ")
         empty_folder = self.folder / "empty runtime"
         empty_folder.mkdir()
-        client = client_folder / "EBWebView/x64/EmbeddedBrowserWebView.dll"
+        failures = []
         for name, versions, private_client, runs in RUNTIME_CASES:
             self.set_runtime(versions)
             env = {}
             if private_client is not None:
                 folder = client_folder if private_client else empty_folder
                 env["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = self.wine.windows_path(folder)
-                client.write_bytes(b"MZ")
             self.install(self.carrying, env)
             expected = [BOOTSTRAPPER_ARGUMENTS] if runs else []
-            check(self.bootstrapper_runs() == expected,
-                  f"{name}: the bootstrapper ran with {self.bootstrapper_runs()}, "
-                  f"expected {expected}")
-        self.set_runtime({})
+            if self.bootstrapper_runs() != expected:
+                failures.append(f"{name}: the bootstrapper ran with {self.bootstrapper_runs()}, "
+                                f"expected {expected}")
+        check(not failures, "; ".join(failures))
 
     def test_download(self):
+        self.set_runtime({})
         self.install(self.downloading)
         expected = ["/fwlink/?LinkId=2124703", "/MicrosoftEdgeWebview2Setup.exe"]
         check(self.server.requests == expected,
@@ -440,12 +442,15 @@ class InstallerTest:
               f"the downloaded bootstrapper ran with {self.bootstrapper_runs()}")
 
     def test_download_fails(self):
+        self.set_runtime({})
+        program = self.wine.unix_path(self.program)
+        program.unlink(missing_ok=True)
         self.install(self.offline)
-        check(self.wine.unix_path(self.program).is_file(),
-              "without the bootstrapper the program is not installed")
+        check(program.is_file(), "without the bootstrapper the program is not installed")
         check(self.bootstrapper_runs() == [], "a bootstrapper ran")
 
     def test_uninstall_keeps_web_view_data(self):
+        self.install(self.carrying)
         # WebView2 keeps the profile of a program without a data folder of its
         # own next to the program file.
         data = self.wine.unix_path(self.program + r".WebView2\EBWebView\Local State")
