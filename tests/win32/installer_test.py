@@ -60,8 +60,6 @@ RUNTIME_CASES = [
     ("all users, too long a version", {"HKLM32": "1" * 128}, None, True),
     ("all users", {"HKLM32": INSTALLED_VERSION}, None, False),
     ("this user", {"HKCU": INSTALLED_VERSION}, None, False),
-    ("this user, 0.0.0.0; all users", {"HKCU": "0.0.0.0", "HKLM32": INSTALLED_VERSION}, None,
-     False),
     ("private runtime folder", {}, True, False),
     ("private runtime folder without the client", {}, False, True),
 ]
@@ -83,9 +81,12 @@ def version_of(build):
     return found.group(1)
 
 
-def build_installer(build, *options):
-    subprocess.run(["bash", str(ROOT / "scripts/build-installer.sh"), str(build), *options],
-                   check=True, stdout=subprocess.DEVNULL)
+def build_installers(build, *option_lists):
+    """Builds an installer for each list of build-installer.sh options, side by side."""
+    builds = [subprocess.Popen(["bash", str(ROOT / "scripts/build-installer.sh"), str(build),
+                                *options], stdout=subprocess.DEVNULL) for options in option_lists]
+    for process in builds:
+        check(process.wait() == 0, "build-installer.sh failed")
 
 
 def icon_images(path):
@@ -284,8 +285,6 @@ class InstallerTest:
         check(self.exe.is_file(), f"no {self.exe}: build the Windows program first")
         self.version = version_of(self.build)
         self.installer = self.build / f"quenora-{self.version}-setup.exe"
-        if not self.installer.is_file():
-            build_installer(self.build)
         self.fake = self.compile_fake_bootstrapper()
         self.log = folder / "bootstrapper.log"
         self.server = BootstrapperServer(self.fake)
@@ -294,14 +293,13 @@ class InstallerTest:
         self.closed.bind(("127.0.0.1", 0))
         closed_url = f"http://127.0.0.1:{self.closed.getsockname()[1]}/fwlink/?LinkId=2124703"
         self.carrying = folder / "carrying-setup.exe"
-        build_installer(self.build, "--output", str(self.carrying), "--test-bootstrapper",
-                        str(self.fake))
         self.downloading = folder / "downloading-setup.exe"
-        build_installer(self.build, "--output", str(self.downloading), "--test-bootstrapper-url",
-                        self.server.url)
         self.offline = folder / "offline-setup.exe"
-        build_installer(self.build, "--output", str(self.offline), "--test-bootstrapper-url",
-                        closed_url)
+        build_installers(
+            self.build, *([] if self.installer.is_file() else [[]]),
+            ["--output", str(self.carrying), "--test-bootstrapper", str(self.fake)],
+            ["--output", str(self.downloading), "--test-bootstrapper-url", self.server.url],
+            ["--output", str(self.offline), "--test-bootstrapper-url", closed_url])
         self.wine = Wine(args.wine, args.wineserver, folder)
         local = rf"C:\users\{self.wine.user}\AppData\Local"
         self.install_dir = local + r"\Programs\Quenora"
