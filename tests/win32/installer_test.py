@@ -467,8 +467,13 @@ def main():
     args = parser.parse_args()
     start = time.monotonic()
     failed = 0
-    with tempfile.TemporaryDirectory(prefix="quenora-installer.") as folder:
-        test = InstallerTest(args, Path(folder))
+    with tempfile.TemporaryDirectory(prefix="quenora-installer.",
+                                     ignore_cleanup_errors=True) as folder:
+        try:
+            test = InstallerTest(args, Path(folder))
+        except Failure as failure:
+            print(f"installer_test: FAILED: {failure}", file=sys.stderr)
+            return 1
         try:
             for name in ("test_install_and_uninstall", "test_runtime_cases", "test_download",
                          "test_download_fails", "test_uninstall_keeps_web_view_data"):
