@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe,
 # the unit tests (build-win/tests/quenora_tests.exe), the Windows host's tests
-# (build-win/tests/quenora_win32_tests.exe) and the page-script renderer. With
-# --test it then runs them with CTest under Wine, in a Wine prefix of its own
-# that is removed afterwards, and the program itself on a display of its own
-# (its screenshot: build-win/quenora-window.png).
+# (build-win/tests/quenora_win32_tests.exe) and the page-script renderer, then
+# the installer (build-win/quenora-<version>-setup.exe, scripts/build-installer.sh).
+# With --test it then runs them with CTest under Wine, in a Wine prefix of its
+# own that is removed afterwards, and the program itself on a display of its own
+# (its screenshot: build-win/quenora-window.png), and tests the installer
+# (tests/win32/installer_test.py, in another prefix of its own).
 #
 #   bash scripts/build-windows.sh [--test]
 #
@@ -18,7 +20,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
     -h | --help)
-      sed -n '2,12s/^# \{0,1\}//p' "$0"
+      sed -n '2,14s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -40,6 +42,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64
   nlohmann-json3-dev googletest
+  nsis
 )
 # The tests: Wine; the program-window test's display, window tool and
 # screenshots; the Unicode data files the event-name table is checked against.
@@ -88,6 +91,10 @@ start="$(now)"
 cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
 echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
 
+start="$(now)"
+bash scripts/build-installer.sh "$build"
+echo "build-windows: built the installer in $(elapsed "$start")"
+
 [ "$run_tests" = 1 ] || exit 0
 
 # ---- tests under Wine ----------------------------------------------------
@@ -131,4 +138,9 @@ start="$(now)"
 status=0
 (cd "$build" && ctest --output-on-failure -j"$jobs") || status=$?
 echo "build-windows: tests under Wine took $(elapsed "$start")"
+
+start="$(now)"
+python3 tests/win32/installer_test.py --build-dir "$build" --wine "$wine" \
+  --wineserver "$wineserver" || status=$?
+echo "build-windows: installer test took $(elapsed "$start")"
 exit "$status"

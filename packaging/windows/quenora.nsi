@@ -1,0 +1,222 @@
+; Quenora's Windows installer: installs quenora.exe for the current user only
+; (no administrator rights) into %LOCALAPPDATA%\Programs\Quenora, with a
+; Start-menu shortcut, an uninstaller and an entry in the user's list of
+; installed programs, and makes sure a WebView2 runtime is there for the
+; window's web view.
+;
+; Built by scripts/build-installer.sh, which passes:
+;   QUENORA_VERSION  the product version (the CMake project version)
+;   QUENORA_EXE      the built quenora.exe
+;   QUENORA_ICON     the program's icon (resources/icons/icon.ico)
+;   QUENORA_OUTFILE  the installer to write
+; and, for the installer tests only, one of:
+;   QUENORA_TEST_BOOTSTRAPPER      a program the installer carries and runs
+;                                  instead of downloading the runtime's installer
+;   QUENORA_TEST_BOOTSTRAPPER_URL  another address to download it from
+
+!macro QUENORA_REQUIRE NAME
+  !ifndef ${NAME}
+    !error "${NAME} is not defined: build the installer with scripts/build-installer.sh"
+  !endif
+!macroend
+!insertmacro QUENORA_REQUIRE QUENORA_VERSION
+!insertmacro QUENORA_REQUIRE QUENORA_EXE
+!insertmacro QUENORA_REQUIRE QUENORA_ICON
+!insertmacro QUENORA_REQUIRE QUENORA_OUTFILE
+
+Target amd64-unicode
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+
+!define PRODUCT_NAME "Quenora"
+!define PROGRAM_FILE "quenora.exe"
+!define UNINSTALLER_FILE "uninstall.exe"
+!define SHORTCUT "$SMPROGRAMS\${PRODUCT_NAME}.lnk"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_NAME}"
+
+; Where the WebView2 runtime's installer records its version: the string
+; value "pv" under the runtime's client key, for all users in the 32-bit view
+; of HKLM or for this user in HKCU. Quenora reads the same values when it
+; starts.
+!define WEBVIEW2_CLIENTS_KEY "SOFTWARE\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define WEBVIEW2_VERSION_VALUE "pv"
+; Quenora reads the version into a buffer of 128 characters with its ending
+; zero; a longer value counts as no runtime there.
+!define WEBVIEW2_VERSION_MAX_LENGTH 127
+; A runtime in the folder named by this variable is used instead of an
+; installed one when it holds the client library for this architecture.
+!define WEBVIEW2_FOLDER_VARIABLE "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"
+!define WEBVIEW2_CLIENT_DLL "EBWebView\x64\EmbeddedBrowserWebView.dll"
+; Microsoft's small Evergreen bootstrapper, which downloads and installs the
+; current runtime.
+!ifdef QUENORA_TEST_BOOTSTRAPPER_URL
+  !define WEBVIEW2_BOOTSTRAPPER_URL "${QUENORA_TEST_BOOTSTRAPPER_URL}"
+!else
+  !define WEBVIEW2_BOOTSTRAPPER_URL "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+!endif
+
+Name "${PRODUCT_NAME}"
+OutFile "${QUENORA_OUTFILE}"
+RequestExecutionLevel user
+ManifestDPIAware true
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT_NAME}"
+; A new version goes where the last one was installed.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+ShowInstDetails show
+ShowUninstDetails show
+
+; The setup program's version information. It names no copyright holder.
+!pragma warning disable 9100
+VIProductVersion "${QUENORA_VERSION}.0"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT_NAME}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${QUENORA_VERSION}"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT_NAME} Setup"
+VIAddVersionKey /LANG=0 "FileVersion" "${QUENORA_VERSION}"
+
+!define MUI_ICON "${QUENORA_ICON}"
+!define MUI_UNICON "${QUENORA_ICON}"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_FILE}"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Pushes "1" when the program will find a WebView2 runtime, "0" when not; the
+; same checks, in the same order, as the program's own.
+Function WebView2RuntimeAvailable
+  Push $0
+  Push $1
+
+  ReadEnvStr $0 "${WEBVIEW2_FOLDER_VARIABLE}"
+  ${If} $0 != ""
+    StrCpy $1 $0 1 -1
+    ${If} $1 != "\"
+      StrCpy $0 "$0\"
+    ${EndIf}
+    ${If} ${FileExists} "$0${WEBVIEW2_CLIENT_DLL}"
+      StrCpy $0 1
+      Goto done
+    ${EndIf}
+  ${EndIf}
+
+  SetRegView 32
+  ReadRegStr $0 HKLM "${WEBVIEW2_CLIENTS_KEY}" "${WEBVIEW2_VERSION_VALUE}"
+  SetRegView default
+  Call IsInstalledWebView2Version
+  Pop $0
+  ${If} $0 == 1
+    Goto done
+  ${EndIf}
+
+  ReadRegStr $0 HKCU "${WEBVIEW2_CLIENTS_KEY}" "${WEBVIEW2_VERSION_VALUE}"
+  Call IsInstalledWebView2Version
+  Pop $0
+
+done:
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; With a recorded version in $0: pushes "1" when it names an installed
+; runtime. Missing, empty and "0.0.0.0" all mean none is installed.
+Function IsInstalledWebView2Version
+  Push $1
+  StrLen $1 $0
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+  ${OrIf} $1 > ${WEBVIEW2_VERSION_MAX_LENGTH}
+    StrCpy $1 0
+  ${Else}
+    StrCpy $1 1
+  ${EndIf}
+  Exch $1
+FunctionEnd
+
+; Without a runtime, Quenora cannot show its window: fetch Microsoft's
+; bootstrapper and let it install the runtime, silently, waiting for it. No
+; network is no reason to fail the installation: the program itself tells the
+; user where to get the runtime when it is still missing.
+Function InstallWebView2Runtime
+  Call WebView2RuntimeAvailable
+  Pop $0
+  ${If} $0 == 1
+    DetailPrint "The WebView2 Runtime is installed."
+    Return
+  ${EndIf}
+
+  InitPluginsDir
+  StrCpy $1 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
+!ifdef QUENORA_TEST_BOOTSTRAPPER
+  File "/oname=$1" "${QUENORA_TEST_BOOTSTRAPPER}"
+!else
+  DetailPrint "Downloading the WebView2 Runtime installer..."
+  ; The system's own download (it follows the link's redirect and speaks
+  ; HTTPS, which the address needs).
+  System::Call 'urlmon::URLDownloadToFileW(p 0, w "${WEBVIEW2_BOOTSTRAPPER_URL}", w r1, i 0, p 0) i .r2'
+  ${If} $2 != 0
+  ${OrIfNot} ${FileExists} $1
+    IntFmt $2 "0x%08X" $2
+    DetailPrint "Could not download the WebView2 Runtime installer (error $2); Quenora will ask for the runtime when it starts."
+    Delete $1
+    Return
+  ${EndIf}
+!endif
+
+  DetailPrint "Installing the WebView2 Runtime..."
+  ClearErrors
+  ExecWait '"$1" /silent /install' $2
+  ${If} ${Errors}
+    DetailPrint "Could not start the WebView2 Runtime installer."
+  ${ElseIf} $2 != 0
+    DetailPrint "The WebView2 Runtime installer ended with code $2."
+  ${Else}
+    DetailPrint "The WebView2 Runtime is installed."
+  ${EndIf}
+  Delete $1
+FunctionEnd
+
+Section "${PRODUCT_NAME}" SectionProgram
+  SectionIn RO
+  SetOutPath "$INSTDIR"
+  ; The program goes in as built: it carries the marker that tells it it was
+  ; installed by this installer.
+  File "/oname=${PROGRAM_FILE}" "${QUENORA_EXE}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER_FILE}"
+
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\${PROGRAM_FILE}" "" "$INSTDIR\${PROGRAM_FILE}" 0
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${QUENORA_VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_FILE}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER_FILE}"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER_FILE}" /S'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; In KiB, as the list of programs expects it.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "-WebView2 Runtime" SectionWebView2
+  Call InstallWebView2Runtime
+SectionEnd
+
+Section "Uninstall"
+  Delete "${SHORTCUT}"
+  Delete "$INSTDIR\${PROGRAM_FILE}"
+  Delete "$INSTDIR\${UNINSTALLER_FILE}"
+  ; Only when empty: whatever else is in the folder is the user's. The web
+  ; view's data lives elsewhere and stays.
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
