@@ -39,12 +39,12 @@ SetCompressor /SOLID lzma
 
 ; Where the WebView2 runtime's installer records its version: the string
 ; value "pv" under the runtime's client key, for all users in the 32-bit view
-; of HKLM or for this user in HKCU. Quenora reads the same values when it
-; starts.
+; of HKLM or for this user in HKCU. This is the check Microsoft gives
+; installers; the program itself looks up the folder the same runtime
+; installer records under its ClientState key.
 !define WEBVIEW2_CLIENTS_KEY "SOFTWARE\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define WEBVIEW2_VERSION_VALUE "pv"
-; Quenora reads the version into a buffer of 128 characters with its ending
-; zero; a longer value counts as no runtime there.
+; A longer value is no version: it counts as no runtime there.
 !define WEBVIEW2_VERSION_MAX_LENGTH 127
 ; A runtime in the folder named by this variable is used instead of an
 ; installed one when it holds the client library for this architecture.
@@ -90,8 +90,8 @@ VIAddVersionKey /LANG=0 "FileVersion" "${QUENORA_VERSION}"
 
 !insertmacro MUI_LANGUAGE "English"
 
-; Pushes "1" when the program will find a WebView2 runtime, "0" when not; the
-; same checks, in the same order, as the program's own.
+; Pushes "1" when a WebView2 runtime is there for the program, "0" when not:
+; a private runtime named by the environment, else an installed one.
 Function WebView2RuntimeAvailable
   Push $0
   Push $1

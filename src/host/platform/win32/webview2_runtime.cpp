@@ -87,7 +87,7 @@ std::optional<RuntimeLocation> installed_location() {
 }
 
 // The profile folder WebView2 uses when the caller names none: beside the
-// program, named after it.
+// program, named after its file ("quenora.exe.WebView2").
 std::wstring default_user_data_folder() {
   std::wstring path(MAX_PATH, L'\0');
   DWORD length = 0;
@@ -96,9 +96,6 @@ std::wstring default_user_data_folder() {
     path.resize(path.size() * 2);
   }
   path.resize(length);
-  const std::size_t dot = path.rfind(L'.');
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) path.resize(dot);
   return path + L".WebView2";
 }
 
