@@ -162,6 +162,9 @@ Expected<Json, std::string> read_page_json(std::string_view text,
 
 namespace {
 
+// Below this size a body's byte arrays are small enough to read as JSON.
+constexpr std::size_t kByteMembersMinBody = 16 * 1024;
+
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kJsonType = "application/json";
 
@@ -363,8 +366,12 @@ void IpcScheme::handle(const WebViewRef& webview, HttpRequest request,
       reply->send(text_response(kBodyTooLargeStatus, kBodyTooLargeText));
       return;
     }
-    // The command's byte-array members are read straight into bytes.
-    const auto byte_members = router_.byte_array_members(ipc_command_name(request.url));
+    // A large body's byte-array members are read straight into bytes; a
+    // small call does not look its command up for that.
+    std::span<const std::string_view> byte_members;
+    if (request.body.size() >= kByteMembersMinBody) {
+      byte_members = router_.byte_array_members(ipc_command_name(request.url));
+    }
     auto call = parse_ipc_request(std::move(request), byte_members);
     if (!call) {
       reply->send(text_response(500, std::move(call).error()));
