@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/command_group.hpp"
+#include "bridge/ipc_scheme.hpp"
 #include "commands/image_commands.hpp"
 #include "support/json.hpp"
 
@@ -58,15 +59,19 @@ void release(commands::ResourceTables& tables, std::optional<bridge::Invoke>& ca
   if (!tables.webview_table(bridge::WebViewRef{"main", 1})->close(id)) std::abort();
 }
 
-// From the request body text to the resource id: JSON parse, argument
-// decoding, table add.
+// From the request body text to the resource id: the transport's reading of
+// the body (with the command's byte-array members), argument decoding, table
+// add.
 void BM_ImageNewFromBodyText(benchmark::State& state) {
   const std::string text = request_body_text();
   commands::ResourceTables tables(counting());
   commands::ImageCommands group(bridge::CommandRuntime{}, tables);
+  const auto byte_members = group.byte_array_members("new");
   std::optional<bridge::Invoke> call;
   for (auto _ : state) {
-    const auto id = run_new(group, Json::parse(text), call);
+    auto body = bridge::read_page_json(text, {}, byte_members);
+    if (!body) std::abort();
+    const auto id = run_new(group, std::move(*body), call);
     benchmark::DoNotOptimize(id);
     state.PauseTiming();
     release(tables, call, id);

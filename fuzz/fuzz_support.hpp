@@ -26,7 +26,8 @@
   X(channel)                    \
   X(window_values)              \
   X(menu_payload)               \
-  X(accelerator)
+  X(accelerator)                \
+  X(plain_json)
 
 #define QUENORA_FUZZ_DECLARE(name) \
   int quenora_fuzz_##name(const std::uint8_t* data, std::size_t size);

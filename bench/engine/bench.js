@@ -12,6 +12,10 @@
 //               plain array of numbers inside the payload object
 //   imageRgba   plugin:image|rgba of such an image (a 1 MiB raw reply)
 //   file1MiB    fetch of a 1 MiB file from the loopback server of this page
+//   rawBody     plugin:app|version carrying a 1 MiB ArrayBuffer as its body
+//               (a raw request body; the command ignores it)
+//   post1MiB    POST of a 1 MiB ArrayBuffer to the loopback server, answered
+//               with an empty 204: the floor of rawBody
 //
 // For each: median and p99 of one call at a time, and throughput with a fixed
 // number of calls in flight. The small cases (floor, version) are measured
@@ -24,6 +28,7 @@
 
   const KAVRA_URL = 'http://kavra.localhost/'
   const FILE_URL = '/data/1mib.bin'
+  const SINK_URL = '/sink'
   const SIDE = 512
   const IMAGE_BYTES = SIDE * SIDE * 4
   const FILE_BYTES = 1 << 20
@@ -77,6 +82,8 @@
 
   function makeCases(pixels, state) {
     const imagePayload = { rgba: pixels, width: SIDE, height: SIDE }
+    const rawBody = new Uint8Array(FILE_BYTES)
+    for (let i = 0; i < FILE_BYTES; i++) rawBody[i] = i & 0xff
     return {
       floor: {
         label: 'fetch kavra.localhost (500)',
@@ -148,6 +155,25 @@
           }
           return buffer.byteLength
         }
+      },
+      rawBody: {
+        label: 'plugin:app|version, 1 MiB raw body',
+        bytes: FILE_BYTES,
+        async once() {
+          const version = await invoke('plugin:app|version', rawBody.buffer)
+          if (version !== '1.0.0') fail(`raw body: ${JSON.stringify(version)}`)
+          return version
+        }
+      },
+      post1MiB: {
+        label: 'POST 1 MiB to loopback (204)',
+        bytes: FILE_BYTES,
+        async once() {
+          const response = await fetch(SINK_URL, { method: 'POST', cache: 'no-store', body: rawBody.buffer })
+          await response.arrayBuffer()
+          if (response.status !== 204) fail(`POST 1 MiB: status ${response.status}`)
+          return response.status
+        }
       }
     }
   }
@@ -173,6 +199,11 @@
     for (let i = 0; i < FILE_BYTES; i += 4093) {
       if (file[i] !== (i & 0xff)) fail(`file differs at byte ${i}`)
     }
+    await cases.rawBody.once()
+    await cases.post1MiB.once()
+    // The server checks the bytes it received.
+    const sink = await (await fetch('/sink-check', { cache: 'no-store' })).json()
+    if (!sink.ok) fail(`POST 1 MiB: the server received ${sink.bytes} bytes, not the ones sent`)
   }
 
   // ------------------------------------------------------------- measuring
@@ -318,7 +349,7 @@
 
     const phases = {}
     const small = ['floor', 'floorPost', 'version']
-    const large = ['imageNew', 'imageRgba', 'file1MiB']
+    const large = ['imageNew', 'imageRgba', 'file1MiB', 'rawBody', 'post1MiB']
     const inFlight = config.inFlight
     let t = performance.now()
 
@@ -368,6 +399,26 @@
       if (text.length < IMAGE_BYTES) fail('payload text too short')
     }
     const encode = { ...describe(encodeSamples), textBytes: JSON.stringify(imagePayload).length }
+    // The bridge script encodes a payload with a replacer function (Maps,
+    // typed arrays, objects with their own IPC form), which the engine calls
+    // once per value: the same encoding with a replacer of the same shape.
+    const replacer = (_key, value) => {
+      if (value instanceof Map) return Object.fromEntries(value.entries())
+      if (value instanceof Uint8Array) return Array.from(value)
+      if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value))
+      if (value !== null && typeof value === 'object' && '__KAVRA_TO_IPC_KEY__' in value) {
+        return value.__KAVRA_TO_IPC_KEY__()
+      }
+      return value
+    }
+    const replacerSamples = []
+    for (let i = 0; i < config.encodeSamples; i++) {
+      const t0 = performance.now()
+      const text = JSON.stringify(imagePayload, replacer)
+      replacerSamples.push(performance.now() - t0)
+      if (text.length < IMAGE_BYTES) fail('payload text too short')
+    }
+    encode.withReplacer = describe(replacerSamples)
 
     const results = {}
     for (const [latencyRun, throughputRun, keys, calls] of [

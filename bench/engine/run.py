@@ -4,13 +4,19 @@ openbox, loads bench/engine/index.html from a loopback server and measures
 bridge round trips in WebKitGTK itself; the page posts its figures back.
 
     run.py [--program BUILD/quenora] [--port N] [--json FILE] [--quick]
+           [--startup-runs N]
 
 Builds nothing. The program must have been built with the GTK host and
 http://127.0.0.1:PORT/ as its frontend URL (PORT is read from the
 CMakeCache.txt beside the program when there is one, else 47851). Prints a
 table and the ratio of plugin:app|version's median to the floor's median
-(the application scheme's bare 500 answer). Exits 0 when the page reported
-results, 1 otherwise. A benchmark, not a test: it asserts no speed."""
+(the application scheme's bare 500 answer), and the other ratios next to
+their goals. Then it starts the program a few times more, each time with a
+page whose first script reports when it ran: start-up from process start to
+the page's first script, next to the same figure for a minimal WebKitGTK
+program (bench/engine/minimal_webview.c, built beside the benchmarks as
+bench/quenora_minimal_webview) when that is built. Exits 0 when the page
+reported results, 1 otherwise. A benchmark, not a test: it asserts no speed."""
 
 import argparse
 import http.server
@@ -29,13 +35,21 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import e2e_session as session  # noqa: E402  (Xvfb, openbox, the program)
 
 DEFAULT_PORT = 47851
-GOAL_RATIO = 1.15
+GOAL_RATIO = 1.10
 FILE_BYTES = 1 << 20
 PAGE_FILES = {"/": "index.html", "/index.html": "index.html", "/bench.js": "bench.js"}
+# The start-up page: its first script posts when it ran (milliseconds since
+# the epoch, as the page's clock has it) and whether the bridge was there.
+STARTUP_PAGE = b"""<!doctype html><html><head><meta charset="utf-8"><script>
+const at = performance.timeOrigin + performance.now()
+fetch('/started', {method: 'POST', headers: {'Content-Type': 'application/json'},
+  body: JSON.stringify({at, bridge: !!window.__KAVRA_INTERNALS__})})
+</script><title>start-up</title></head><body>start-up</body></html>"""
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
 
-# How much the page measures. Small: floor, floor as POST, app|version; large: the three
-# 1 MiB cases. Latency runs `rounds` rounds of `block` calls per case (cut
+# How much the page measures. Small: floor, floor as POST, app|version; large: the 1 MiB
+# cases (image|new, image|rgba, the loopback file, the raw request body and its
+# loopback POST). Latency runs `rounds` rounds of `block` calls per case (cut
 # short past budgetMs); throughput runs `throughputRounds` batches of `calls`
 # calls with inFlight outstanding.
 # block and calls are given for all cases of a group or per case.
@@ -46,9 +60,11 @@ FULL = {
     "small": {"warmup": 300, "rounds": 30, "block": 100, "budgetMs": 30000,
               "throughputRounds": 5, "calls": 2048},
     "large": {"warmup": 3, "rounds": 15, "budgetMs": 40000,
-              "block": {"imageNew": 7, "imageRgba": 15, "file1MiB": 15},
+              "block": {"imageNew": 7, "imageRgba": 15, "file1MiB": 15, "rawBody": 15,
+                        "post1MiB": 15},
               "throughputRounds": 1,
-              "calls": {"imageNew": 128, "imageRgba": 512, "file1MiB": 512}},
+              "calls": {"imageNew": 128, "imageRgba": 512, "file1MiB": 512, "rawBody": 512,
+                        "post1MiB": 512}},
 }
 QUICK = {
     "settleMs": 500,
@@ -57,9 +73,11 @@ QUICK = {
     "small": {"warmup": 50, "rounds": 4, "block": 50, "budgetMs": 5000,
               "throughputRounds": 1, "calls": 256},
     "large": {"warmup": 1, "rounds": 2, "budgetMs": 5000,
-              "block": {"imageNew": 2, "imageRgba": 5, "file1MiB": 5},
+              "block": {"imageNew": 2, "imageRgba": 5, "file1MiB": 5, "rawBody": 5,
+                        "post1MiB": 5},
               "throughputRounds": 1,
-              "calls": {"imageNew": 64, "imageRgba": 128, "file1MiB": 128}},
+              "calls": {"imageNew": 64, "imageRgba": 128, "file1MiB": 128, "rawBody": 128,
+                        "post1MiB": 128}},
 }
 
 
@@ -70,11 +88,14 @@ class Inbox:
         self.cond = threading.Condition()
         self.results = None
         self.error = None
+        self.started = None
         self.progress = []
 
     def put(self, kind, data):
         with self.cond:
-            if kind == "results":
+            if kind == "started":
+                self.started = data
+            elif kind == "results":
                 self.results = data
             elif kind == "error":
                 self.error = data
@@ -82,6 +103,16 @@ class Inbox:
                 self.progress.append(data)
                 print(f"  page: {data.get('text')}", flush=True)
             self.cond.notify_all()
+
+    def wait_started(self, timeout, stop):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while self.started is None:
+                left = deadline - time.monotonic()
+                if left <= 0 or stop():
+                    return None
+                self.cond.wait(min(left, 0.05))
+            return self.started
 
     def wait(self, timeout, stop):
         deadline = time.monotonic() + timeout
@@ -120,13 +151,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
-        if path in PAGE_FILES:
+        if path == "/" and self.server.startup:
+            self.send(200, STARTUP_PAGE, TYPES[".html"])
+        elif path in PAGE_FILES:
             name = PAGE_FILES[path]
             self.send(200, (HERE / name).read_bytes(), TYPES[Path(name).suffix])
         elif path == "/config":
             self.send(200, json.dumps(self.server.config).encode(), "application/json")
         elif path == "/data/1mib.bin":
             self.send(200, self.server.file, "application/octet-stream")
+        elif path == "/sink-check":
+            sink = self.server.sink
+            self.send(200, json.dumps(sink).encode(), "application/json")
         else:
             self.send(404, b"not found")
 
@@ -135,7 +171,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
         kind = self.path.lstrip("/")
-        if kind not in ("results", "error", "progress"):
+        if kind == "sink":
+            # The floor of a raw request body: read it, check it, answer nothing.
+            self.server.sink = {"ok": body == self.server.file, "bytes": len(body)}
+            self.send(204)
+            return
+        if kind not in ("results", "error", "progress", "started"):
             self.send(404, b"not found")
             return
         try:
@@ -171,7 +212,8 @@ def ms(value):
 
 def table(results):
     cases = results["cases"]
-    order = ["floor", "floorPost", "version", "imageNew", "imageRgba", "file1MiB"]
+    order = ["floor", "floorPost", "version", "imageNew", "imageRgba", "file1MiB", "rawBody",
+             "post1MiB"]
     header = ("case", "n", "median", "p99", "calls/s (64 in flight)", "MiB/s")
     rows = []
     for key in order:
@@ -207,15 +249,24 @@ def summary(results, load_before, load_after):
                    f"shape (POST, body, headers), {ms(version - post)} the bridge "
                    f"(page script and the shell)")
     thr_ratio = cases["version"]["throughput"]["median"] / cases["floor"]["throughput"]["median"]
-    out.append(f"app|version throughput / floor throughput = {thr_ratio:.2f}x")
+    out.append(f"app|version throughput / floor throughput = {thr_ratio:.2f}x (goal: 0.90x or more)")
     file_median = cases["file1MiB"]["latency"]["median"]
     for key in ("imageNew", "imageRgba"):
         out.append(f"{cases[key]['label']} median / 1 MiB loopback fetch median = "
                    f"{cases[key]['latency']['median'] / file_median:.2f}x")
+    out.append(f"image|new 512x512 median = {ms(cases['imageNew']['latency']['median'])} "
+               f"(goal: 60 ms or less); image|rgba / 1 MiB fetch goal: 1.00x or less")
+    if "rawBody" in cases and "post1MiB" in cases:
+        out.append(f"1 MiB raw request body median / 1 MiB loopback POST median = "
+                   f"{cases['rawBody']['latency']['median'] / cases['post1MiB']['latency']['median']:.2f}x"
+                   f" (goal: 1.20x or less)")
     encode = results.get("encode")
     if encode:
         out.append(f"of which the page's own JSON.stringify of the image payload "
                    f"({encode['textBytes'] / 1e6:.1f} MB of text): median {ms(encode['median'])}")
+        if "withReplacer" in encode:
+            out.append(f"  the same with a replacer function like the bridge script's: median "
+                       f"{ms(encode['withReplacer']['median'])}")
     out.append("")
     out.append(f"engine: {env['userAgent']}")
     out.append(f"cross-origin isolated: {env['crossOriginIsolated']}, "
@@ -225,6 +276,57 @@ def summary(results, load_before, load_after):
     out.append(f"cores: {os.cpu_count()}; load average before "
                f"{load_before[0]:.2f}, after {load_after[0]:.2f} (1 min)")
     return "\n".join(out)
+
+
+# ---------------------------------------------------------------- start-up
+
+
+def measure_startups(x, server, inbox, program, minimal, port, runs):
+    """Milliseconds from process start to the first script of the start-up
+    page, `runs` times per program, the programs taking turns."""
+    server.startup = True
+    programs = [("quenora", program, {})]
+    if minimal.is_file():
+        programs.append(("minimal WebKitGTK program", minimal,
+                         {"QUENORA_MINIMAL_URL": f"http://127.0.0.1:{port}/"}))
+    times = {name: [] for name, _, _ in programs}
+    try:
+        for _ in range(runs):
+            for name, path, extra in programs:
+                with inbox.cond:
+                    inbox.started = None
+                env = dict(x.env(), **extra)
+                started_at = time.time()
+                with session.Program(str(path), env) as run:
+                    seen = inbox.wait_started(30, run.exited)
+                if seen is None:
+                    print(f"  start-up of {name}: no first script within 30 s", flush=True)
+                    continue
+                times[name].append(seen["at"] - started_at * 1000)
+                if name == "quenora" and not seen.get("bridge"):
+                    print("  start-up: the bridge was not installed before the first script",
+                          flush=True)
+    finally:
+        server.startup = False
+    return times
+
+
+def startup_summary(startups):
+    def median(values):
+        values = sorted(values)
+        n = len(values)
+        return None if n == 0 else (values[n // 2] if n % 2 else
+                                    (values[n // 2 - 1] + values[n // 2]) / 2)
+    lines = ["start-up, process start to the page's first script (median of the runs):"]
+    medians = {}
+    for name, values in startups.items():
+        medians[name] = median(values)
+        shown = ", ".join(f"{v:.0f}" for v in values)
+        lines.append(f"  {name}: {ms(medians[name])} (runs: {shown} ms)")
+    if len(medians) == 2 and None not in medians.values():
+        ours, minimal = medians.values()
+        lines.append(f"  quenora - minimal program = {ours - minimal:+.0f} ms (goal: 0 or less)")
+    return "\n".join(lines)
 
 
 # -------------------------------------------------------------------- main
@@ -242,7 +344,11 @@ def main():
                         help="a short run with few iterations, to check that all works")
     parser.add_argument("--timeout", type=float, default=300,
                         help="seconds to wait for the page's results (default 300)")
+    parser.add_argument("--startup-runs", type=int,
+                        help="start-ups measured per program after the page's run "
+                        "(default 7; 2 with --quick; 0 for none)")
     args = parser.parse_args()
+    startup_runs = args.startup_runs if args.startup_runs is not None else (2 if args.quick else 7)
 
     program = Path(args.program).resolve()
     extension = program.parent / "webext" / "quenora-webext.so"
@@ -267,6 +373,10 @@ def main():
     server.inbox = inbox
     server.config = QUICK if args.quick else FULL
     server.file = file_bytes()
+    server.sink = {"ok": False, "bytes": 0}
+    server.startup = False
+    minimal = program.parent / "bench" / "quenora_minimal_webview"
+    startups = {}
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
 
@@ -281,6 +391,9 @@ def main():
                 done = inbox.wait(args.timeout, run.exited)
                 stderr_text = run.stderr()
                 exited = run.exited()
+            if inbox.results is not None and startup_runs > 0:
+                startups = measure_startups(x, server, inbox, program, minimal, port,
+                                            startup_runs)
     except session.SetupError as e:
         print(f"setup failed: {e}", file=sys.stderr)
         return 2
@@ -309,13 +422,16 @@ def main():
         return 1
 
     results = inbox.results
+    print()
+    print(summary(results, load_before, load_after))
+    if startups:
+        print()
+        print(startup_summary(startups))
+    print(f"whole run: {elapsed:.0f} s")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(dict(results, loadBefore=load_before, loadAfter=load_after,
-                           wallSeconds=elapsed), f, indent=1)
-    print()
-    print(summary(results, load_before, load_after))
-    print(f"whole run: {elapsed:.0f} s")
+                           wallSeconds=elapsed, startups=startups), f, indent=1)
     return 0
 
 

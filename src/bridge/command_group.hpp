@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ class CommandGroup {
   virtual void window_closed(const std::string& /*window_label*/) {}
   // The names of the commands the group knows, in its table's order.
   virtual std::vector<std::string_view> command_names() const = 0;
+  // The members of `command`'s payload that it reads only as byte arrays:
+  // the transport may hand them over as packed bytes.
+  virtual std::span<const std::string_view> byte_array_members(std::string_view /*command*/) const {
+    return {};
+  }
 };
 
 }  // namespace quenora::bridge

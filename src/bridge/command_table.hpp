@@ -100,6 +100,8 @@ struct Command {
   std::string_view name;
   RunsOn runs_on = RunsOn::Caller;
   std::function<Expected<Work, std::string>(Group&, const Invoke&)> prepare;
+  // The parameters read as byte arrays (see CommandGroup::byte_array_members).
+  std::vector<std::string_view> byte_members;
 };
 
 template <class Group, class... Params>
@@ -109,6 +111,13 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
   Command<Group> row;
   row.name = name;
   row.runs_on = runs_on;
+  (
+      [&] {
+        if constexpr (json_decode::accepts_packed_bytes<typename Params::type>) {
+          row.byte_members.push_back(params.key);
+        }
+      }(),
+      ...);
   row.prepare = [handler, params...](Group& group,
                                      const Invoke& invoke) -> Expected<Work, std::string> {
     auto args = decode_args(invoke.command, invoke.body, params...);
@@ -145,6 +154,13 @@ class TableGroup : public CommandGroup {
       return true;
     }
     return false;
+  }
+
+  std::span<const std::string_view> byte_array_members(std::string_view command) const final {
+    for (const auto& row : Self::commands()) {
+      if (row.name == command) return row.byte_members;
+    }
+    return {};
   }
 
   std::vector<std::string_view> command_names() const final {

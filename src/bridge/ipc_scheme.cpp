@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/media_type.hpp"
+#include "support/plain_json.hpp"
 #include "support/text.hpp"
 #include "support/url.hpp"
 
@@ -137,8 +138,16 @@ class PageJsonBuilder {
 }  // namespace
 
 Expected<Json, std::string> read_page_json(std::string_view text,
-                                           const UniqueMemberRule& unique_member) {
+                                           const UniqueMemberRule& unique_member,
+                                           std::span<const std::string_view> byte_members) {
   try {
+    // Plain JSON, as pages send it, is read by the fast reader; everything
+    // else (and every error) by the full parser below.
+    if (!unique_member) {
+      if (auto value = read_plain_json(text, kPageJsonDepthLimit, byte_members)) {
+        return std::move(*value);
+      }
+    }
     PageJsonBuilder builder(unique_member);
     if (!Json::sax_parse(text, &builder)) return Unexpected(builder.error());
     return std::move(builder.root());
@@ -152,6 +161,9 @@ Expected<Json, std::string> read_page_json(std::string_view text,
 // ---------------------------------------------------------------------------
 
 namespace {
+
+// Below this size a body's byte arrays are small enough to read as JSON.
+constexpr std::size_t kByteMembersMinBody = 16 * 1024;
 
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kJsonType = "application/json";
@@ -193,12 +205,16 @@ Expected<std::uint32_t, std::string> read_id_header(const Headers& headers, cons
 
 }  // namespace
 
-Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request) {
-  InvokeRequest call;
-
-  std::string_view path = url_path(request.url);
+std::string ipc_command_name(std::string_view url) {
+  std::string_view path = url_path(url);
   if (path.starts_with('/')) path.remove_prefix(1);
-  call.cmd = utf8_lossy(percent_decode(path));
+  return utf8_lossy(percent_decode(path));
+}
+
+Expected<InvokeRequest, std::string> parse_ipc_request(
+    HttpRequest request, std::span<const std::string_view> byte_members) {
+  InvokeRequest call;
+  call.cmd = ipc_command_name(request.url);
 
   std::string essence(kOctetStream);
   if (const std::string* type = request.headers.find("Content-Type");
@@ -245,7 +261,7 @@ Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request) {
     if (request.body.empty()) {
       call.body = Json::object();
     } else {
-      auto value = read_page_json(request.body);
+      auto value = read_page_json(request.body, {}, byte_members);
       if (!value) return Unexpected(std::move(value).error());
       call.body = std::move(*value);
     }
@@ -350,7 +366,13 @@ void IpcScheme::handle(const WebViewRef& webview, HttpRequest request,
       reply->send(text_response(kBodyTooLargeStatus, kBodyTooLargeText));
       return;
     }
-    auto call = parse_ipc_request(std::move(request));
+    // A large body's byte-array members are read straight into bytes; a
+    // small call does not look its command up for that.
+    std::span<const std::string_view> byte_members;
+    if (request.body.size() >= kByteMembersMinBody) {
+      byte_members = router_.byte_array_members(ipc_command_name(request.url));
+    }
+    auto call = parse_ipc_request(std::move(request), byte_members);
     if (!call) {
       reply->send(text_response(500, std::move(call).error()));
       return;

@@ -43,8 +43,12 @@ struct JsonStep {
 using UniqueMemberRule =
     std::function<bool(std::span<const JsonStep> object_path, std::string_view member)>;
 
+// Members of the outermost object named in `byte_members` may come back as
+// packed bytes (see support/plain_json.hpp) when they are arrays of integers
+// 0..255; only for members that a byte-array reader takes.
 Expected<Json, std::string> read_page_json(std::string_view text,
-                                           const UniqueMemberRule& unique_member = {});
+                                           const UniqueMemberRule& unique_member = {},
+                                           std::span<const std::string_view> byte_members = {});
 
 // ---------------------------------------------------------------------------
 // The scheme handler.
@@ -53,8 +57,13 @@ Expected<Json, std::string> read_page_json(std::string_view text,
 // Turns a POST into the call it carries, or the text of the first problem in
 // this order: command (from the path), Content-Type, Kavra-Invoke-Key, Origin,
 // Kavra-Callback, Kavra-Error, body. The body is moved into the call, not
-// copied. No side effects, so it can be driven by a fuzzer.
-Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request);
+// copied. No side effects, so it can be driven by a fuzzer. `byte_members` are
+// the body's members that the command reads as byte arrays (read_page_json).
+Expected<InvokeRequest, std::string> parse_ipc_request(
+    HttpRequest request, std::span<const std::string_view> byte_members = {});
+
+// The command a request names: its percent-decoded path.
+std::string ipc_command_name(std::string_view url);
 
 // The HTTP reply for a call's result (always 200; Kavra-Response ok/error).
 // The CORS headers every answer of the scheme carries are added by the handler.

@@ -45,6 +45,13 @@ CommandGroup* Router::find_group(std::string_view name) const {
   return nullptr;
 }
 
+std::span<const std::string_view> Router::byte_array_members(std::string_view cmd) const {
+  CommandName name = parse_command_name(cmd);
+  if (!name.is_plugin) return {};
+  CommandGroup* group = find_group(name.group);
+  return group ? group->byte_array_members(name.command) : std::span<const std::string_view>{};
+}
+
 void Router::route(InvokeRequest request, const WebViewRef& webview, Responder responder) {
   if (request.invoke_key != invoke_key_) {
     // The call is dropped with everything it carried. The key itself is

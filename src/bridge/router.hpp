@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ class Router {
   void register_group(std::unique_ptr<CommandGroup> group);
   const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
   CommandGroup* find_group(std::string_view name) const;
+  // The members of a call's payload that its command reads as byte arrays
+  // (none for an unknown command).
+  std::span<const std::string_view> byte_array_members(std::string_view cmd) const;
 
   void route(InvokeRequest request, const WebViewRef& webview, Responder responder);
 

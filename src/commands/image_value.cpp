@@ -30,6 +30,10 @@ Expected<std::shared_ptr<Image>, std::string> to_image(ImageValue value,
 namespace quenora::json_decode {
 
 Expected<commands::ByteArray, Error> Decode<commands::ByteArray>::from(const Json& value) {
+  if (value.is_binary()) {
+    const auto& bytes = value.get_binary();
+    return commands::ByteArray{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  }
   if (!value.is_array()) return Unexpected(invalid_type(value, "a sequence"));
   const auto& items = value.get_ref<const Json::array_t&>();
   commands::ByteArray out;

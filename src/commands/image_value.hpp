@@ -39,7 +39,8 @@ class Image final : public Resource {
   RgbaImage pixels_;
 };
 
-// A JSON array of integers 0..255, read in one pass straight into bytes.
+// A JSON array of integers 0..255, read in one pass straight into bytes (or
+// taken as it is when the transport already read it into bytes).
 // Errors are the ones of a u8 sequence: "invalid type: ..., expected a
 // sequence", then the first bad element's u8 error.
 struct ByteArray {
@@ -76,6 +77,7 @@ namespace quenora::json_decode {
 
 template <>
 struct Decode<commands::ByteArray> {
+  static constexpr bool kAcceptsPackedBytes = true;
   static Expected<commands::ByteArray, Error> from(const Json& value);
 };
 

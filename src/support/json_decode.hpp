@@ -112,6 +112,16 @@ struct Decode<std::optional<T>> {
   }
 };
 
+// Whether Decode<T> reads a JSON binary value as the array of integers 0..255
+// it stands for (a byte array a transport read straight into bytes); such a
+// decoder says so with `static constexpr bool kAcceptsPackedBytes = true`.
+template <class T>
+inline constexpr bool accepts_packed_bytes = requires {
+  requires Decode<T>::kAcceptsPackedBytes;
+};
+template <class T>
+inline constexpr bool accepts_packed_bytes<std::optional<T>> = accepts_packed_bytes<T>;
+
 template <class T>
 struct Decode<std::vector<T>> {
   static Expected<std::vector<T>, Error> from(const Json& value) {

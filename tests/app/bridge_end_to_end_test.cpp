@@ -120,6 +120,32 @@ TEST(BridgeEndToEnd, RawBytesReplyAndImageRoundTrip) {
             "\"The resource id " + rid + " is invalid.\"");
 }
 
+// A large image: its pixels travel the fast path straight into bytes; one
+// value out of range makes the same error as ever.
+TEST(BridgeEndToEnd, LargeImageBodiesComeThroughByteForByte) {
+  ShellHarness shell;
+  constexpr int kSide = 64;
+  std::string pixels;
+  std::string text = R"({"width":64,"height":64,"rgba":[)";
+  for (int i = 0; i < kSide * kSide * 4; ++i) {
+    const int value = (i * 37) & 0xff;
+    pixels.push_back(static_cast<char>(value));
+    text += (i ? ", " : "") + std::to_string(value);
+  }
+  auto created = shell.invoke("plugin:image|new", text + "]}");
+  ASSERT_TRUE(created);
+  ASSERT_EQ(*created->headers.find("Kavra-Response"), "ok") << created->body;
+  auto rgba = shell.invoke("plugin:image|rgba", R"({"rid":)" + created->body + "}");
+  EXPECT_EQ(rgba->body, pixels);
+
+  auto refused = shell.invoke("plugin:image|new", text + ",256]}");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused->headers.find("Kavra-Response"), "error");
+  EXPECT_EQ(
+      refused->body,
+      R"("invalid args `rgba` for command `new`: invalid value: integer `256`, expected u8")");
+}
+
 TEST(BridgeEndToEnd, MessageChannelRepliesByScript) {
   ShellHarness shell;
   auto post = [&](const std::string& cmd, const std::string& payload) {

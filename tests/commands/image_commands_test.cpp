@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/ipc_scheme.hpp"
 #include "commands/image_value.hpp"
 #include "group_call.hpp"
 
@@ -75,6 +76,23 @@ TEST_F(ImageCommandsTest, NewKeepsAnyByteCountAndEachCallGetsItsOwnId) {
   EXPECT_EQ(run("size", {{"rid", b}}).body, R"({"width":4294967295,"height":0})");
   EXPECT_EQ(run("rgba", {{"rid", a}}).body, "");
   EXPECT_EQ(tables.webview_table(main)->size(), 2u);
+}
+
+TEST_F(ImageCommandsTest, NewTakesPixelsTheTransportReadIntoBytes) {
+  // "rgba" of "new" is the one member read only as bytes.
+  const auto members = group.byte_array_members("new");
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0], "rgba");
+  EXPECT_TRUE(group.byte_array_members("rgba").empty());
+  EXPECT_TRUE(group.byte_array_members("nonexistent").empty());
+
+  auto body = bridge::read_page_json(R"({"rgba":[255,0,7,128],"width":1,"height":1})", {}, members);
+  ASSERT_TRUE(body);
+  ASSERT_TRUE((*body)["rgba"].is_binary());
+  const auto id = create(std::move(*body));
+  auto image = tables.webview_table(main)->get<Image>(id);
+  ASSERT_TRUE(image);
+  EXPECT_EQ((*image)->pixels(), (RgbaImage{1, 1, {255, 0, 7, 128}}));
 }
 
 TEST_F(ImageCommandsTest, BadArgumentsAreRefusedAndAddNothing) {

@@ -69,9 +69,14 @@ struct BodyRead {
   Ref<GInputStream> stream;
   HttpRequest http;
   std::string scheme;
+  bool sized = false;  // the body's buffer was reserved from Content-Length
 };
 
 void dispatch(std::unique_ptr<BodyRead> read);
+
+// So much of a body is read on the main thread when the stream has it at
+// hand; the rest of a larger one is read on a worker.
+constexpr std::size_t kReadHereLimit = 256 * 1024;
 
 void finish_too_large(WebKitURISchemeRequest* request) {
   HttpResponse response;
@@ -89,36 +94,88 @@ void reserve_body(BodyRead& read) {
   if (length == nullptr) return;
   char* end = nullptr;
   unsigned long long n = std::strtoull(length->c_str(), &end, 10);
-  if (end != length->c_str() && n <= kMaxRequestBody) read.http.body.reserve(n);
+  if (end != length->c_str() && n <= kMaxRequestBody) {
+    read.http.body.reserve(n);
+    read.sized = true;
+  }
 }
 
-void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+// How reading a body ended (an error is reported beside it).
+// `Later`: the stream would wait, or `stop_at` bytes are in; the rest is read
+// elsewhere.
+enum class BodyEnd : gssize { Complete = 1, TooLarge = 2, Later = 3, Failed = 4 };
+
+// Reads the rest of the body straight into the request's one buffer, in
+// large reads: into the room Content-Length reserved (`sized`), else into
+// room that doubles. `read_some(buffer, size, error)` is one read of the
+// stream.
+template <class ReadSome>
+BodyEnd fill_body(std::string& body, bool sized, std::size_t stop_at, ReadSome read_some,
+                  GError** error) {
+  for (;;) {
+    const std::size_t size = body.size();
+    if (size >= stop_at) return BodyEnd::Later;
+    gssize n = 0;
+    if (sized && body.capacity() == size) {
+      // The reserve is full: most likely the body is complete. A small read
+      // finds out without growing the buffer.
+      char probe[4096];
+      n = read_some(probe, sizeof probe, error);
+      if (n > 0) body.append(probe, static_cast<std::size_t>(n));
+    } else {
+      // Doubling room costs at most one more copy of the body in all.
+      std::size_t room = sized && body.capacity() > size ? body.capacity() - size
+                                                         : std::max<std::size_t>(16 * 1024, size);
+      room = std::min(room, kMaxRequestBody + 1 - size);
+      body.resize(size + room);
+      n = read_some(body.data() + size, room, error);
+      body.resize(size + static_cast<std::size_t>(std::max<gssize>(n, 0)));
+    }
+    if (n < 0) {
+      if (!g_error_matches(*error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) return BodyEnd::Failed;
+      g_clear_error(error);
+      return BodyEnd::Later;
+    }
+    if (n == 0) return BodyEnd::Complete;
+    if (body.size() > kMaxRequestBody) {
+      // Nothing more of it is read or kept: the page is told the body is too large.
+      body.clear();
+      body.shrink_to_fit();
+      return BodyEnd::TooLarge;
+    }
+  }
+}
+
+// Reads the rest of the body with blocking reads on a worker of GIO's pool,
+// the way GIO itself reads such a stream asynchronously; nothing else
+// touches the stream meanwhile.
+void read_body_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* read = static_cast<BodyRead*>(data);
+  GInputStream* stream = read->stream.get();
+  GError* error = nullptr;
+  const BodyEnd end = fill_body(
+      read->http.body, read->sized, kMaxRequestBody + 1,
+      [stream](char* buffer, std::size_t size, GError** e) {
+        return g_input_stream_read(stream, buffer, size, nullptr, e);
+      },
+      &error);
+  if (end == BodyEnd::Failed) return g_task_return_error(task, error);
+  g_task_return_int(task, static_cast<gssize>(end));
+}
+
+// Back on the main thread, once, with the whole body.
+void on_body_read(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
   GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-  if (!bytes) {
+  const gssize end = g_task_propagate_int(G_TASK(result), &error);
+  if (error != nullptr) {
     webkit_uri_scheme_request_finish_error(read->request.get(), error);
     g_error_free(error);
-    return;
-  }
-  gsize size = 0;
-  const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  if (size == 0) {
-    g_bytes_unref(bytes);
-    dispatch(std::move(read));
-    return;
-  }
-  if (read->http.body.size() + size > kMaxRequestBody) {
-    // Nothing more of it is read or kept: the page is told the body is too large.
-    g_bytes_unref(bytes);
+  } else if (end == static_cast<gssize>(BodyEnd::TooLarge)) {
     finish_too_large(read->request.get());
-    return;
+  } else {
+    dispatch(std::move(read));
   }
-  read->http.body.append(chunk, size);
-  g_bytes_unref(bytes);
-  GInputStream* stream = read->stream.get();
-  g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
-                                  read.release());
 }
 
 // Answers a request whose web view has no native side (closed, or not ours).
@@ -199,23 +256,38 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   }
   read->stream = Ref<GInputStream>::adopt(body);
   reserve_body(*read);
-  if (G_IS_MEMORY_INPUT_STREAM(body)) {
-    // Memory never blocks: read it at once.
-    char buffer[64 * 1024];
-    for (;;) {
-      gssize n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
-      if (n <= 0) break;
-      if (read->http.body.size() + static_cast<std::size_t>(n) > kMaxRequestBody) {
-        finish_too_large(read->request.get());
+  // What the stream has at hand (WebKit's form data: the page's body, in
+  // memory) is read right here: a small body costs no thread hop and no
+  // main-loop turn. The rest of a large body, and a stream that would wait,
+  // are read on a worker.
+  if (G_IS_POLLABLE_INPUT_STREAM(body) &&
+      g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(body))) {
+    auto* pollable = G_POLLABLE_INPUT_STREAM(body);
+    GError* error = nullptr;
+    const BodyEnd end = fill_body(
+        read->http.body, read->sized, kReadHereLimit,
+        [pollable](char* buffer, std::size_t size, GError** e) {
+          return g_pollable_input_stream_read_nonblocking(pollable, buffer, size, nullptr, e);
+        },
+        &error);
+    switch (end) {
+      case BodyEnd::Complete:
+        return dispatch(std::move(read));
+      case BodyEnd::TooLarge:
+        return finish_too_large(read->request.get());
+      case BodyEnd::Failed:
+        webkit_uri_scheme_request_finish_error(read->request.get(), error);
+        g_error_free(error);
         return;
-      }
-      read->http.body.append(buffer, static_cast<std::size_t>(n));
+      case BodyEnd::Later:
+        break;
     }
-    dispatch(std::move(read));
-    return;
   }
-  g_input_stream_read_bytes_async(body, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, on_body_chunk,
-                                  read.release());
+  // The rest is read off the main thread, and the request comes back once.
+  GTask* task = g_task_new(nullptr, nullptr, on_body_read, read.get());
+  g_task_set_task_data(task, read.release(), nullptr);
+  g_task_run_in_thread(task, read_body_on_worker);
+  g_object_unref(task);
 }
 
 bool header_text_ok(const std::string& text) {
