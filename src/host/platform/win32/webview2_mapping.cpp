@@ -173,10 +173,7 @@ CoreSettings core_settings(const WebViewOptions& options) {
 std::optional<COREWEBVIEW2_COLOR> default_background(const WebViewOptions& options) {
   if (options.transparent) return COREWEBVIEW2_COLOR{0, 0, 0, 0};
   if (!options.background_rgba) return std::nullopt;
-  const std::uint32_t rgba = *options.background_rgba;
-  return COREWEBVIEW2_COLOR{static_cast<BYTE>((rgba & 0xFF) == 0 ? 0 : 255),
-                            static_cast<BYTE>(rgba >> 24), static_cast<BYTE>(rgba >> 16),
-                            static_cast<BYTE>(rgba >> 8)};
+  return background_color(options.background_rgba);
 }
 
 COREWEBVIEW2_COLOR background_color(std::optional<std::uint32_t> rgba) {
