@@ -28,15 +28,6 @@ BOOL CALLBACK read_static_text(HWND child, LPARAM data) {
   return TRUE;
 }
 
-BOOL CALLBACK find_owned_box(HWND hwnd, LPARAM data) {
-  auto* seen = reinterpret_cast<SeenBox*>(data);
-  wchar_t class_name[16] = {};
-  GetClassNameW(hwnd, class_name, 16);
-  if (GetWindow(hwnd, GW_OWNER) != seen->owner || lstrcmpW(class_name, L"#32770") != 0) return TRUE;
-  seen->hwnd = hwnd;
-  return FALSE;
-}
-
 // Shows the about box and reads it from another thread, which then closes it.
 SeenBox show_and_read(Win32Window& window, const AboutDialog& about) {
   SeenBox seen;
@@ -44,7 +35,7 @@ SeenBox show_and_read(Win32Window& window, const AboutDialog& about) {
   std::thread reader([&] {
     const ULONGLONG deadline = GetTickCount64() + 60000;
     while (GetTickCount64() < deadline) {
-      EnumWindows(&find_owned_box, reinterpret_cast<LPARAM>(&seen));
+      seen.hwnd = find_owned_dialog(seen.owner);
       if (seen.hwnd) {
         wchar_t title[128] = {};
         GetWindowTextW(seen.hwnd, title, 128);

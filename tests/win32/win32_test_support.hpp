@@ -38,6 +38,28 @@ struct RecordingWindowEvents : WindowEvents {
   void file_drag(const DragEvent&) override {}
 };
 
+// The dialog (class "#32770") that `owner` owns, or null: for tests that
+// read and close a modal dialog from another thread.
+inline HWND find_owned_dialog(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found = nullptr;
+  } search{owner};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        wchar_t class_name[16] = {};
+        GetClassNameW(hwnd, class_name, 16);
+        if (GetWindow(hwnd, GW_OWNER) != search->owner || lstrcmpW(class_name, L"#32770") != 0) {
+          return TRUE;
+        }
+        search->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 struct RecordingMenuEvents : MenuEvents {
   std::vector<std::string> activations;
   void activated(const std::string& item_id) override { activations.push_back(item_id); }

@@ -171,15 +171,6 @@ BOOL CALLBACK read_child_text(HWND child, LPARAM data) {
   return TRUE;
 }
 
-BOOL CALLBACK find_owned_dialog(HWND hwnd, LPARAM data) {
-  auto* seen = reinterpret_cast<SeenDialog*>(data);
-  wchar_t class_name[16] = {};
-  GetClassNameW(hwnd, class_name, 16);
-  if (GetWindow(hwnd, GW_OWNER) != seen->owner || lstrcmpW(class_name, L"#32770") != 0) return TRUE;
-  seen->hwnd = hwnd;
-  return FALSE;
-}
-
 TEST_F(Win32HostTest, WithoutARuntimeTheWindowShowsWhyAndGetsNoWebView) {
   SetEnvironmentVariableW(kFolderVariable, nullptr);
   if (webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is installed here";
@@ -195,7 +186,7 @@ TEST_F(Win32HostTest, WithoutARuntimeTheWindowShowsWhyAndGetsNoWebView) {
   std::thread closer([&] {
     const ULONGLONG deadline = GetTickCount64() + 60000;
     while (!done && GetTickCount64() < deadline) {
-      EnumWindows(&find_owned_dialog, reinterpret_cast<LPARAM>(&seen));
+      seen.hwnd = find_owned_dialog(seen.owner);
       if (seen.hwnd) {
         wchar_t title[32] = {};
         GetWindowTextW(seen.hwnd, title, 32);
