@@ -420,6 +420,37 @@
     }
     encode.withReplacer = describe(replacerSamples)
 
+    // The bridge script's own work per call, without the engine: the same
+    // invokes with fetch answered at once by the page itself. Nothing else
+    // may fetch meanwhile, so there is no progress message until the end.
+    const realFetch = window.fetch
+    const answers = { version: '"1.0.0"', imageNew: '7' }
+    let answer = null
+    window.fetch = () =>
+      Promise.resolve(
+        new Response(answer, {
+          headers: { 'Content-Type': 'application/json', 'Kavra-Response': 'ok' }
+        })
+      )
+    const script = {}
+    try {
+      for (const [key, cmd, payload, count] of [
+        ['version', 'plugin:app|version', undefined, config.scriptSamples],
+        ['imageNew', 'plugin:image|new', imagePayload, config.encodeSamples]
+      ]) {
+        answer = answers[key]
+        const samples = []
+        for (let i = 0; i < count + 10; i++) {
+          const t0 = performance.now()
+          await invoke(cmd, payload)
+          if (i >= 10) samples.push(performance.now() - t0)
+        }
+        script[key] = describe(samples)
+      }
+    } finally {
+      window.fetch = realFetch
+    }
+
     const results = {}
     for (const [latencyRun, throughputRun, keys, calls] of [
       [smallLatency, smallThroughput, small, config.small.calls],
@@ -440,7 +471,7 @@
       }
     }
     if (transportFellBack) fail('the bridge fell back to the message channel during the run')
-    await post('/results', { env, config, phases, cases: results, encode })
+    await post('/results', { env, config, phases, cases: results, encode, script })
     await log('results posted')
   }
 

@@ -57,6 +57,7 @@ FULL = {
     "settleMs": 1000,
     "inFlight": 64,
     "encodeSamples": 10,
+    "scriptSamples": 2000,
     "small": {"warmup": 300, "rounds": 30, "block": 100, "budgetMs": 30000,
               "throughputRounds": 5, "calls": 2048},
     "large": {"warmup": 3, "rounds": 15, "budgetMs": 40000,
@@ -70,6 +71,7 @@ QUICK = {
     "settleMs": 500,
     "inFlight": 64,
     "encodeSamples": 3,
+    "scriptSamples": 200,
     "small": {"warmup": 50, "rounds": 4, "block": 50, "budgetMs": 5000,
               "throughputRounds": 1, "calls": 256},
     "large": {"warmup": 1, "rounds": 2, "budgetMs": 5000,
@@ -267,6 +269,11 @@ def summary(results, load_before, load_after):
         if "withReplacer" in encode:
             out.append(f"  the same with a replacer function like the bridge script's: median "
                        f"{ms(encode['withReplacer']['median'])}")
+    script = results.get("script")
+    if script:
+        out.append(f"the bridge script's own work, fetch answered by the page: "
+                   f"app|version median {script['version']['median'] * 1000:.0f} us, "
+                   f"image|new 512x512 median {ms(script['imageNew']['median'])}")
     out.append("")
     out.append(f"engine: {env['userAgent']}")
     out.append(f"cross-origin isolated: {env['crossOriginIsolated']}, "

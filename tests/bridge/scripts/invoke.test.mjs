@@ -78,6 +78,57 @@ describe('custom protocol request', () => {
     }
   })
 
+  test('long arrays: the same JSON text as the replacer alone gives', async () => {
+    // The replacer as the encoding defines it, applied to every value.
+    const reference = `(value) => JSON.stringify(value, (_key, v) => {
+      if (v instanceof Map) return Object.fromEntries(v.entries())
+      if (v instanceof Uint8Array) return Array.from(v)
+      if (v instanceof ArrayBuffer) return Array.from(new Uint8Array(v))
+      if (v !== null && typeof v === 'object' && '__KAVRA_TO_IPC_KEY__' in v) return v['__KAVRA_TO_IPC_KEY__']()
+      return v
+    })`
+    // transformCallback takes two random numbers, the marker nonce the next four.
+    const nonce = [5002, 5003, 5004, 5005].map((n) => n.toString(16)).join('')
+    const cases = [
+      '{ rgba: Array.from({ length: 1000 }, (_, i) => i % 256), width: 1 }',
+      '{ a: Array.from({ length: 300 }, (_, i) => [i, -0, NaN, -Infinity, 1e21, 0.1, \'q"\\u2028é\', true, null, undefined][i % 10]) }',
+      '{ holes: (() => { const a = new Array(300); a[5] = 1; return a })() }',
+      "{ tail: [...Array(299).fill(1), new Map([['k', new Uint8Array([1])]])], f: [...Array(299).fill(1), () => 1] }",
+      '{ u: new Uint8Array(1000).map((_, i) => i), b: new Uint8Array(300).fill(7).buffer, short: new Uint8Array(3) }',
+      "{ rows: Array.from({ length: 3 }, () => Array(400).fill(2)), deep: { list: Array(500).fill('x') } }",
+      "{ ch: Object.assign(Array(300).fill(1), { __KAVRA_TO_IPC_KEY__: () => 'channel' }) }",
+      "{ a: Object.assign(Array(300).fill(1), { toJSON: () => new Map([['m', Array(300).fill(4)]]) }) }",
+      'Object.assign(new Map([["m", Array(256).fill(0)]]), {})',
+      // A string that spells a marker: the payload is encoded the plain way.
+      `{ a: Array(300).fill(1), s: '__KAVRA_JSON_${nonce}_0__' }`,
+      `{ a: Array(300).fill(1), s: '__KAVRA_JSON_${nonce}_1__', k: { '__KAVRA_JSON_${nonce}_0__': 2 } }`
+    ]
+    for (const expr of cases) {
+      const page = createPage()
+      page.nextRandom = 5000
+      invoke(page, 'c', expr)
+      await settle()
+      assert.equal(page.requests[0].body, page.run(`(${reference})(${expr})`), expr)
+    }
+  })
+
+  test('a long array is read once, in order, as the plain encoding reads it', async () => {
+    const page = createPage()
+    page.run(`globalThis.reads = []
+      globalThis.counted = () => new Proxy(Array.from({ length: 300 }, (_, i) => i), {
+        get(target, key, receiver) {
+          reads.push(String(key))
+          return Reflect.get(target, key, receiver)
+        }
+      })`)
+    invoke(page, 'c', '{ list: counted() }')
+    await settle()
+    const reads = page.run('reads.splice(0)')
+    page.run('JSON.stringify({ list: counted() })')
+    assert.deepEqual(plain(reads), plain(page.run('reads')))
+    assert.equal(page.requests[0].body, JSON.stringify({ list: Array.from({ length: 300 }, (_, i) => i) }))
+  })
+
   test('byte payloads are sent as the body unchanged', async () => {
     const cases = [
       ['new Uint8Array([1, 2, 3]).buffer', [1, 2, 3]],
