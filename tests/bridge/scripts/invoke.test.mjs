@@ -112,7 +112,7 @@ describe('custom protocol request', () => {
     }
   })
 
-  test('a long array is read once, in order, as the plain encoding reads it', async () => {
+  test('a long array of plain values is scanned, then encoded without the replacer', async () => {
     const page = createPage()
     page.run(`globalThis.reads = []
       globalThis.counted = () => new Proxy(Array.from({ length: 300 }, (_, i) => i), {
@@ -123,9 +123,11 @@ describe('custom protocol request', () => {
       })`)
     invoke(page, 'c', '{ list: counted() }')
     await settle()
-    const reads = page.run('reads.splice(0)')
-    page.run('JSON.stringify({ list: counted() })')
-    assert.deepEqual(plain(reads), plain(page.run('reads')))
+    const reads = plain(page.run('reads.splice(0)'))
+    page.run('JSON.stringify(counted())')
+    const plainEncoding = plain(page.run('reads'))
+    const indices = Array.from({ length: 300 }, (_, i) => String(i))
+    assert.deepEqual(reads, ['toJSON', 'length', ...indices, ...plainEncoding])
     assert.equal(page.requests[0].body, JSON.stringify({ list: Array.from({ length: 300 }, (_, i) => i) }))
   })
 
