@@ -39,11 +39,12 @@ GOAL_RATIO = 1.10
 FILE_BYTES = 1 << 20
 PAGE_FILES = {"/": "index.html", "/index.html": "index.html", "/bench.js": "bench.js"}
 # The start-up page: its first script posts when it ran (milliseconds since
-# the epoch, as the page's clock has it) and whether the bridge was there.
+# the epoch, as the page's clock has it), when the navigation began, and
+# whether the bridge was there.
 STARTUP_PAGE = b"""<!doctype html><html><head><meta charset="utf-8"><script>
 const at = performance.timeOrigin + performance.now()
 fetch('/started', {method: 'POST', headers: {'Content-Type': 'application/json'},
-  body: JSON.stringify({at, bridge: !!window.__KAVRA_INTERNALS__})})
+  body: JSON.stringify({at, origin: performance.timeOrigin, bridge: !!window.__KAVRA_INTERNALS__})})
 </script><title>start-up</title></head><body>start-up</body></html>"""
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8"}
 
@@ -309,7 +310,10 @@ def measure_startups(x, server, inbox, program, minimal, port, runs):
                 if seen is None:
                     print(f"  start-up of {name}: no first script within 30 s", flush=True)
                     continue
-                times[name].append(seen["at"] - started_at * 1000)
+                start_ms = started_at * 1000
+                times[name].append({"total": seen["at"] - start_ms,
+                                    "navigation": seen["origin"] - start_ms,
+                                    "document": seen["at"] - seen["origin"]})
                 if name == "quenora" and not seen.get("bridge"):
                     print("  start-up: the bridge was not installed before the first script",
                           flush=True)
@@ -326,10 +330,16 @@ def startup_summary(startups):
                                     (values[n // 2 - 1] + values[n // 2]) / 2)
     lines = ["start-up, process start to the page's first script (median of the runs):"]
     medians = {}
-    for name, values in startups.items():
+    for name, runs in startups.items():
+        values = [r["total"] for r in runs]
         medians[name] = median(values)
         shown = ", ".join(f"{v:.0f}" for v in values)
         lines.append(f"  {name}: {ms(medians[name])} (runs: {shown} ms)")
+        # Where the time went: process start to the navigation's start, and
+        # from there to the first script (loading the page, parsing it, and
+        # the scripts injected before it).
+        lines.append(f"    medians: to the navigation {median([r['navigation'] for r in runs]):.1f} ms, "
+                     f"navigation to first script {median([r['document'] for r in runs]):.1f} ms")
     if len(medians) == 2 and None not in medians.values():
         ours, minimal = medians.values()
         lines.append(f"  quenora - minimal program = {ours - minimal:+.0f} ms (goal: 0 or less)")

@@ -56,11 +56,20 @@
   function sendOverCustomProtocol(message) {
     const { cmd, callback, error, payload, options } = message
     const { contentType, data } = processIpcMessage(payload)
-    const headers = new Headers((options && options.headers) || {})
-    headers.set('Content-Type', contentType)
-    headers.set('Kavra-Callback', callback)
-    headers.set('Kavra-Error', error)
-    headers.set('Kavra-Invoke-Key', invokeKey)
+    const bridgeHeaders = {
+      'Content-Type': contentType,
+      'Kavra-Callback': callback,
+      'Kavra-Error': error,
+      'Kavra-Invoke-Key': invokeKey
+    }
+    // The bridge's own headers replace any of the same name the caller gave.
+    // Without caller headers, fetch builds the header list from the plain
+    // object in one go, which is cheaper than a Headers object and four calls.
+    let headers = bridgeHeaders
+    if (options && options.headers) {
+      headers = new Headers(options.headers)
+      for (const name in bridgeHeaders) headers.set(name, bridgeHeaders[name])
+    }
 
     fetch(window.__KAVRA_INTERNALS__.convertFileSrc(cmd, 'ipc'), {
       method: 'POST',
