@@ -36,8 +36,6 @@ function processIpcMessage(message) {
   // scan reads each element once more than a plain encoding would; for data
   // that changes nothing, and copying the array instead costs more than the
   // encoding itself.)
-  // (The copy grows by push: engines keep a long array made with
-  // new Array(length) in a slow, sparse form.)
   function encodeLongArray(list, length) {
     for (let i = 0; i < length; i++) {
       const item = list[i]
