@@ -83,17 +83,16 @@ function processIpcMessage(message) {
   if (nonce === null || typeof text !== 'string') {
     return { contentType: 'application/json', data: text }
   }
-  let matches = 0
+  // A marker number beyond the list leaves a NaN in `uses`, which fails too.
   const uses = encodedArrays.map(() => 0)
   const spliced = text.replace(
     new RegExp(`"__KAVRA_JSON_${nonce}_(\\d+)__"`, 'g'),
     (_match, index) => {
-      matches++
       uses[Number(index)]++
       return encodedArrays[Number(index)] ?? ''
     }
   )
-  const exact = matches === encodedArrays.length && uses.every((n) => n === 1)
+  const exact = uses.every((n) => n === 1)
   const data = exact ? spliced : encode(false)
   return { contentType: 'application/json', data }
 }
