@@ -97,6 +97,9 @@ struct PageLog : WebViewEvents {
   std::function<bool(const std::string&)> allow = [](const std::string&) { return true; };
   std::vector<std::pair<std::string, std::string>> messages;
   std::vector<std::string> navigations;
+  std::vector<std::string> documents;
+  std::vector<std::string> requests;
+  std::vector<std::string> process_failures;
   int script_closes = 0;
 
   void message_posted(std::string url, std::string text) override {
@@ -104,6 +107,7 @@ struct PageLog : WebViewEvents {
     if (on_message) on_message(url, text);
   }
   void scheme_request(std::string scheme, HttpRequest request, HttpResponder respond) override {
+    requests.push_back(scheme + " " + request.url);
     if (scheme == "ipc" && on_ipc) return on_ipc(request, respond);
     HttpResponse response;
     auto page = pages.find(request.url);
@@ -118,8 +122,18 @@ struct PageLog : WebViewEvents {
   }
   void closed_by_script() override { ++script_closes; }
   void fullscreen_element_changed(bool) override {}
-  void document_started(const std::string&) override {}
-  void process_failed(const std::string&) override {}
+  void document_started(const std::string& url) override { documents.push_back(url); }
+  void process_failed(const std::string& reason) override { process_failures.push_back(reason); }
+  // What the page world saw, for a failure's message.
+  std::string report() const {
+    std::string out;
+    for (const auto& url : navigations) out += "navigation " + url + "\n";
+    for (const auto& url : documents) out += "document " + url + "\n";
+    for (const auto& r : requests) out += "request " + r + "\n";
+    for (const auto& [url, text] : messages) out += "message " + url + " -> " + text + "\n";
+    for (const auto& reason : process_failures) out += "web process failed: " + reason + "\n";
+    return out;
+  }
 };
 
 const char* kShim =
@@ -211,25 +225,18 @@ TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
     ASSERT_TRUE(v) << v.error();
     view = std::move(*v);
   });
-  ASSERT_EQ(code, 0) << "timed out";
-  // Every message comes from the top-level document, with its address: the
-  // page's own report (a load through the mapped scheme address may run the
-  // page's script twice) and the child's answer relayed by the page. Nothing
-  // the frame tried reached the shell.
+  ASSERT_EQ(code, 0) << "timed out\n" << page.report();
+  // The page loads once, at the scheme's own URL. Every message comes from
+  // it, with its address: the page's own report, then the child's answer
+  // relayed by the page. Nothing the frame tried reached the shell.
+  const std::string url = "kavra://localhost/index.html";
   const std::string main_report = R"({"order":"first,second","firstSawChannel":"function"})";
   const std::string child_report =
       R"(child {"chrome":"undefined","ipc":"TypeError","parent":"SecurityError"})";
-  std::string seen;
-  int child_reports = 0;
-  for (const auto& [url, text] : page.messages) {
-    seen += url + " -> " + text + "\n";
-    EXPECT_EQ(url, "kavra://localhost/index.html");
-    EXPECT_TRUE(text == main_report || text == child_report) << text;
-    if (text == child_report) ++child_reports;
-  }
-  EXPECT_EQ(child_reports, 1) << seen;
-  ASSERT_FALSE(page.messages.empty());
-  EXPECT_EQ(page.messages.front().second, main_report) << seen;
+  EXPECT_EQ(page.documents, std::vector<std::string>{url}) << page.report();
+  EXPECT_EQ(page.messages, (std::vector<std::pair<std::string, std::string>>{{url, main_report},
+                                                                             {url, child_report}}))
+      << page.report();
   // Only the top-level load asked the shell (once, for the address the page
   // was given); the frame's load did not.
   EXPECT_EQ(page.navigations, std::vector<std::string>{"http://kavra.localhost/index.html"});

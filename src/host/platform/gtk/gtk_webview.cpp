@@ -109,7 +109,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
     self->set_bounds(*spec.bounds);
   }
   if (spec.focus) gtk_widget_grab_focus(GTK_WIDGET(widget));
-  webkit_web_view_load_uri(widget, spec.url.c_str());
+  self->load(spec.url);
   return std::unique_ptr<NativeWebView>(std::move(self));
 }
 
@@ -210,7 +210,12 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
   if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
     return;
   }
-  if (!self->events_.navigation_starting(uri)) {
+  std::string asked_about = uri;
+  if (auto mapped = std::exchange(self->mapped_load_, std::nullopt);
+      mapped && mapped->first == uri) {
+    asked_about = mapped->second;
+  }
+  if (!self->events_.navigation_starting(asked_about)) {
     self->stopping_ = true;
     webkit_web_view_stop_loading(view);
   }
@@ -452,7 +457,19 @@ void GtkNativeWebView::evaluate_script(const std::string& script) {
 }
 
 void GtkNativeWebView::navigate(const std::string& url) {
-  if (view_) webkit_web_view_load_uri(view_, url.c_str());
+  if (view_) load(url);
+}
+
+// A custom scheme's address (http(s)://<scheme>.localhost/...) is loaded at
+// the scheme's own URL straight away. Left to the web process's mapping, the
+// top-level request would turn into a redirect to another site: WebKit then
+// moves the load into a new web process, and now and then that load never
+// starts. The shell is still asked about the address it gave.
+void GtkNativeWebView::load(const std::string& url) {
+  auto mapped = webext::map_scheme_url(url, custom_schemes_);
+  mapped_load_.reset();
+  if (mapped) mapped_load_.emplace(*mapped, url);
+  webkit_web_view_load_uri(view_, mapped ? mapped->c_str() : url.c_str());
 }
 
 WebViewBounds GtkNativeWebView::bounds() const {

@@ -5,7 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.hpp"
@@ -63,6 +65,9 @@ class GtkNativeWebView final : public NativeWebView {
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
 
+  // Loads the top-level document the shell asks for.
+  void load(const std::string& url);
+
   // File drops from the system, in place of WebKit's own drop handling.
   void enable_file_drops();
   static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
@@ -78,6 +83,9 @@ class GtkNativeWebView final : public NativeWebView {
   WindowEvents& window_events_;
   std::vector<std::string> custom_schemes_;
   std::string loading_uri_;  // of the top-level load in progress
+  // A load the shell asked for at a custom scheme's address, started at the
+  // scheme's own URL: that URL, and the address the shell gave.
+  std::optional<std::pair<std::string, std::string>> mapped_load_;
   // A refused load is being stopped: scripts wait until it has ended, so
   // they run in the document that stays, not in the stopping load.
   bool stopping_ = false;
