@@ -8,7 +8,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform/win32/com_object.hpp"
 #include "host/platform/win32/com_ptr.hpp"
 #include "host/platform/win32/webview2_abi.hpp"
 #include "host/platform/win32/webview2_callbacks.hpp"
@@ -31,33 +31,6 @@ using namespace webview2;
 
 // Runs a job later on the test's loop thread.
 using Post = std::function<void(std::function<void()>)>;
-
-// IUnknown for a fake whose most derived interface is `Top`; it answers the
-// IIDs of `Answers`.
-template <class Top, class... Answers>
-class Object : public Top {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || (IsEqualIID(iid, Answers::iid) || ...)) {
-      *out = static_cast<Top*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  virtual ~Object() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
 
 // Makes a fake, owned by the returned pointer.
 template <class T, class... Args>
@@ -74,11 +47,7 @@ ComPtr<T> make(Args&&... args) {
 
 // ---- stubs: every slot E_NOTIMPL ----
 
-struct StubEnvironment
-    : Object<ICoreWebView2Environment10, ICoreWebView2Environment, ICoreWebView2Environment2,
-             ICoreWebView2Environment3, ICoreWebView2Environment4, ICoreWebView2Environment5,
-             ICoreWebView2Environment6, ICoreWebView2Environment7, ICoreWebView2Environment8,
-             ICoreWebView2Environment9, ICoreWebView2Environment10> {
+struct StubEnvironment : ComObject<ICoreWebView2Environment10> {
   QUENORA_FAKE_SLOTS(ICoreWebView2Environment)
   QUENORA_FAKE_SLOTS(ICoreWebView2Environment2)
   QUENORA_FAKE_SLOTS(ICoreWebView2Environment3)
@@ -91,29 +60,20 @@ struct StubEnvironment
   QUENORA_FAKE_SLOTS(ICoreWebView2Environment10)
 };
 
-struct StubControllerOptions
-    : Object<ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOptions,
-             ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions3> {
+struct StubControllerOptions : ComObject<ICoreWebView2ControllerOptions3> {
   QUENORA_FAKE_SLOTS(ICoreWebView2ControllerOptions)
   QUENORA_FAKE_SLOTS(ICoreWebView2ControllerOptions2)
   QUENORA_FAKE_SLOTS(ICoreWebView2ControllerOptions3)
 };
 
-struct StubController
-    : Object<ICoreWebView2Controller4, ICoreWebView2Controller, ICoreWebView2Controller2,
-             ICoreWebView2Controller3, ICoreWebView2Controller4> {
+struct StubController : ComObject<ICoreWebView2Controller4> {
   QUENORA_FAKE_SLOTS(ICoreWebView2Controller)
   QUENORA_FAKE_SLOTS(ICoreWebView2Controller2)
   QUENORA_FAKE_SLOTS(ICoreWebView2Controller3)
   QUENORA_FAKE_SLOTS(ICoreWebView2Controller4)
 };
 
-struct StubCore : Object<ICoreWebView2_22, ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3,
-                         ICoreWebView2_4, ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7,
-                         ICoreWebView2_8, ICoreWebView2_9, ICoreWebView2_10, ICoreWebView2_11,
-                         ICoreWebView2_12, ICoreWebView2_13, ICoreWebView2_14, ICoreWebView2_15,
-                         ICoreWebView2_16, ICoreWebView2_17, ICoreWebView2_18, ICoreWebView2_19,
-                         ICoreWebView2_20, ICoreWebView2_21, ICoreWebView2_22> {
+struct StubCore : ComObject<ICoreWebView2_22> {
   QUENORA_FAKE_SLOTS(ICoreWebView2)
   QUENORA_FAKE_SLOTS(ICoreWebView2_2)
   QUENORA_FAKE_SLOTS(ICoreWebView2_3)
@@ -138,10 +98,7 @@ struct StubCore : Object<ICoreWebView2_22, ICoreWebView2, ICoreWebView2_2, ICore
   QUENORA_FAKE_SLOTS(ICoreWebView2_22)
 };
 
-struct StubSettings : Object<ICoreWebView2Settings9, ICoreWebView2Settings, ICoreWebView2Settings2,
-                             ICoreWebView2Settings3, ICoreWebView2Settings4, ICoreWebView2Settings5,
-                             ICoreWebView2Settings6, ICoreWebView2Settings7, ICoreWebView2Settings8,
-                             ICoreWebView2Settings9> {
+struct StubSettings : ComObject<ICoreWebView2Settings9> {
   QUENORA_FAKE_SLOTS(ICoreWebView2Settings)
   QUENORA_FAKE_SLOTS(ICoreWebView2Settings2)
   QUENORA_FAKE_SLOTS(ICoreWebView2Settings3)
@@ -153,7 +110,7 @@ struct StubSettings : Object<ICoreWebView2Settings9, ICoreWebView2Settings, ICor
   QUENORA_FAKE_SLOTS(ICoreWebView2Settings9)
 };
 
-struct StubProfile : Object<ICoreWebView2Profile2, ICoreWebView2Profile, ICoreWebView2Profile2> {
+struct StubProfile : ComObject<ICoreWebView2Profile2> {
   QUENORA_FAKE_SLOTS(ICoreWebView2Profile)
   QUENORA_FAKE_SLOTS(ICoreWebView2Profile2)
 };
@@ -210,7 +167,7 @@ struct Profile final : StubProfile {
   }
 };
 
-struct Response final : Object<ICoreWebView2WebResourceResponse, ICoreWebView2WebResourceResponse> {
+struct Response final : ComObject<ICoreWebView2WebResourceResponse> {
   QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceResponse)
   int status = 0;
   std::wstring reason;
@@ -218,7 +175,7 @@ struct Response final : Object<ICoreWebView2WebResourceResponse, ICoreWebView2We
   std::string body;
 };
 
-struct Deferral final : Object<ICoreWebView2Deferral, ICoreWebView2Deferral> {
+struct Deferral final : ComObject<ICoreWebView2Deferral> {
   int completed = 0;
   HRESULT STDMETHODCALLTYPE Complete() override {
     ++completed;
@@ -522,8 +479,7 @@ class Source final : public EnvironmentSource {
 
 // ---- event arguments ----
 
-class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator,
-                                           ICoreWebView2HttpHeadersCollectionIterator> {
+class HeaderIterator final : public ComObject<ICoreWebView2HttpHeadersCollectionIterator> {
  public:
   explicit HeaderIterator(std::vector<std::pair<std::wstring, std::wstring>> headers)
       : headers_(std::move(headers)) {}
@@ -548,8 +504,7 @@ class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIte
   std::size_t at_ = 0;
 };
 
-struct StubRequestHeaders
-    : Object<ICoreWebView2HttpRequestHeaders, ICoreWebView2HttpRequestHeaders> {
+struct StubRequestHeaders : ComObject<ICoreWebView2HttpRequestHeaders> {
   QUENORA_FAKE_SLOTS(ICoreWebView2HttpRequestHeaders)
 };
 struct RequestHeaders final : StubRequestHeaders {
@@ -560,7 +515,7 @@ struct RequestHeaders final : StubRequestHeaders {
   }
 };
 
-struct StubRequest : Object<ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest> {
+struct StubRequest : ComObject<ICoreWebView2WebResourceRequest> {
   QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceRequest)
 };
 struct Request final : StubRequest {
@@ -586,9 +541,7 @@ struct Request final : StubRequest {
   }
 };
 
-struct StubRequestArgs : Object<ICoreWebView2WebResourceRequestedEventArgs2,
-                                ICoreWebView2WebResourceRequestedEventArgs,
-                                ICoreWebView2WebResourceRequestedEventArgs2> {
+struct StubRequestArgs : ComObject<ICoreWebView2WebResourceRequestedEventArgs2> {
   QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceRequestedEventArgs)
   QUENORA_FAKE_SLOTS(ICoreWebView2WebResourceRequestedEventArgs2)
 };
@@ -618,8 +571,7 @@ struct RequestArgs final : StubRequestArgs {
   }
 };
 
-struct StubMessageArgs
-    : Object<ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs> {
+struct StubMessageArgs : ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
   QUENORA_FAKE_SLOTS(ICoreWebView2WebMessageReceivedEventArgs)
 };
 struct MessageArgs final : StubMessageArgs {
@@ -637,8 +589,7 @@ struct MessageArgs final : StubMessageArgs {
   }
 };
 
-struct StubNavigationArgs
-    : Object<ICoreWebView2NavigationStartingEventArgs, ICoreWebView2NavigationStartingEventArgs> {
+struct StubNavigationArgs : ComObject<ICoreWebView2NavigationStartingEventArgs> {
   QUENORA_FAKE_SLOTS(ICoreWebView2NavigationStartingEventArgs)
 };
 struct NavigationArgs final : StubNavigationArgs {
@@ -651,8 +602,7 @@ struct NavigationArgs final : StubNavigationArgs {
   }
 };
 
-struct StubNewWindowArgs
-    : Object<ICoreWebView2NewWindowRequestedEventArgs, ICoreWebView2NewWindowRequestedEventArgs> {
+struct StubNewWindowArgs : ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
   QUENORA_FAKE_SLOTS(ICoreWebView2NewWindowRequestedEventArgs)
 };
 struct NewWindowArgs final : StubNewWindowArgs {
@@ -663,8 +613,7 @@ struct NewWindowArgs final : StubNewWindowArgs {
   }
 };
 
-struct StubFailureArgs
-    : Object<ICoreWebView2ProcessFailedEventArgs, ICoreWebView2ProcessFailedEventArgs> {
+struct StubFailureArgs : ComObject<ICoreWebView2ProcessFailedEventArgs> {
   QUENORA_FAKE_SLOTS(ICoreWebView2ProcessFailedEventArgs)
 };
 struct FailureArgs final : StubFailureArgs {
@@ -676,28 +625,29 @@ struct FailureArgs final : StubFailureArgs {
   }
 };
 
+}  // namespace quenora::host::win32::testing::fake
+
+namespace quenora::host::win32 {
+template <>
+struct com_interface<ISequentialStream> {
+  static const IID& iid() { return IID_ISequentialStream; }
+  using base = IUnknown;
+};
+template <>
+struct com_interface<IStream> {
+  static const IID& iid() { return IID_IStream; }
+  using base = ISequentialStream;
+};
+}  // namespace quenora::host::win32
+
+namespace quenora::host::win32::testing::fake {
+
 // A request body that says it is `size` bytes long and hands out zeros.
-class SizedStream final : public IStream {
+class SizedStream final : public ComObject<IStream> {
  public:
   explicit SizedStream(ULONGLONG size) : size_(size) {}
   ULONGLONG bytes_read = 0;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStream) ||
-        IsEqualIID(iid, IID_ISequentialStream)) {
-      *out = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
     const ULONG n = static_cast<ULONG>(std::min<ULONGLONG>(count, size_ - bytes_read));
     std::memset(buffer, 0, n);
@@ -731,7 +681,6 @@ class SizedStream final : public IStream {
   HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
-  std::atomic<ULONG> refs_{1};
   ULONGLONG size_;
 };
 

@@ -178,6 +178,24 @@ TEST(WebView2Options, TheOptionsObjectAnswersWhatTheRuntimeReads) {
   EXPECT_FALSE(options.query<ICoreWebView2Environment>());
 }
 
+TEST(WebView2Callbacks, AHandlerAnswersItsOwnInterfaceAndGoesWithItsLastReference) {
+  const long before = live_callbacks();
+  {
+    auto handler =
+        callback<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT, LPCWSTR) { return S_OK; });
+    EXPECT_EQ(live_callbacks(), before + 1);
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(handler->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(unknown.put())), S_OK);
+    EXPECT_EQ(static_cast<void*>(unknown.get()), static_cast<void*>(handler.get()));
+    EXPECT_TRUE(handler.query<ICoreWebView2ExecuteScriptCompletedHandler>());
+    void* other = &other;
+    EXPECT_EQ(handler->QueryInterface(IID_ICoreWebView2, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(handler->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+  }
+  EXPECT_EQ(live_callbacks(), before);
+}
+
 TEST(WebView2Requests, StreamsAreReadWholeUpToTheLimit) {
   const std::string body(3 * (1u << 20) + 17, 'x');
   auto make_stream = [](const std::string& bytes) {

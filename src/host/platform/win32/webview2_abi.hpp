@@ -333,7 +333,8 @@ struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ClearBrowsingDataCompletedHandler;
 
 // The list expanders. QUENORA_WV2_INTERFACE(Name, Base, "IID") declares
-// IID_<Name> and the struct <Name> from the list QUENORA_WV2_SLOTS_<Name>.
+// IID_<Name> and the struct <Name> from the list QUENORA_WV2_SLOTS_<Name>;
+// the struct names its id (`iid`) and the interface it extends (`base`).
 
 #define QUENORA_WV2_SLOT_ENUMERATOR(name, ...) name,
 #define QUENORA_WV2_DECLARE_METHOD(name, parameters) \
@@ -348,6 +349,7 @@ struct ICoreWebView2ClearBrowsingDataCompletedHandler;
   inline constexpr GUID IID_##Name = detail::guid_from_text(iid_text);                     \
   struct Name : Base {                                                                     \
     static constexpr const GUID& iid = IID_##Name;                                         \
+    using base = Base;                                                                     \
     struct slot {                                                                          \
       enum : int {                                                                         \
         before_first_ = detail::vtable_length<Base> - 1,                                   \

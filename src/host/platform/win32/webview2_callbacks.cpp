@@ -33,30 +33,6 @@ ComPtr<ICoreWebView2EnvironmentOptions> EnvironmentOptions::make(EnvironmentSett
       new EnvironmentOptions(std::move(settings)));
 }
 
-HRESULT EnvironmentOptions::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-    *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-  } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions6)) {
-    *out = static_cast<ICoreWebView2EnvironmentOptions6*>(this);
-  } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions7)) {
-    *out = static_cast<ICoreWebView2EnvironmentOptions7*>(this);
-  } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions8)) {
-    *out = static_cast<ICoreWebView2EnvironmentOptions8*>(this);
-  } else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG EnvironmentOptions::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT EnvironmentOptions::get_AdditionalBrowserArguments(LPWSTR* value) {
   return copy_out(settings_.additional_browser_arguments, value);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "host/platform/win32/com_object.hpp"
 #include "host/platform/win32/com_ptr.hpp"
 #include "host/platform/win32/webview2_abi.hpp"
 
@@ -26,7 +27,7 @@ class Callback;
 
 template <class Interface, class... Args>
 class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
-    : public Interface {
+    : public ComObject<Interface> {
  public:
   using Function = std::function<HRESULT(Args...)>;
 
@@ -34,22 +35,6 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
     return ComPtr<Interface>::adopt(new Callback(std::move(fn)));
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, Interface::iid)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     // What the handler does may make the runtime let go of it (closing the
     // web view): the object stays until the call is over.
@@ -59,9 +44,8 @@ class Callback<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> fin
 
  private:
   explicit Callback(Function fn) : fn_(std::move(fn)) { ++live_callbacks(); }
-  ~Callback() { --live_callbacks(); }
+  ~Callback() override { --live_callbacks(); }
 
-  std::atomic<ULONG> refs_{1};
   Function fn_;
 };
 
@@ -91,17 +75,11 @@ struct EnvironmentSettings {
 // The environment options object: one object answering the option
 // interfaces the shell fills in. The runtime reads it, and may set values on
 // it, while the environment is made.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions6,
-                                 public ICoreWebView2EnvironmentOptions7,
-                                 public ICoreWebView2EnvironmentOptions8 {
+class EnvironmentOptions final
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions6,
+                       ICoreWebView2EnvironmentOptions7, ICoreWebView2EnvironmentOptions8> {
  public:
   static ComPtr<ICoreWebView2EnvironmentOptions> make(EnvironmentSettings settings);
-
-  // IUnknown (one for all four interfaces).
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override;
 
   // ICoreWebView2EnvironmentOptions
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override;
@@ -126,9 +104,8 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
 
  private:
   explicit EnvironmentOptions(EnvironmentSettings settings) : settings_(std::move(settings)) {}
-  ~EnvironmentOptions() = default;
+  ~EnvironmentOptions() override = default;
 
-  std::atomic<ULONG> refs_{1};
   EnvironmentSettings settings_;
   BOOL single_sign_on_ = FALSE;
 };
