@@ -15,8 +15,6 @@ void reject(const Invoke& invoke, std::string_view text) {
   invoke.resolver.reject(utf8_lossy(text));
 }
 
-constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
-
 // Runs `work` and answers the call with its reply; an exception becomes the
 // call's rejection.
 void answer(const Invoke& invoke, const Work& work, const Call& call) {

@@ -58,6 +58,9 @@ struct Call {
   const Resolver& resolver() const { return invoke.resolver; }
 };
 
+// The rejection of a call that needs the main loop after the loop has ended.
+inline constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
+
 // What a handler answers.
 class Reply {
  public:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/window_config.hpp"
+#include "commands/window_commands.hpp"
 #include "commands/window_values.hpp"
 #include "host/shell.hpp"
 
@@ -19,8 +20,6 @@ using bridge::Optional;
 using bridge::Reply;
 using bridge::Required;
 using bridge::RunsOn;
-
-constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
 
 host::NativeWebView& native(const Call& call) { return call.webview->native(); }
 double scale(const Call& call) { return call.webview->window().native().scale_factor(); }
@@ -112,12 +111,7 @@ Reply reparent(WebViewCommands& group, const Call& call, std::string window) {
 }
 
 Reply create_webview_window(WebViewCommands& group, const Call&, app::WindowConfig record) {
-  Expected<void, std::string> created = Unexpected(std::string(kLoopClosed));
-  if (!group.shell().run_on_main([&] { created = group.shell().create_window(record); })) {
-    return Reply::error(kLoopClosed);
-  }
-  if (!created) return Unexpected(std::move(created).error());
-  return Reply::null();
+  return create_window(group.shell(), record);
 }
 
 Reply create_webview(WebViewCommands&, const Call&) { return Reply::error(kMultiWebViewDisabled); }

@@ -25,7 +25,6 @@ using bridge::Required;
 using bridge::RunsOn;
 using host::WindowFlag;
 
-constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
 constexpr std::string_view kNoCursor = "runtime error: failed to get cursor position";
 
 host::NativeWindow& native(const Call& call) { return call.window->native(); }
@@ -310,15 +309,19 @@ Reply set_badge_count(WindowCommands&, const Call&, std::optional<std::int64_t>)
 // ---------------------------------------------------------------- creation
 
 Reply create(WindowCommands& group, const Call&, app::WindowConfig record) {
-  Expected<void, std::string> created = Unexpected(std::string(kLoopClosed));
-  if (!group.shell().run_on_main([&] { created = group.shell().create_window(record); })) {
-    return Reply::error(kLoopClosed);
+  return create_window(group.shell(), record);
+}
+
+}  // namespace
+
+Reply create_window(host::Shell& shell, const app::WindowConfig& record) {
+  Expected<void, std::string> created = Unexpected(std::string(bridge::kLoopClosed));
+  if (!shell.run_on_main([&] { created = shell.create_window(record); })) {
+    return Reply::error(bridge::kLoopClosed);
   }
   if (!created) return Unexpected(std::move(created).error());
   return Reply::null();
 }
-
-}  // namespace
 
 WindowCommands::WindowCommands(bridge::CommandRuntime runtime, host::Shell& shell,
                                ResourceTables& resources)

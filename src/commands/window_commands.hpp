@@ -12,6 +12,10 @@
 
 #include "bridge/command_table.hpp"
 
+namespace quenora::app {
+struct WindowConfig;
+}  // namespace quenora::app
+
 namespace quenora::host {
 class Shell;
 }  // namespace quenora::host
@@ -36,5 +40,9 @@ class WindowCommands final : public bridge::TableGroup<WindowCommands> {
   host::Shell& shell_;
   ResourceTables& resources_;
 };
+
+// Makes a window, with its web view, from a window record; called from a
+// worker, it waits for the main thread to make it.
+bridge::Reply create_window(host::Shell& shell, const app::WindowConfig& record);
 
 }  // namespace quenora::commands
