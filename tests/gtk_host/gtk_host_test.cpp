@@ -342,7 +342,7 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
     if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++toplevels_after;
   }
   g_list_free(toplevels);
-  ASSERT_EQ(code, 0) << steps.where();
+  ASSERT_EQ(code, 0) << steps.where() << "\n" << page.report();
   ASSERT_GE(page.messages.size(), 2u);
   EXPECT_EQ(page.messages[0].second, "open gave null");
   EXPECT_EQ(page.messages[1].second, "still /index.html");

@@ -205,17 +205,19 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri) return;
   std::string previous = std::exchange(self->loading_uri_, uri);
-  // The extension's mapping of http(s)://<scheme>.localhost shows here as a
-  // second start; it is the same navigation.
-  if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
-    return;
-  }
   std::string asked_about = uri;
   if (auto mapped = std::exchange(self->mapped_load_, std::nullopt);
       mapped && mapped->first == uri) {
+    // The start of a load the shell asked for at a custom scheme's address.
     asked_about = mapped->second;
+  } else if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
+    // The extension's mapping of http(s)://<scheme>.localhost shows here as a
+    // second start; it is the same navigation.
+    return;
   }
   if (!self->events_.navigation_starting(asked_about)) {
+    // A refused load has no second start: whatever starts next is asked about.
+    self->loading_uri_.clear();
     self->stopping_ = true;
     webkit_web_view_stop_loading(view);
   }
