@@ -9,7 +9,7 @@ namespace {
 
 TEST(WebviewOptions, EngineOptionsComeFromTheRecord) {
   shell::WindowConfig record = shell::main_window_config();
-  WebViewOptions main = webview_options(record);
+  host::WebViewOptions main = webview_options(record);
   EXPECT_FALSE(main.additional_browser_args);
   EXPECT_FALSE(main.browser_extensions);
   EXPECT_FALSE(main.overlay_scroll_bars);
@@ -19,7 +19,7 @@ TEST(WebviewOptions, EngineOptionsComeFromTheRecord) {
   record.browser_extensions_enabled = true;
   record.scroll_bar_style = shell::ScrollBarStyle::fluent_overlay;
   record.general_autofill_enabled = false;
-  WebViewOptions other = webview_options(record);
+  host::WebViewOptions other = webview_options(record);
   EXPECT_EQ(other.additional_browser_args, std::optional<std::string>("--lang=es"));
   EXPECT_TRUE(other.browser_extensions);
   EXPECT_TRUE(other.overlay_scroll_bars);
