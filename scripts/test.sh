@@ -13,6 +13,8 @@ cmake -S . -B "$build" -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http
 cmake --build "$build" -j"$(nproc)"
 
 export DBUS_SESSION_BUS_ADDRESS=disabled:
+# A display is always provided here: a GTK host test that finds none fails instead of skipping.
+export QUENORA_REQUIRE_DISPLAY=1
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
