@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,12 @@ inline std::pair<std::string_view, std::string_view> split_at_nul(std::string_vi
   if (at == std::string_view::npos) return {text, {}};
   return {text.substr(0, at), text.substr(at + 1)};
 }
+
+// Whether `error` has one of the shapes the page's decoders give:
+// "invalid type: ...", "invalid value: ...", "missing field `x`",
+// "duplicate field `x`", "unknown field `x`, ...", "unknown variant `x`, ...",
+// "invalid length N, ...", or starts with one of `own` (a decoder's own texts).
+bool is_decode_error(std::string_view error, std::initializer_list<std::string_view> own = {});
 
 // The input read as page JSON (depth-limited like every page value), or
 // nothing when it is not JSON.

@@ -23,8 +23,12 @@ bool is_verbatim(std::optional<PrefixKind> kind) {
                   *kind == PrefixKind::Verbatim);
 }
 
+thread_local std::size_t examined = 0;
+
 std::size_t find_separator(std::string_view text, std::size_t from, bool verbatim) {
-  return verbatim ? text.find('\\', from) : text.find_first_of("\\/", from);
+  const auto at = verbatim ? text.find('\\', from) : text.find_first_of("\\/", from);
+  examined += (at == npos ? text.size() : at + 1) - std::min(from, text.size());
+  return at;
 }
 
 // ---------------------------------------------------------------------------
@@ -428,6 +432,8 @@ std::string simplify_verbatim(std::string path) {
   path.erase(0, 4);
   return path;
 }
+
+std::size_t detail::examined_characters() { return examined; }
 
 std::size_t utf16_length(std::string_view text) {
   std::size_t units = 0;

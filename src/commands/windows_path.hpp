@@ -137,6 +137,11 @@ struct Layout {
   std::vector<Segment> components;
 };
 
+// Characters the separator search has examined on this thread so far. Every
+// scan of a path text goes through that search, so a chain of steps costs
+// work in proportion to this count.
+std::size_t examined_characters();
+
 }  // namespace detail
 
 // A path text that is appended to and shortened step by step while its parse

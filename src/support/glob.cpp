@@ -112,7 +112,7 @@ bool GlobPattern::token_matches(const Token& token, char32_t c) const {
   return false;
 }
 
-bool GlobPattern::matches(std::string_view text) const {
+bool GlobPattern::matches(std::string_view text, std::size_t* steps) const {
   // Greedy matching that remembers only the latest "*": when a later part
   // fails, that star absorbs one more character and matching resumes after
   // it. Earlier stars never need revisiting, so the cost stays at most
@@ -123,7 +123,9 @@ bool GlobPattern::matches(std::string_view text) const {
   std::size_t t = 0;
   std::size_t star = kNone;
   std::size_t star_text = 0;
+  std::size_t taken = 0;
   while (t < cps.size()) {
+    ++taken;
     if (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) {
       star = p++;
       star_text = t;
@@ -134,10 +136,12 @@ bool GlobPattern::matches(std::string_view text) const {
       p = star + 1;
       t = ++star_text;
     } else {
+      if (steps) *steps = taken;
       return false;
     }
   }
   while (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) ++p;
+  if (steps) *steps = taken;
   return p == tokens_.size();
 }
 

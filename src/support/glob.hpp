@@ -6,6 +6,7 @@
 // "[?]" match the wildcard characters literally.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,10 @@ class GlobPattern {
   // Fails with a reason text for a malformed pattern (an unclosed "[", or a
   // range such as "z-a" whose ends are reversed).
   static Expected<GlobPattern, std::string> compile(std::string_view pattern);
-  // Whole-text match.
-  bool matches(std::string_view text) const;
+  // Whole-text match. When `steps` is given, it receives the number of
+  // matching steps taken: never more than (pattern tokens + 1) times (text
+  // code points + 1), however many "*" the pattern has.
+  bool matches(std::string_view text, std::size_t* steps = nullptr) const;
   const std::string& text() const { return text_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,30 +47,55 @@ TEST(PermissionCatalogue, HoldsTheTenManifestsWithTheirSizes) {
   EXPECT_EQ(total_commands, 165u);
 }
 
-// Every permission is one command's allow- or deny-permission, named by the
-// underscore-to-hyphen rule, and each command has both.
+// Every permission is one command's allow- or deny-permission: "allow-" or
+// "deny-" and one shared name without underscores; each command has both.
 TEST(PermissionCatalogue, EveryCommandHasExactlyItsAllowAndDenyPermission) {
   for (const auto& [key, manifest] : build_permission_catalogue()) {
     SCOPED_TRACE(key);
+    std::map<std::string, std::string> allowed_by_name, denied_by_name;  // name -> command
     for (const auto& [id, permission] : manifest.permissions) {
       SCOPED_TRACE(id);
       EXPECT_EQ(permission.identifier, id);
       EXPECT_FALSE(permission.description || permission.scope_allow || permission.scope_deny ||
                    permission.platforms || permission.version);
+      EXPECT_EQ(id.find('_'), std::string::npos);
       ASSERT_EQ(permission.commands_allowed.size() + permission.commands_denied.size(), 1u);
       if (!permission.commands_allowed.empty()) {
-        const std::string& command = permission.commands_allowed.front();
-        EXPECT_EQ(id, allow_permission_identifier(command));
-        const CommandPermission* deny =
-            manifest.find_permission(deny_permission_identifier(command));
-        ASSERT_NE(deny, nullptr);
-        EXPECT_EQ(deny->commands_denied, std::vector<std::string>{command});
+        ASSERT_TRUE(id.starts_with("allow-"));
+        EXPECT_TRUE(allowed_by_name.emplace(id.substr(6), permission.commands_allowed[0]).second);
       } else {
-        const std::string& command = permission.commands_denied.front();
-        EXPECT_EQ(id, deny_permission_identifier(command));
-        EXPECT_NE(manifest.find_permission(allow_permission_identifier(command)), nullptr);
+        ASSERT_TRUE(id.starts_with("deny-"));
+        EXPECT_TRUE(denied_by_name.emplace(id.substr(5), permission.commands_denied[0]).second);
       }
     }
+    EXPECT_EQ(allowed_by_name, denied_by_name);
+  }
+  // Names as the page's configuration writes them.
+  const struct {
+    const char* manifest;
+    const char* command;
+    const char* allow;
+    const char* deny;
+  } cases[] = {
+      {"core:window", "set_always_on_top", "allow-set-always-on-top", "deny-set-always-on-top"},
+      {"core:window", "internal_toggle_maximize", "allow-internal-toggle-maximize",
+       "deny-internal-toggle-maximize"},
+      {"core:webview", "create_webview_window", "allow-create-webview-window",
+       "deny-create-webview-window"},
+      {"core:path", "resolve_directory", "allow-resolve-directory", "deny-resolve-directory"},
+      {"core:app", "version", "allow-version", "deny-version"},
+  };
+  const PermissionCatalogue catalogue = build_permission_catalogue();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const GroupManifest* manifest = find_manifest(catalogue, c.manifest);
+    ASSERT_NE(manifest, nullptr);
+    const CommandPermission* allow = manifest->find_permission(c.allow);
+    ASSERT_NE(allow, nullptr);
+    EXPECT_EQ(allow->commands_allowed, std::vector<std::string>{c.command});
+    const CommandPermission* deny = manifest->find_permission(c.deny);
+    ASSERT_NE(deny, nullptr);
+    EXPECT_EQ(deny->commands_denied, std::vector<std::string>{c.command});
   }
 }
 

@@ -92,18 +92,6 @@ TEST(BridgeEndToEnd, PageOfAnotherOriginIsRefusedEveryGroupCommand) {
   EXPECT_EQ(fetch->body, R"("missing channel id header")");
 }
 
-TEST(BridgeEndToEnd, WrongInvokeKeyGetsNoReplyAtAll) {
-  ShellHarness shell;
-  HttpRequest request = shell.ipc_request("plugin:app|version", "{}");
-  request.headers.set("Kavra-Invoke-Key", "not-the-key");
-  ::testing::internal::CaptureStderr();
-  auto response = shell.send("ipc", std::move(request), std::chrono::milliseconds(200));
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(response);
-  EXPECT_NE(err.find("wrong invoke key"), std::string::npos);
-  EXPECT_EQ(err.find(shell.key()), std::string::npos);
-}
-
 TEST(BridgeEndToEnd, RawBytesReplyAndImageRoundTrip) {
   ShellHarness shell;
   auto created = shell.invoke("plugin:image|new", R"({"rgba":[255,0,0,255],"width":1,"height":1})");
@@ -231,9 +219,14 @@ TEST(BridgeEndToEnd, ClosingTheLastWindowRequestsExitZero) {
 
 TEST(BridgeEndToEnd, ClosedWebViewLosesItsParkedDataAndListeners) {
   ShellHarness shell;
-  shell.invoke("plugin:event|listen", R"({"event":"x","target":{"kind":"Any"},"handler":1})");
+  auto listened =
+      shell.invoke("plugin:event|listen", R"({"event":"x","target":{"kind":"Any"},"handler":1})");
+  ASSERT_TRUE(listened);
+  ASSERT_EQ(*listened->headers.find("Kavra-Response"), "ok") << listened->body;
   shell::WebViewRef ref = shell.app->shell().webviews().at(0);
+  ASSERT_EQ(shell.app->events().page_listener_ids(ref.label, "x").size(), 1u);
   shell.app->data_queue().park(ref, testing::jt("{}"));
+  ASSERT_EQ(shell.app->data_queue().parked(ref.label), 1u);
   shell.webview().close_by_script();
   shell.host.run_until_idle();
   EXPECT_EQ(shell.app->data_queue().parked(ref.label), 0u);

@@ -2,6 +2,11 @@
 // whole shell on the headless host, driven as a page and a user would.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/shell_harness.hpp"
 #include "json_text_literal.hpp"
 
@@ -23,8 +28,12 @@ std::string fetch_body(ShellHarness& shell, std::uint32_t id, const std::string&
 
 TEST(DocumentLifecycle, ANewDocumentDropsListenersParkedDataAndTheCloseHandshake) {
   ShellHarness shell;
-  shell.invoke("plugin:event|listen", kListenClose);
+  auto listened = shell.invoke("plugin:event|listen", kListenClose);
+  ASSERT_TRUE(listened);
+  ASSERT_EQ(*listened->headers.find("Kavra-Response"), "ok") << listened->body;
   shell.wait_for_scripts();
+  ASSERT_EQ(shell.app->events().page_listener_ids("main", "kavra://close-requested"),
+            std::vector<std::uint32_t>{static_cast<std::uint32_t>(std::stoul(listened->body))});
   const auto before = shell.app->shell().webviews().at(0);
   const std::uint32_t parked = shell.app->data_queue().park(before, testing::jt("{}"));
 
@@ -51,8 +60,12 @@ TEST(DocumentLifecycle, LateRepliesForAnEndedDocumentAreDropped) {
   shell.host.run_until_idle();
   shell.webview().take_evaluated();
   shell.app->shell().evaluate_script(before, "late()");
-  shell.host.run_until_idle();
-  EXPECT_TRUE(shell.webview().evaluated().empty());
+  // A script for the new document, sent after: once it has run, the late
+  // one would have too.
+  const auto after = shell.app->shell().webviews().at(0);
+  ASSERT_NE(after.document, before.document);
+  shell.app->shell().evaluate_script(after, "current()");
+  EXPECT_EQ(shell.wait_for_scripts(), std::vector<std::string>{"current()"});
 }
 
 TEST(DocumentLifecycle, ParkedDataIsFetchedOnlyByTheOriginOfTheDocument) {
@@ -94,15 +107,30 @@ TEST(DocumentLifecycle, ACrashedPageIsReloadedUntilItKeepsFailing) {
   EXPECT_TRUE(shell.host.exit_requested());
 }
 
-TEST(DocumentLifecycle, WrongKeyCallsAreDroppedWithALimitedNumberOfLines) {
+// A call with a wrong key is never answered, however often it comes: the
+// page cannot tell it from a lost call. The log says so without ever naming
+// the key, in a few lines however many calls come.
+TEST(DocumentLifecycle, WrongKeyCallsGetNoReplyAndALimitedNumberOfLines) {
   ShellHarness shell;
+  auto answers = std::make_shared<std::atomic<int>>(0);
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 100; ++i) {
     HttpRequest request = shell.ipc_request("plugin:app|version", "{}");
     request.headers.set("Kavra-Invoke-Key", "wrong-key-wrong-key!");
-    EXPECT_FALSE(shell.send("ipc", std::move(request), std::chrono::milliseconds(1)));
+    shell.webview().send_scheme_request("ipc", std::move(request),
+                                        [answers](HttpResponse) { ++*answers; });
   }
+  // The same call with the right key, sent after them: once its answer is in
+  // and every worker is idle, any answer to the others would have come.
+  auto sentinel = shell.invoke("plugin:app|version");
+  shell.app->pool().wait_idle();
+  shell.host.run_until_idle();
   const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(sentinel);
+  EXPECT_EQ(*sentinel->headers.find("Kavra-Response"), "ok");
+  EXPECT_EQ(answers->load(), 0);
+  EXPECT_NE(err.find("wrong invoke key"), std::string::npos) << err;
+  EXPECT_EQ(err.find(shell.key()), std::string::npos) << err;
   std::size_t lines = 0;
   for (char c : err) lines += c == '\n';
   EXPECT_EQ(lines, 5u) << err;  // three lines, then at 10 and at 100

@@ -14,6 +14,7 @@
 #include "bridge/fake_webviews.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "json_text_literal.hpp"
+#include "page_script_text.hpp"
 
 namespace quenora::bridge {
 using quenora::testing::jt;
@@ -26,14 +27,7 @@ constexpr char kKey[] = "0123456789abcdefghij";
 const shell::WebViewRef kMain{"main", 1};
 const shell::WebViewRef kOther{"other", 2};
 
-std::string fetch_script(std::uint32_t data_id, std::string_view then_argument,
-                         std::uint32_t callback = 7) {
-  return "window.__KAVRA_INTERNALS__.invoke('plugin:__KAVRA_CHANNEL__|fetch', null, { headers: { "
-         "'Kavra-Channel-Id': '" +
-         std::to_string(data_id) +
-         "' } }).then((response) => window.__KAVRA_INTERNALS__.runCallback(" +
-         std::to_string(callback) + ", " + std::string(then_argument) + ")).catch(console.error)";
-}
+using quenora::testing::channel_fetch_script;
 
 // A JSON object text of exactly `size` bytes.
 std::string json_of_size(std::size_t size) {
@@ -89,7 +83,7 @@ TEST_F(ChannelTest, JsonBelow8192BytesIsEvaluatedAndFromThereOnParked) {
   }
   const std::vector<std::string> expected = {
       "window.__KAVRA_INTERNALS__.runCallback(7, { message: " + small + ", index: 0 })",
-      fetch_script(0, "{ message: response, index: 1 }"),
+      channel_fetch_script(0, 7, "{ message: response, index: 1 }"),
       "window.__KAVRA_INTERNALS__.runCallback(7, { end: true, index: 2 })",
   };
   EXPECT_EQ(webviews.scripts(), expected);
@@ -116,7 +110,7 @@ TEST_F(ChannelTest, RawBelow1024BytesIsEvaluatedAsAnArrayBufferAndFromThereOnPar
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_EQ(scripts[0], "window.__KAVRA_INTERNALS__.runCallback(7, { message: new Uint8Array(" +
                             numbers + ").buffer, index: 0 })");
-  EXPECT_EQ(scripts[1], fetch_script(0, "{ message: response, index: 1 }"));
+  EXPECT_EQ(scripts[1], channel_fetch_script(0, 7, "{ message: response, index: 1 }"));
 
   HttpResponse fetched = fetch("+0");
   EXPECT_EQ(*fetched.headers.find("Content-Type"), "application/octet-stream");
@@ -135,8 +129,8 @@ TEST_F(ChannelTest, ResponseChannelCarriesTheBareValueAndNoEndMarker) {
   const std::vector<std::string> expected = {
       R"(window.__KAVRA_INTERNALS__.runCallback(3, {"a":1}))",
       "window.__KAVRA_INTERNALS__.runCallback(3, new Uint8Array([104,105]).buffer)",
-      fetch_script(0, "response", 3),
-      fetch_script(1, "response", 3),
+      channel_fetch_script(0, 3),
+      channel_fetch_script(1, 3),
   };
   EXPECT_EQ(webviews.scripts(), expected);
   EXPECT_EQ(fetch("0").body, large);

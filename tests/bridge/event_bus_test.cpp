@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json_text_literal.hpp"
+#include "page_script_text.hpp"
 
 namespace quenora::bridge {
 using quenora::testing::jt;
@@ -51,16 +52,16 @@ TEST_F(EventBusTest, ShellEmissionInsertsThePayloadTextAsGiven) {
   ASSERT_TRUE(bus.emit_to(EventTarget::window("main"), "kavra://resize",
                           jt(R"({"width":720,"height":1120})")));
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0],
-            "eval main: (function () { const fn = "
-            "window['__internal_unstable_listeners_function_id__']; fn && fn({event: "
-            "'kavra://resize', payload: {\"width\":720,\"height\":1120}}, [" +
-                std::to_string(id) + "]) })()");
+  ASSERT_TRUE(log[0].starts_with("eval main: ")) << log[0];
+  EXPECT_EQ(quenora::testing::read_delivery(log[0].substr(11)),
+            (quenora::testing::Delivery{"kavra://resize", R"({"width":720,"height":1120})", {id}}));
 
   log.clear();
   ASSERT_TRUE(bus.emit("kavra://resize", JsonText()));  // empty text: null
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("payload: null}"), std::string::npos) << log[0];
+  ASSERT_TRUE(log[0].starts_with("eval main: ")) << log[0];
+  EXPECT_EQ(quenora::testing::read_delivery(log[0].substr(11)),
+            (quenora::testing::Delivery{"kavra://resize", "null", {id}}));
 }
 
 TEST_F(EventBusTest, ShellEmissionWithABadNameDeliversNothing) {

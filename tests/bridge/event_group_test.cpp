@@ -6,7 +6,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "bridge/event_scripts.hpp"
 #include "bridge/task_pool.hpp"
 #include "group_call.hpp"
+#include "page_script_text.hpp"
 
 namespace quenora::bridge {
 namespace {
@@ -67,25 +67,14 @@ struct Delivery {
 
 // Reads delivery scripts back; any other script fails the test.
 std::vector<Delivery> deliveries(const std::vector<std::pair<std::string, std::string>>& scripts) {
-  static const std::regex shape(
-      R"(\(function \(\) \{ const fn = window\['__internal_unstable_listeners_function_id__'\]; )"
-      R"(fn && fn\(\{event: '(.*)', payload: (.*)\}, \[([0-9,]*)\]\) \}\)\(\))");
   std::vector<Delivery> out;
   for (const auto& [label, script] : scripts) {
-    std::smatch m;
-    if (!std::regex_match(script, m, shape)) {
+    auto d = quenora::testing::read_delivery(script);
+    if (!d) {
       ADD_FAILURE() << "not a delivery script: " << script;
       continue;
     }
-    Delivery d{label, m[1], m[2], {}};
-    std::string list = m[3];
-    for (std::size_t start = 0; start < list.size();) {
-      auto end = list.find(',', start);
-      if (end == std::string::npos) end = list.size();
-      d.ids.push_back(static_cast<std::uint32_t>(std::stoul(list.substr(start, end - start))));
-      start = end + 1;
-    }
-    out.push_back(std::move(d));
+    out.push_back({label, d->event, d->payload, d->ids});
   }
   return out;
 }
@@ -135,8 +124,15 @@ TEST_F(EventGroupTest, ListenEvaluatesTheListenScriptInTheCallerAndAnswersTheId)
   auto scripts = webviews.take();
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_EQ(scripts[0].first, "main");
-  EXPECT_EQ(scripts[0].second, listen_script(kListenersObjectName, "kavra://resize", id,
-                                             R"({"kind":"Window","label":"main"})", 42));
+  // The listener table's entry for the new id, with the target and handler.
+  EXPECT_TRUE(scripts[0].second.ends_with(
+      "Object.defineProperty(window['__internal_unstable_listeners_object_id__']['kavra://"
+      "resize'], "
+      "'" +
+      std::to_string(id) +
+      R"(', { value: { target: {"kind":"Window","label":"main"}, handlerId: 42 }, )"
+      "configurable: true }) })()"))
+      << scripts[0].second;
   EXPECT_EQ(bus.page_listener_ids("main", "kavra://resize"), std::vector<std::uint32_t>{id});
   EXPECT_TRUE(bus.page_listener_ids("other", "kavra://resize").empty());
 }
@@ -222,10 +218,8 @@ TEST_F(EventGroupTest, DeliveryScriptCarriesEventPayloadAndIds) {
   call(main, "emit", {{"event", "my-event/1:x_y"}, {"payload", "hi"}});
   auto scripts = webviews.take();
   ASSERT_EQ(scripts.size(), 1u);
-  EXPECT_EQ(scripts[0].second,
-            "(function () { const fn = window['__internal_unstable_listeners_function_id__']; fn "
-            "&& fn({event: 'my-event/1:x_y', payload: \"hi\"}, [" +
-                std::to_string(id) + "]) })()");
+  EXPECT_EQ(quenora::testing::read_delivery(scripts[0].second),
+            (quenora::testing::Delivery{"my-event/1:x_y", "\"hi\"", {id}}));
 }
 
 TEST_F(EventGroupTest, PayloadIsSerializedAgainWithSortedMembers) {

@@ -57,8 +57,11 @@ TEST(EventScripts, ListenScriptCarriesItsValues) {
 }
 
 TEST(EventScripts, UnregisterFunctionUsesItsParameters) {
-  const std::string f = unregister_listener_function();
-  EXPECT_EQ(f, "(event, eventId) => " + unregister_listener_snippet("event", "eventId"));
+  EXPECT_EQ(unregister_listener_function(),
+            "(event, eventId) => (function () { const listeners = "
+            "(window['__internal_unstable_listeners_object_id__'] || {})[event]; const listener = "
+            "listeners && listeners[eventId]; if (listener) { "
+            "window.__KAVRA_INTERNALS__.unregisterCallback(listener.handlerId) } })()");
   const std::string s = unregister_listener_snippet("'e'", "7", "tbl");
   EXPECT_NE(s.find("(window['tbl'] || {})['e']"), std::string::npos) << s;
   EXPECT_NE(s.find("listeners[7]"), std::string::npos) << s;

@@ -27,17 +27,22 @@ std::size_t position(const std::string& text, std::string_view needle) {
 }
 
 TEST(InitScripts, ListOrderAndFlags) {
-  const auto group_list = groups();
-  const ProcessScripts process = render_process_scripts("K3y", group_list);
+  const ProcessScripts process =
+      render_process_scripts("K3y", {{"alpha", "window.__a = 1"}, {"beta", "window.__b = 2"}});
   const auto list = build_webview_scripts(process, "main", "side", false);
-  ASSERT_EQ(list.size(), 7u);
-  EXPECT_EQ(list[0].text, bootstrap_script());
-  EXPECT_EQ(list[1].text, process.invoke_script);
-  EXPECT_EQ(list[2].text, metadata_script("main", "side"));
-  EXPECT_EQ(list[3].text, core_bundle_script("K3y", false));
-  for (std::size_t i = 0; i < group_list.size(); ++i) {
-    EXPECT_EQ(list[4 + i].text, wrap_group_script(group_list[i].second)) << group_list[i].first;
-  }
+  ASSERT_EQ(list.size(), 6u);
+  // Bootstrap, invoke transport (with the key), metadata (with the labels),
+  // core bundle (plain-http scheme URLs), then each group's script wrapped,
+  // in registration order.
+  position(list[0].text, "Object.defineProperty(window, 'isKavra', { value: true })");
+  position(list[1].text, R"(JSON.parse('"K3y"'))");
+  EXPECT_EQ(list[2].text,
+            "Object.defineProperty(window.__KAVRA_INTERNALS__, 'metadata', { value: { "
+            "currentWindow: { label: \"main\" }, currentWebview: { label: \"side\" } } });");
+  position(list[3].text, R"(JSON.parse('{"pattern":"brownfield"}'))");
+  position(list[3].text, R"(JSON.parse('"http"'))");
+  EXPECT_EQ(list[4].text, "(function () { window.__a = 1 })();");
+  EXPECT_EQ(list[5].text, "(function () { window.__b = 2 })();");
   for (const auto& entry : list) EXPECT_TRUE(entry.main_frame_only);
 }
 

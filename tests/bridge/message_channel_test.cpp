@@ -9,6 +9,7 @@
 #include "bridge/fake_webviews.hpp"
 #include "bridge/ipc_scheme.hpp"
 #include "json_text_literal.hpp"
+#include "page_script_text.hpp"
 
 namespace quenora::bridge {
 using quenora::testing::jt;
@@ -27,17 +28,8 @@ std::string object_of_size(std::size_t size, char fill = 'v') {
   return "{\"k\":\"" + std::string(size - 8, fill) + "\"}";
 }
 
-std::string run_callback(std::uint32_t id, const std::string& argument) {
-  return "window.__KAVRA_INTERNALS__.runCallback(" + std::to_string(id) + ", " + argument + ")";
-}
-
-std::string fetch_script(std::uint32_t data_id, std::uint32_t callback) {
-  return "window.__KAVRA_INTERNALS__.invoke('plugin:__KAVRA_CHANNEL__|fetch', null, { headers: { "
-         "'Kavra-Channel-Id': '" +
-         std::to_string(data_id) +
-         "' } }).then((response) => window.__KAVRA_INTERNALS__.runCallback(" +
-         std::to_string(callback) + ", response)).catch(console.error)";
-}
+using quenora::testing::channel_fetch_script;
+using quenora::testing::run_callback_script;
 
 std::string message(std::string_view cmd, const Json& payload,
                     std::optional<Json> options = std::nullopt) {
@@ -220,29 +212,29 @@ TEST_F(MessageChannelTest, RepliesFollowTheReplyRule) {
   };
   const std::vector<Row> rows = {
       {"small object through the response channel", InvokeResult::json_text(jt(small)), false,
-       run_callback(1, small)},
+       run_callback_script(1, small)},
       {"small array through the response channel", InvokeResult::json_text(jt("[1,2]")), false,
-       run_callback(1, "[1,2]")},
+       run_callback_script(1, "[1,2]")},
       {"blocked: large object as JSON.parse", InvokeResult::json_text(jt(quoted)), true,
-       run_callback(1, "JSON.parse('" + quoted_escaped + "')")},
+       run_callback_script(1, "JSON.parse('" + quoted_escaped + "')")},
       {"blocked: small object directly", InvokeResult::json_text(jt(small)), true,
-       run_callback(1, small)},
-      {"string", InvokeResult::json_text(jt("\"s\"")), false, run_callback(1, "\"s\"")},
+       run_callback_script(1, small)},
+      {"string", InvokeResult::json_text(jt("\"s\"")), false, run_callback_script(1, "\"s\"")},
       {"long string never wrapped", InvokeResult::json_text(jt(long_string)), false,
-       run_callback(1, long_string)},
-      {"number", InvokeResult::json_text(jt("5")), false, run_callback(1, "5")},
-      {"boolean", InvokeResult::json_text(jt("true")), false, run_callback(1, "true")},
-      {"null", InvokeResult::json_text(JsonText()), false, run_callback(1, "null")},
+       run_callback_script(1, long_string)},
+      {"number", InvokeResult::json_text(jt("5")), false, run_callback_script(1, "5")},
+      {"boolean", InvokeResult::json_text(jt("true")), false, run_callback_script(1, "true")},
+      {"null", InvokeResult::json_text(JsonText()), false, run_callback_script(1, "null")},
       {"small bytes through the response channel", InvokeResult::raw("\x01\x02\xff"), false,
-       run_callback(1, "new Uint8Array([1,2,255]).buffer")},
+       run_callback_script(1, "new Uint8Array([1,2,255]).buffer")},
       {"blocked: bytes as numbers", InvokeResult::raw("\x01\x02\xff"), true,
-       run_callback(1, "[1,2,255]")},
+       run_callback_script(1, "[1,2,255]")},
       {"blocked: many bytes as JSON.parse", InvokeResult::raw(bytes_20000), true,
-       run_callback(1, "JSON.parse('" + numbers_20000 + "')")},
-      {"error", InvokeResult::error("boom"), false, run_callback(2, "\"boom\"")},
-      {"blocked: error", InvokeResult::error("boom"), true, run_callback(2, "\"boom\"")},
+       run_callback_script(1, "JSON.parse('" + numbers_20000 + "')")},
+      {"error", InvokeResult::error("boom"), false, run_callback_script(2, "\"boom\"")},
+      {"blocked: error", InvokeResult::error("boom"), true, run_callback_script(2, "\"boom\"")},
       {"error value", InvokeResult::error_value(Json{{"code", 4}}), false,
-       run_callback(2, R"({"code":4})")},
+       run_callback_script(2, R"({"code":4})")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -258,7 +250,7 @@ TEST_F(MessageChannelTest, LargeObjectIsParkedAndFetchedThroughTheFetchCommand) 
   const std::string large = object_of_size(20000);
   next_result = InvokeResult::json_text(jt(large));
   post(message("plugin:test|reply", {}));
-  EXPECT_EQ(webviews.scripts(), std::vector<std::string>{fetch_script(0, 1)});
+  EXPECT_EQ(webviews.scripts(), std::vector<std::string>{channel_fetch_script(0, 1)});
   EXPECT_EQ(queue.parked("main"), 1u);
 
   EXPECT_EQ(fetch(0), large);
@@ -269,7 +261,7 @@ TEST_F(MessageChannelTest, LargeBytesAreParkedAndFetchedAsBytes) {
   const std::string bytes(2000, '\xab');
   next_result = InvokeResult::raw(bytes);
   post(message("plugin:test|reply", {}));
-  EXPECT_EQ(webviews.scripts(), std::vector<std::string>{fetch_script(0, 1)});
+  EXPECT_EQ(webviews.scripts(), std::vector<std::string>{channel_fetch_script(0, 1)});
   EXPECT_EQ(fetch(0), bytes);
 }
 
@@ -285,10 +277,10 @@ TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript)
   };
   for (int id : {0, 1, 2, 0}) post(fetch_message(id));
   const std::vector<std::string> expected = {
-      run_callback(1, medium),
-      run_callback(1, "JSON.parse('" + large + "')"),
-      run_callback(1, "[5,6]"),
-      run_callback(2, "\"data not found\""),
+      run_callback_script(1, medium),
+      run_callback_script(1, "JSON.parse('" + large + "')"),
+      run_callback_script(1, "[5,6]"),
+      run_callback_script(2, "\"data not found\""),
   };
   EXPECT_EQ(webviews.scripts(), expected);
 }

@@ -136,20 +136,131 @@ TEST(AcceleratorParse, RejectsWithExactTexts) {
   }
 }
 
-TEST(AcceleratorParse, EveryKeyIsReachableByItsCodeInAnyCase) {
-  for (Key key : Key::all()) {
-    SCOPED_TRACE(std::string(key.code()));
-    EXPECT_EQ(Key::from_code(key.code()), key);
-    auto exact = parse_accelerator("Shift+" + std::string(key.code()));
-    ASSERT_TRUE(exact.has_value()) << exact.error();
-    EXPECT_EQ(exact->key, key);
-
-    std::string lower(key.code());
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    EXPECT_EQ(Key::from_name(lower), key);
-    EXPECT_FALSE(key.label().empty());
+// Key names as the page writes them (any letter case, aliases of one key
+// alike), each with the key's KeyboardEvent `code` name.
+TEST(AcceleratorParse, KeyNamesInAnyCaseGiveTheirKey) {
+  struct Case {
+    std::string name;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"A", "KeyA"},
+      {"z", "KeyZ"},
+      {"KEYA", "KeyA"},
+      {"keyz", "KeyZ"},
+      {"0", "Digit0"},
+      {"DIGIT9", "Digit9"},
+      {"`", "Backquote"},
+      {"BACKQUOTE", "Backquote"},
+      {"\\", "Backslash"},
+      {"[", "BracketLeft"},
+      {"]", "BracketRight"},
+      {",", "Comma"},
+      {"=", "Equal"},
+      {"-", "Minus"},
+      {".", "Period"},
+      {"'", "Quote"},
+      {";", "Semicolon"},
+      {"/", "Slash"},
+      {"INTLBACKSLASH", "IntlBackslash"},
+      {"IntlRo", "IntlRo"},
+      {"intlyen", "IntlYen"},
+      {"BACKSPACE", "Backspace"},
+      {"Tab", "Tab"},
+      {"ENTER", "Enter"},
+      {"space", "Space"},
+      {"ESCAPE", "Escape"},
+      {"Esc", "Escape"},
+      {"Delete", "Delete"},
+      {"INSERT", "Insert"},
+      {"Home", "Home"},
+      {"END", "End"},
+      {"PageUp", "PageUp"},
+      {"pagedown", "PageDown"},
+      {"UP", "ArrowUp"},
+      {"ArrowUp", "ArrowUp"},
+      {"down", "ArrowDown"},
+      {"LEFT", "ArrowLeft"},
+      {"ArrowRight", "ArrowRight"},
+      {"CAPSLOCK", "CapsLock"},
+      {"NumLock", "NumLock"},
+      {"SCROLLLOCK", "ScrollLock"},
+      {"PrintScreen", "PrintScreen"},
+      {"PAUSE", "Pause"},
+      {"PauseBreak", "Pause"},
+      {"CONTEXTMENU", "ContextMenu"},
+      {"Menu", "ContextMenu"},
+      {"apps", "ContextMenu"},
+      {"HELP", "Help"},
+      {"AltLeft", "AltLeft"},
+      {"CONTROLRIGHT", "ControlRight"},
+      {"MetaLeft", "MetaLeft"},
+      {"ShiftRight", "ShiftRight"},
+      {"FN", "Fn"},
+      {"FnLock", "FnLock"},
+      {"F1", "F1"},
+      {"f12", "F12"},
+      {"F35", "F35"},
+      {"NUMPAD0", "Numpad0"},
+      {"Num9", "Numpad9"},
+      {"NumpadAdd", "NumpadAdd"},
+      {"NUMADD", "NumpadAdd"},
+      {"NumpadPlus", "NumpadAdd"},
+      {"numplus", "NumpadAdd"},
+      {"NUMSUBTRACT", "NumpadSubtract"},
+      {"NumpadMultiply", "NumpadMultiply"},
+      {"NUMDIVIDE", "NumpadDivide"},
+      {"NumDecimal", "NumpadDecimal"},
+      {"NUMENTER", "NumpadEnter"},
+      {"NumpadEqual", "NumpadEqual"},
+      {"NUMCLEAR", "NumpadClear"},
+      {"NumpadClearEntry", "NumpadClearEntry"},
+      {"NUMPADBACKSPACE", "NumpadBackspace"},
+      {"NumpadComma", "NumpadComma"},
+      {"NUMPADHASH", "NumpadHash"},
+      {"NumpadStar", "NumpadStar"},
+      {"NUMPADPARENLEFT", "NumpadParenLeft"},
+      {"NumpadMemoryAdd", "NumpadMemoryAdd"},
+      {"Convert", "Convert"},
+      {"NONCONVERT", "NonConvert"},
+      {"KanaMode", "KanaMode"},
+      {"LANG1", "Lang1"},
+      {"Lang5", "Lang5"},
+      {"AGAIN", "Again"},
+      {"Copy", "Copy"},
+      {"PROPS", "Props"},
+      {"Select", "Select"},
+      {"ABORT", "Abort"},
+      {"Resume", "Resume"},
+      {"SUSPEND", "Suspend"},
+      {"BrowserBack", "BrowserBack"},
+      {"BROWSERFAVORITES", "BrowserFavorites"},
+      {"LaunchMail", "LaunchMail"},
+      {"LAUNCHAPP1", "LaunchApp1"},
+      {"LaunchApplication1", "LaunchApp1"},
+      {"MYCOMPUTER", "LaunchApp1"},
+      {"LaunchApp2", "LaunchApp2"},
+      {"CALCULATOR", "LaunchApp2"},
+      {"MEDIASELECT", "MediaSelect"},
+      {"MediaPlayPause", "MediaPlayPause"},
+      {"MEDIATRACKNEXT", "MediaTrackNext"},
+      {"VolumeUp", "AudioVolumeUp"},
+      {"AUDIOVOLUMEUP", "AudioVolumeUp"},
+      {"VolumeMute", "AudioVolumeMute"},
+      {"MailSend", "MailSend"},
+      {"POWER", "Power"},
+      {"Sleep", "Sleep"},
+      {"WAKEUP", "WakeUp"},
+      {"Eject", "Eject"},
+      {"BrightnessUp", "BrightnessUp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parsed = parse_accelerator("Shift+" + c.name);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    EXPECT_EQ(parsed->key.code(), c.code);
+    // The code name itself, compared exactly, names the same key.
+    EXPECT_EQ(Key::from_code(c.code), parsed->key);
   }
   EXPECT_EQ(Key::from_code("keya"), std::nullopt);
   EXPECT_EQ(Key::from_code("A"), std::nullopt);

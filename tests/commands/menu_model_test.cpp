@@ -14,6 +14,7 @@
 
 #include "bridge/fake_webviews.hpp"
 #include "commands/image_value.hpp"
+#include "page_script_text.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -39,10 +40,7 @@ MenuItemOptions options(const std::string& json) {
   return decoded ? std::move(*decoded) : MenuItemOptions{};
 }
 
-std::string callback_script(std::uint32_t callback, const std::string& argument) {
-  return "window.__KAVRA_INTERNALS__.runCallback(" + std::to_string(callback) + ", " + argument +
-         ")";
-}
+using testing::run_callback_script;
 
 class MenuModelTest : public ::testing::Test {
  protected:
@@ -512,27 +510,40 @@ TEST_F(MenuModelTest, TheDefaultMenuHasFourSubmenus) {
   EXPECT_EQ(submenus[3].id, kHelpMenuId);
   EXPECT_NE(submenus[0].id, submenus[1].id);
 
+  // Each item with its default label.
   using R = PredefinedRole;
+  struct Item {
+    R role;
+    std::string text;
+  };
   const struct {
     const char* label;
-    std::vector<R> roles;
+    std::vector<Item> items;
   } expected[] = {
-      {"File", {R::CloseWindow, R::Quit}},
-      {"Edit", {R::Undo, R::Redo, R::Separator, R::Cut, R::Copy, R::Paste, R::SelectAll}},
-      {"Window", {R::Minimize, R::Maximize, R::CloseWindow}},
-      {"Help", {R::About}},
+      {"File", {{R::CloseWindow, "Close"}, {R::Quit, "&Exit"}}},
+      {"Edit",
+       {{R::Undo, "Undo"},
+        {R::Redo, "Redo"},
+        {R::Separator, ""},
+        {R::Cut, "Cu&t"},
+        {R::Copy, "&Copy"},
+        {R::Paste, "&Paste"},
+        {R::SelectAll, "Select &All"}}},
+      {"Window",
+       {{R::Minimize, "&Minimize"}, {R::Maximize, "Ma&ximize"}, {R::CloseWindow, "Close"}}},
+      {"Help", {{R::About, "&About"}}},
   };
   auto drawn = model.snapshot(caller, made->rid, MenuKind::Menu).value();
   for (std::size_t i = 0; i < 4; ++i) {
     const auto& submenu = drawn.items[i];
     EXPECT_EQ(submenu.kind, MenuKind::Submenu);
     EXPECT_EQ(submenu.text, expected[i].label);
-    ASSERT_EQ(submenu.items.size(), expected[i].roles.size()) << expected[i].label;
+    ASSERT_EQ(submenu.items.size(), expected[i].items.size()) << expected[i].label;
     for (std::size_t j = 0; j < submenu.items.size(); ++j) {
       const auto& item = submenu.items[j];
       EXPECT_EQ(item.kind, MenuKind::Predefined);
-      EXPECT_EQ(item.predefined->role, expected[i].roles[j]);
-      EXPECT_EQ(item.text, predefined_default_label(expected[i].roles[j]));
+      EXPECT_EQ(item.predefined->role, expected[i].items[j].role);
+      EXPECT_EQ(item.text, expected[i].items[j].text);
     }
   }
   const auto& about = drawn.items[3].items[0].predefined->about;
@@ -554,19 +565,19 @@ TEST_F(MenuModelTest, ActivationReachesTheHandlerAndTheEndFollowsTheItem) {
   model.activate("save");
   model.activate("nobody");
   EXPECT_EQ(webviews.scripts(),
-            std::vector<std::string>{callback_script(9, R"({ message: "save", index: 0 })")});
+            std::vector<std::string>{run_callback_script(9, R"({ message: "save", index: 0 })")});
 
   // The page lets go of its handle; the menu still holds the item.
   ASSERT_TRUE(table.close(item.rid));
   model.activate("save");
   EXPECT_EQ(webviews.scripts().size(), 2u);
-  EXPECT_EQ(webviews.scripts().back(), callback_script(9, R"({ message: "save", index: 1 })"));
+  EXPECT_EQ(webviews.scripts().back(), run_callback_script(9, R"({ message: "save", index: 1 })"));
 
   // Out of the menu and out of the table: the item is gone, and its handler ends.
   auto removed = model.remove_at(caller, menu.rid, MenuKind::Menu, 0).value().value();
   EXPECT_EQ(webviews.scripts().size(), 2u);
   ASSERT_TRUE(table.close(removed.rid));
-  EXPECT_EQ(webviews.scripts().back(), callback_script(9, "{ end: true, index: 2 }"));
+  EXPECT_EQ(webviews.scripts().back(), run_callback_script(9, "{ end: true, index: 2 }"));
   model.activate("save");
   EXPECT_EQ(webviews.scripts().size(), 3u);
 }
@@ -581,9 +592,9 @@ TEST_F(MenuModelTest, PayloadHandlersAndCheckItemsOnActivation) {
 
   model.activate("wrap");
   model.activate("plain");
-  EXPECT_EQ(webviews.scripts(),
-            (std::vector<std::string>{callback_script(21, R"({ message: "wrap", index: 0 })"),
-                                      callback_script(22, R"({ message: "plain", index: 0 })")}));
+  EXPECT_EQ(webviews.scripts(), (std::vector<std::string>{
+                                    run_callback_script(21, R"({ message: "wrap", index: 0 })"),
+                                    run_callback_script(22, R"({ message: "plain", index: 0 })")}));
   // A check item's mark flips when it is clicked, and the shown menu is redrawn.
   EXPECT_TRUE(model.app_menu()->items[0].checked);
   EXPECT_EQ(changes(), std::vector<MenuPlace>{{std::nullopt}});
@@ -598,10 +609,10 @@ TEST_F(MenuModelTest, AnIdChosenTwiceGoesToTheNewestLivingHandler) {
   webviews.clear_scripts();
 
   model.activate("dup");
-  EXPECT_EQ(webviews.scripts().back(), callback_script(32, R"({ message: "dup", index: 0 })"));
+  EXPECT_EQ(webviews.scripts().back(), run_callback_script(32, R"({ message: "dup", index: 0 })"));
   ASSERT_TRUE(table.close(newer.rid));
   model.activate("dup");
-  EXPECT_EQ(webviews.scripts().back(), callback_script(31, R"({ message: "dup", index: 0 })"));
+  EXPECT_EQ(webviews.scripts().back(), run_callback_script(31, R"({ message: "dup", index: 0 })"));
 }
 
 TEST_F(MenuModelTest, AFailedNewEndsItsHandler) {
@@ -609,7 +620,7 @@ TEST_F(MenuModelTest, AFailedNewEndsItsHandler) {
   ASSERT_FALSE(model.create(caller, MenuKind::MenuItem, options(R"({"accelerator":"A++"})"),
                             bridge::ChannelRef{41}));
   EXPECT_EQ(webviews.scripts(),
-            std::vector<std::string>{callback_script(41, "{ end: true, index: 0 }")});
+            std::vector<std::string>{run_callback_script(41, "{ end: true, index: 0 }")});
 }
 
 TEST_F(MenuModelTest, ConcurrentCallsKeepEveryItem) {

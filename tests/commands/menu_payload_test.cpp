@@ -164,11 +164,19 @@ TEST(PredefinedValueDecode, AcceptsNamesAndTheAboutMapAndExplainsTheRest) {
 }
 
 TEST(MenuKindDecode, NamesAreExact) {
-  for (auto kind : {MenuKind::Menu, MenuKind::MenuItem, MenuKind::Predefined, MenuKind::Submenu,
-                    MenuKind::Check, MenuKind::Icon}) {
-    auto decoded = json_decode::decode<MenuKind>(Json(std::string(menu_kind_name(kind))));
-    ASSERT_TRUE(decoded) << menu_kind_name(kind);
+  const std::pair<const char*, MenuKind> kinds[] = {
+      {"Menu", MenuKind::Menu},
+      {"MenuItem", MenuKind::MenuItem},
+      {"Predefined", MenuKind::Predefined},
+      {"Submenu", MenuKind::Submenu},
+      {"Check", MenuKind::Check},
+      {"Icon", MenuKind::Icon},
+  };
+  for (const auto& [name, kind] : kinds) {
+    auto decoded = json_decode::decode<MenuKind>(Json(std::string(name)));
+    ASSERT_TRUE(decoded) << name;
     EXPECT_EQ(*decoded, kind);
+    EXPECT_EQ(menu_kind_name(kind), name);
   }
   auto wrong = json_decode::decode<MenuKind>(Json("menu"));
   ASSERT_FALSE(wrong);

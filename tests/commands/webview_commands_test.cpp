@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,23 +55,39 @@ TEST_F(WebViewCommandsTest, BoundsFocusZoomAndBackgroundReachTheWebView) {
   EXPECT_EQ(webview().bounds(), (host::WebViewBounds{{3, 4}, {200, 100}}));
   EXPECT_EQ(answer("webview_size"), R"({"width":200,"height":100})");
 
+  // Each command answers null and leaves its effect on the page's web view.
+  using View = host::headless::HeadlessWebView;
   struct Case {
     const char* command;
-    Json value;
+    Json body;
+    std::function<bool(const View&)> applied;
   };
   const std::vector<Case> cases{
-      {"set_webview_zoom", 1.5},
-      {"set_webview_auto_resize", false},
-      {"set_webview_background_color", {1, 2, 3}},
-      {"set_webview_background_color", nullptr},
+      {"set_webview_zoom", {{"value", 1.5}}, [](const View& v) { return v.zoom() == 1.5; }},
+      {"set_webview_auto_resize",
+       {{"value", false}},
+       [](const View& v) { return !v.auto_resize(); }},
+      {"set_webview_auto_resize", {{"value", true}}, [](const View& v) { return v.auto_resize(); }},
+      {"set_webview_background_color",
+       {{"value", {1, 2, 3}}},
+       [](const View& v) { return v.background_color() == 0x010203ffu; }},
+      {"set_webview_background_color",
+       {{"value", "#10203040"}},
+       [](const View& v) { return v.background_color() == 0x10203040u; }},
+      {"set_webview_background_color",
+       {{"value", nullptr}},
+       [](const View& v) { return !v.background_color(); }},
+      {"set_webview_focus", Json::object(), [](const View& v) { return v.focused(); }},
+      {"webview_hide", Json::object(), [](const View& v) { return !v.visible(); }},
+      {"webview_show", Json::object(), [](const View& v) { return v.visible(); }},
+      {"clear_all_browsing_data", Json::object(),
+       [](const View& v) { return v.data_clears() == 1; }},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answer(c.command, {{"value", c.value}}), "null") << c.command;
+    SCOPED_TRACE(std::string(c.command) + " " + c.body.dump());
+    EXPECT_EQ(answer(c.command, c.body), "null");
+    EXPECT_TRUE(c.applied(webview()));
   }
-  EXPECT_EQ(answer("set_webview_focus"), "null");
-  EXPECT_EQ(answer("webview_hide"), "null");
-  EXPECT_EQ(answer("webview_show"), "null");
-  EXPECT_EQ(answer("clear_all_browsing_data"), "null");
   EXPECT_EQ(
       answer("set_webview_zoom", {{"value", "big"}}),
       R"(error: "invalid args `value` for command `set_webview_zoom`: invalid type: string \"big\", expected f64")");

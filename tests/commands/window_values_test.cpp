@@ -203,7 +203,11 @@ TEST(WindowValuesUniqueMembers, EffectsKeysAreTheEffectsRecordsFields) {
   // accepted keys must be the one declared unique here.
   auto r = decode<shell::WindowEffects>(Json::parse(R"({"effects": [], "blur": 1})"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), json_decode::unknown_field("blur", kWindowEffectsKeys));
+  EXPECT_EQ(r.error(),
+            "unknown field `blur`, expected one of `effects`, `state`, `radius`, `color`, "
+            "`interactive`");
+  EXPECT_EQ(std::vector<std::string_view>(kWindowEffectsKeys.begin(), kWindowEffectsKeys.end()),
+            (std::vector<std::string_view>{"effects", "state", "radius", "color", "interactive"}));
 }
 
 TEST(WindowValuesConversion, LogicalPixelsScaleAndRoundHalfAwayFromZero) {
@@ -256,18 +260,59 @@ TEST(WindowValuesConversion, LogicalSizeAtScaleOneAndAHalfAnswersDevicePixels) {
 }
 
 TEST(WindowValuesCursorIcon, EveryNameAtItsIndexInAnyCase) {
-  for (std::size_t i = 0; i < kCursorIconNames.size(); ++i) {
-    std::string upper(kCursorIconNames[i]);
-    for (auto& c : upper) c = static_cast<char>(c - 'a' + 'A');
-    for (const auto& text : {std::string(kCursorIconNames[i]), upper}) {
+  // The page's cursor names with their index in the list.
+  struct Case {
+    const char* name;
+    CursorIcon icon;
+    int index;
+  };
+  const Case cases[] = {
+      {"default", CursorIcon::default_icon, 0},
+      {"crosshair", CursorIcon::crosshair, 1},
+      {"hand", CursorIcon::hand, 2},
+      {"arrow", CursorIcon::arrow, 3},
+      {"move", CursorIcon::move, 4},
+      {"text", CursorIcon::text, 5},
+      {"wait", CursorIcon::wait, 6},
+      {"help", CursorIcon::help, 7},
+      {"progress", CursorIcon::progress, 8},
+      {"notallowed", CursorIcon::not_allowed, 9},
+      {"contextmenu", CursorIcon::context_menu, 10},
+      {"cell", CursorIcon::cell, 11},
+      {"verticaltext", CursorIcon::vertical_text, 12},
+      {"alias", CursorIcon::alias, 13},
+      {"copy", CursorIcon::copy, 14},
+      {"nodrop", CursorIcon::no_drop, 15},
+      {"grab", CursorIcon::grab, 16},
+      {"grabbing", CursorIcon::grabbing, 17},
+      {"allscroll", CursorIcon::all_scroll, 18},
+      {"zoomin", CursorIcon::zoom_in, 19},
+      {"zoomout", CursorIcon::zoom_out, 20},
+      {"eresize", CursorIcon::e_resize, 21},
+      {"nresize", CursorIcon::n_resize, 22},
+      {"neresize", CursorIcon::ne_resize, 23},
+      {"nwresize", CursorIcon::nw_resize, 24},
+      {"sresize", CursorIcon::s_resize, 25},
+      {"seresize", CursorIcon::se_resize, 26},
+      {"swresize", CursorIcon::sw_resize, 27},
+      {"wresize", CursorIcon::w_resize, 28},
+      {"ewresize", CursorIcon::ew_resize, 29},
+      {"nsresize", CursorIcon::ns_resize, 30},
+      {"neswresize", CursorIcon::nesw_resize, 31},
+      {"nwseresize", CursorIcon::nwse_resize, 32},
+      {"colresize", CursorIcon::col_resize, 33},
+      {"rowresize", CursorIcon::row_resize, 34},
+  };
+  for (const Case& c : cases) {
+    std::string upper(c.name);
+    for (auto& ch : upper) ch = static_cast<char>(ch - 'a' + 'A');
+    for (const auto& text : {std::string(c.name), upper}) {
       auto r = decode<CursorIcon>(Json(text));
       ASSERT_TRUE(r) << text;
-      EXPECT_EQ(static_cast<std::size_t>(*r), i) << text;
+      EXPECT_EQ(*r, c.icon) << text;
+      EXPECT_EQ(static_cast<int>(*r), c.index) << text;
     }
   }
-  EXPECT_EQ(static_cast<int>(CursorIcon::not_allowed), 9);
-  EXPECT_EQ(static_cast<int>(CursorIcon::e_resize), 21);
-  EXPECT_EQ(static_cast<int>(CursorIcon::row_resize), 34);
 }
 
 TEST(WindowValuesCursorIcon, OtherTextIsTheDefaultArrow) {
@@ -332,11 +377,16 @@ TEST(WindowValuesProgress, AboveOneHundredShowsAFullBar) {
 }
 
 TEST(WindowValuesResizeDirection, ExactNamesOnly) {
-  for (std::size_t i = 0; i < kResizeDirectionNames.size(); ++i) {
-    auto r = decode<ResizeDirection>(Json(kResizeDirectionNames[i]));
-    ASSERT_TRUE(r) << kResizeDirectionNames[i];
-    EXPECT_EQ(static_cast<std::size_t>(*r), i);
-  }
+  expect_accepted<ResizeDirection>({
+      {R"("East")", ResizeDirection::east},
+      {R"("North")", ResizeDirection::north},
+      {R"("NorthEast")", ResizeDirection::north_east},
+      {R"("NorthWest")", ResizeDirection::north_west},
+      {R"("South")", ResizeDirection::south},
+      {R"("SouthEast")", ResizeDirection::south_east},
+      {R"("SouthWest")", ResizeDirection::south_west},
+      {R"("West")", ResizeDirection::west},
+  });
   expect_refused<ResizeDirection>({
       {R"("east")",
        "unknown variant `east`, expected one of `East`, `North`, `NorthEast`, `NorthWest`, "

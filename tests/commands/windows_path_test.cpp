@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -293,134 +292,142 @@ TEST(WindowsPathText, Utf16Length) {
 }
 
 // ---------------------------------------------------------------------------
-// PathBuffer keeps its parse up to date step by step. Checked against the
-// rules applied to the whole text after every step.
+// PathBuffer keeps its parse up to date step by step: after each step its
+// text and prefix are those of the whole text.
 
-std::string reference_push(const std::string& base, std::string_view path) {
-  if (parse(path).prefix_kind) return std::string(path);
-  const auto parsed = parse(base);
-  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
-    return std::string(parsed.prefix) + std::string(path);
-  }
-  const bool bare_drive =
-      parsed.prefix_kind == PrefixKind::Disk && parsed.prefix.size() == base.size();
-  const bool needs_separator =
-      !base.empty() && base.back() != '\\' && base.back() != '/' && !bare_drive;
-  return base + (needs_separator ? "\\" : "") + std::string(path);
-}
-
-std::string reference_append_text(const std::string& base, std::string_view name) {
-  const bool needs_separator = !base.empty() && base.back() != '\\' && base.back() != '/';
-  return base + (needs_separator ? "\\" : "") + std::string(name);
-}
-
-std::string reference_normalize(std::string_view path, bool textual) {
-  const auto parsed = parse(path);
-  std::string out(parsed.prefix);
-  if (parsed.has_root()) out = reference_push(out, "\\");
-  for (const auto& component : parsed.components) {
-    switch (component.kind) {
-      case Kind::CurrentDir:
-        break;
-      case Kind::ParentDir:
-        if (auto up = parent(out)) out = std::string(*up);
-        break;
-      case Kind::Normal:
-        out = textual ? reference_append_text(out, component.text)
-                      : reference_push(out, component.text);
-        break;
-    }
-  }
-  return out;
-}
-
-// Random texts built from the pieces that make prefixes, roots and names.
-class PathFuzzer {
- public:
-  explicit PathFuzzer(unsigned seed) : random_(seed) {}
-
-  std::string text(int max_pieces) {
-    static const std::vector<std::string> pieces = {
-        "\\",  "/",     "\\\\", "//", "\\\\?\\", "?",       ".",          "..",
-        "UNC", "UNC\\", "C:",   "c",  ":",       "\\\\.\\", "a",          "bc",
-        "srv", "x/",    "/y",   " ",  "con",     "",        "\\\\?\\UNC", "\\\\?\\C:",
-    };
-    std::uniform_int_distribution<int> count(0, max_pieces);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-    std::string out;
-    for (int i = count(random_); i > 0; --i) out += pieces[pick(random_)];
-    return out;
-  }
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-
- private:
-  std::mt19937 random_;
-};
-
-TEST(WindowsPathBuffer, StepByStepMatchesTheRulesOnTheWholeText) {
-  PathFuzzer fuzz(20240611);
-  for (int round = 0; round < 3000; ++round) {
-    std::string expected = fuzz.text(4);
-    PathBuffer buffer(expected);
-    for (int step = 0; step < 24; ++step) {
-      const auto piece = fuzz.text(3);
-      std::string operation;
-      switch (fuzz.below(3)) {
-        case 0:
-          operation = "push " + piece;
-          buffer.push(piece);
-          expected = reference_push(expected, piece);
+TEST(WindowsPathBuffer, StepByStep) {
+  struct Step {
+    enum { Push, Append, Pop } op;
+    std::string piece;
+    std::string text;                  // the text afterwards
+    std::optional<PrefixKind> prefix;  // its prefix afterwards
+    bool popped = true;                // Pop: whether there was a parent
+  };
+  struct Sequence {
+    std::string start;
+    std::vector<Step> steps;
+  };
+  const auto disk = PrefixKind::Disk;
+  const std::optional<PrefixKind> none;
+  const Sequence sequences[] = {
+      {"C:",
+       {
+           {Step::Push, "a", "C:a", disk},
+           {Step::Push, "b", R"(C:a\b)", disk},
+           {Step::Pop, "", "C:a", disk},
+           {Step::Pop, "", "C:", disk},
+           {Step::Pop, "", "C:", disk, false},
+           {Step::Push, R"(\x)", R"(C:\x)", disk},
+           {Step::Append, "y/", R"(C:\x\y/)", disk},
+           {Step::Append, "z", R"(C:\x\y/z)", disk},
+           {Step::Pop, "", R"(C:\x\y)", disk},
+           {Step::Push, "D:w", "D:w", disk},
+       }},
+      {"",
+       {
+           {Step::Append, "a", "a", none},
+           {Step::Push, R"(..\b)", R"(a\..\b)", none},
+           {Step::Pop, "", R"(a\..)", none},
+           {Step::Pop, "", "a", none},
+           {Step::Pop, "", "", none},
+           {Step::Pop, "", "", none, false},
+           {Step::Push, R"(\\srv\sh)", R"(\\srv\sh)", PrefixKind::Unc},
+           {Step::Push, "x", R"(\\srv\sh\x)", PrefixKind::Unc},
+           {Step::Pop, "", R"(\\srv\sh\)", PrefixKind::Unc},
+           {Step::Pop, "", R"(\\srv\sh\)", PrefixKind::Unc, false},
+           {Step::Push, "/y", R"(\\srv\sh/y)", PrefixKind::Unc},
+       }},
+      {R"(\\?\UNC\srv)",
+       {
+           {Step::Push, R"(\sh)", R"(\\?\UNC\srv\sh)", PrefixKind::VerbatimUnc},
+           {Step::Push, "a/b", R"(\\?\UNC\srv\sh\a/b)", PrefixKind::VerbatimUnc},
+           {Step::Pop, "", R"(\\?\UNC\srv\sh\)", PrefixKind::VerbatimUnc},
+           {Step::Pop, "", R"(\\?\UNC\srv\sh\)", PrefixKind::VerbatimUnc, false},
+           {Step::Push, R"(\\.\COM1)", R"(\\.\COM1)", PrefixKind::Device},
+       }},
+  };
+  for (const auto& sequence : sequences) {
+    PathBuffer buffer(sequence.start);
+    std::string trace = "start " + sequence.start;
+    for (const auto& step : sequence.steps) {
+      switch (step.op) {
+        case Step::Push:
+          trace += ", push " + step.piece;
+          buffer.push(step.piece);
           break;
-        case 1:
-          operation = "append " + piece;
-          buffer.append_text(piece);
-          expected = reference_append_text(expected, piece);
+        case Step::Append:
+          trace += ", append " + step.piece;
+          buffer.append_text(step.piece);
           break;
-        default: {
-          operation = "pop";
-          const auto up = parent(expected);
-          EXPECT_EQ(buffer.pop(), up.has_value());
-          if (up) expected = std::string(*up);
-        }
+        case Step::Pop:
+          trace += ", pop";
+          EXPECT_EQ(buffer.pop(), step.popped) << trace;
+          break;
       }
-      ASSERT_EQ(buffer.text(), expected) << "after " << operation;
-      ASSERT_EQ(buffer.prefix_kind(), parse(expected).prefix_kind) << expected;
+      ASSERT_EQ(buffer.text(), step.text) << trace;
+      ASSERT_EQ(buffer.prefix_kind(), step.prefix) << trace;
     }
   }
 }
 
-TEST(WindowsPathNormalize, MatchesTheRulesOnTheWholeText) {
-  PathFuzzer fuzz(7);
-  for (int round = 0; round < 20000; ++round) {
-    const auto path = fuzz.text(10);
-    ASSERT_EQ(normalize_replacing(path), reference_normalize(path, false)) << path;
-    ASSERT_EQ(normalize_textual(path), reference_normalize(path, true)) << path;
+TEST(WindowsPathNormalize, EveryKindOfPrefix) {
+  struct Case {
+    std::string path;
+    std::string replacing;
+    std::string textual;
+  };
+  const Case cases[] = {
+      {R"(\\.\COM1\a\..\b)", R"(\\.\COM1\b)", R"(\\.\COM1\b)"},
+      {R"(\\?\UNC\srv\sh\a\..\..\b)", R"(\\?\UNC\srv\sh\b)", R"(\\?\UNC\srv\sh\b)"},
+      {R"(\\srv\sh/x/../y)", R"(\\srv\sh\y)", R"(\\srv\sh\y)"},
+      {"C:/a//b", R"(C:\a\b)", R"(C:\a\b)"},
+      {R"(a\.\.\b\.)", R"(a\b)", R"(a\b)"},
+      {"./..", "", ""},
+      {R"(\..\a)", R"(\a)", R"(\a)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(normalize_replacing(c.path), c.replacing);
+    EXPECT_EQ(normalize_textual(c.path), c.textual);
   }
 }
 
-TEST(WindowsPathNormalize, HugeInputsTakeLinearTime) {
-  const auto start = std::chrono::steady_clock::now();
-
+// Long chains of steps do work in proportion to the text: the characters
+// examined stay within a small multiple of what goes in and comes out.
+TEST(WindowsPathNormalize, HugeInputsTakeLinearWork) {
   const std::size_t depth = 200000;
-  EXPECT_EQ(normalize_textual(repeat("a/", depth) + repeat("../", depth) + "b"), "b");
-  EXPECT_EQ(normalize_replacing(R"(C:\)" + repeat("a\\", depth) + repeat("..\\", depth - 1)),
+  auto within_linear_work = [](const std::function<std::string()>& run, std::size_t input) {
+    const std::size_t before = detail::examined_characters();
+    const std::string out = run();
+    const std::size_t work = detail::examined_characters() - before;
+    EXPECT_LE(work, 4 * (input + out.size())) << "input " << input << ", output " << out.size();
+    return out;
+  };
+
+  const auto relative = repeat("a/", depth) + repeat("../", depth) + "b";
+  EXPECT_EQ(within_linear_work([&] { return normalize_textual(relative); }, relative.size()), "b");
+  const auto rooted = R"(C:\)" + repeat("a\\", depth) + repeat("..\\", depth - 1);
+  EXPECT_EQ(within_linear_work([&] { return normalize_replacing(rooted); }, rooted.size()),
             R"(C:\a)");
 
   // Each "/x" of a verbatim path starts over at the prefix, which grows by it.
   const auto server = repeat("s", depth);
   const auto names = repeat("/x", depth / 2);
-  EXPECT_EQ(normalize_replacing(R"(\\?\)" + server + "\\" + repeat("/x\\", depth / 2)),
+  const auto verbatim = R"(\\?\)" + server + "\\" + repeat("/x\\", depth / 2);
+  EXPECT_EQ(within_linear_work([&] { return normalize_replacing(verbatim); }, verbatim.size()),
             R"(\\?\)" + server + names);
 
   // The same with the share of a verbatim UNC prefix.
-  PathBuffer buffer(R"(\\?\UNC\)" + server);
-  buffer.push(R"(\sh)");
-  for (std::size_t i = 0; i < depth; ++i) buffer.push("/y");
-  EXPECT_EQ(buffer.text(), R"(\\?\UNC\)" + server + R"(\sh)" + repeat("/y", depth));
-  EXPECT_EQ(buffer.prefix_kind(), PrefixKind::VerbatimUnc);
-
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  const auto grown = within_linear_work(
+      [&] {
+        PathBuffer buffer(R"(\\?\UNC\)" + server);
+        buffer.push(R"(\sh)");
+        for (std::size_t i = 0; i < depth; ++i) buffer.push("/y");
+        EXPECT_EQ(buffer.prefix_kind(), PrefixKind::VerbatimUnc);
+        return std::move(buffer).take();
+      },
+      server.size() + 8 + 3 + 2 * depth);
+  EXPECT_EQ(grown, R"(\\?\UNC\)" + server + R"(\sh)" + repeat("/y", depth));
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ def test_granted(c, ctx):
            f"listen (Window main): {short(listen_window)}")
     c.answer(r["emit"], None, "emit")
     c.answer(r["emitToApp"], None, "emit_to App")
+    c.equal(r["sentinelArrived"], True, "the last event, sent after the others, arrived")
     delivered = sorted(r["delivered"], key=lambda d: (d["listener"], json.dumps(d["payload"])))
     expected = sorted([
         {"listener": "any", "event": "e2e-ping", "id": listen_any.get("value"),
@@ -310,8 +311,10 @@ def test_foreign_iframe(c, ctx):
     c.refusal(frame["fetchEmit"], acl("plugin:event|emit"), "frame: emit over fetch")
     c.true(frame["appScheme"].get("ok") is False,
            f"frame: app scheme answer readable by the frame: {short(frame['appScheme'])}")
-    # Over the message channel the shell must not answer: the promise stays
-    # pending, or the page script fails on its own before anything is sent.
+    # Over the message channel the shell must not answer: once the main
+    # page's later call down the same channel has been answered, the frame's
+    # promises are still pending (or the page script failed on its own before
+    # anything was sent).
     for key, what in (("channelEmit", "emit"), ("channelVersion", "app version")):
         got = frame.get(key)
         unanswered = got == {"pending": True} or (
@@ -324,6 +327,7 @@ def test_foreign_iframe(c, ctx):
     c.equal(host["probesFromFrame"], [], "events that the frame's calls delivered to the main page")
     stray = [w for w in host["warningsFromFrame"] if "Couldn't find callback id" in w]
     c.equal(stray, [], "replies evaluated in the main page for the frame's calls")
+    c.answer(host["emit"], None, "the main page's own emit down the message channel")
     c.equal(host["probes"], ["from-main"], "the main page's own emit (the listener works)")
     c.answer(host["version"], "1.0.0", "main page still answered")
 
@@ -429,15 +433,35 @@ def test_resize_events(c, ctx):
 
 
 def test_move_events(c, ctx):
-    """Moving the window reaches a move listener with integer coordinates."""
+    """Moving the window reaches a move listener with the window's position:
+    two moves 100 x 60 pixels apart give positions 100 x 60 apart."""
     ctx.start(events_root("kavra://move"))
     ctx.report(c, "ready")
     window = ctx.window(c)
+
+    def moves(items):
+        return [i["data"]["payload"] for i in items if i["name"] == "window-event"
+                and i["data"].get("event") == "kavra://move"]
+
     xdo(c, ctx, "xdotool", "windowmove", "--sync", window[0], "40", "30")
-    moved = ctx.report(c, "window-event", where=lambda d: d.get("event") == "kavra://move")
-    payload = moved["payload"]
-    c.true(isinstance(payload, dict) and sorted(payload) == ["x", "y"]
-           and all(isinstance(payload[k], int) for k in payload), f"move payload {short(payload)}")
+    ctx.report(c, "window-event", where=lambda d: d.get("event") == "kavra://move",
+               what="no kavra://move after the window was moved")
+    xdo(c, ctx, "xdotool", "windowmove", "--sync", window[0], "140", "90")
+
+    def apart(items):
+        seen = moves(items)
+        for p in seen:
+            if isinstance(p, dict) and isinstance(p.get("x"), int) and isinstance(p.get("y"), int):
+                if {"x": p["x"] + 100, "y": p["y"] + 60} in seen:
+                    return p
+        return None
+
+    found = ctx.reports.wait_for(apart, REPORT_TIMEOUT, exited=ctx.run.exited)
+    c.true(found is not None, "no two kavra://move positions 100 x 60 apart; seen: "
+           f"{short(moves(ctx.reports.all()))}")
+    for payload in moves(ctx.reports.all()):
+        c.true(isinstance(payload, dict) and sorted(payload) == ["x", "y"]
+               and all(type(payload[k]) is int for k in payload), f"move payload {short(payload)}")
 
 
 def test_menu_accelerator(c, ctx):
@@ -497,7 +521,7 @@ def test_menu_accelerator(c, ctx):
 def test_close_held(c, ctx):
     """With a close-requested listener, close requests leave the window open
     and reach the page each time."""
-    ctx.start(events_root("kavra://close-requested"))
+    ctx.start(events_root("kavra://close-requested", "kavra://resize"))
     ctx.report(c, "ready")
     window = ctx.window(c)
     for attempt in (1, 2):
@@ -505,8 +529,13 @@ def test_close_held(c, ctx):
         ctx.report(c, "window-event", count=attempt,
                    where=lambda d: d == {"event": "kavra://close-requested", "payload": None},
                    what=f"close request {attempt} did not reach the page")
-    # The window survives both requests.
-    time.sleep(1.0)
+    # The window survives both requests: a resize after them still reaches
+    # the same page.
+    xdo(c, ctx, "xdotool", "windowsize", "--sync", window[0], "1000", "700")
+    ctx.report(c, "window-event",
+               where=lambda d: d == {"event": "kavra://resize",
+                                     "payload": {"width": 1000, "height": 700}},
+               what="no kavra://resize after the close requests (the window was closed)")
     c.true(not ctx.run.exited(), f"the program ended with code {ctx.run.proc.returncode}")
     c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
 
@@ -593,12 +622,17 @@ def test_new_windows(c, ctx):
     second window, no load of the target, and the page stays where it is."""
     ctx.start(("page", "popups.html"))
     r = ctx.report(c, "popups")
+    c.equal(r["opened"], "null", "what window.open gave the page")
     c.equal(r["href"], LOCAL_ORIGIN + "/", "the page's address afterwards")
     c.answer(r["version"], "1.0.0", "the page still answered")
+    # The page's own frame, loaded through a link after the others, is the
+    # sentinel: it did load, and nothing else did.
+    ctx.report(c, "popup-loaded", where=lambda d: d == "?from=sentinel",
+               what="the page's own frame never loaded through its link")
     popups = [i["data"] for i in ctx.reports.all() if i["name"] == "popup-loaded"]
-    c.equal(popups, [], "pages loaded in new browsing contexts")
+    c.equal(popups, ["?from=sentinel"], "pages loaded by the links and window.open")
     loads = [p for p in ctx.servers.local.requests if p.startswith("/popup-target.html")]
-    c.equal(loads, [], "requests for the new windows' page")
+    c.equal(loads, ["/popup-target.html?from=sentinel"], "requests for the links' page")
     windows = [w for w in ctx.x.managed_windows() if w[1] == ctx.run.pid]
     c.equal(len(windows), 1, f"windows of the program: {short(windows)}")
 
@@ -608,12 +642,17 @@ def test_script_close(c, ctx):
     stays open and the program keeps running."""
     ctx.start(("page", "script-close.html"))
     ctx.report(c, "closing")
+    # The page ticks before it closes: its ticks do reach the server.
+    ctx.report(c, "tick", what="no tick from the page before window.close()")
     window = ctx.window(c)
-    time.sleep(1.5)
-    ticks = sum(1 for i in ctx.reports.all() if i["name"] == "tick")
-    time.sleep(1.0)
-    later = sum(1 for i in ctx.reports.all() if i["name"] == "tick")
-    c.equal(later, ticks, "reports from the page after window.close() (the web view lives on)")
+    # The page keeps ticking for as long as it lives; once its web process is
+    # gone no tick can come any more.
+    pid = ctx.run.pid
+    deadline = time.monotonic() + REPORT_TIMEOUT
+    while web_processes(pid) and time.monotonic() < deadline and not ctx.run.exited():
+        time.sleep(0.1)
+    c.equal(web_processes(pid), [], "web content processes after window.close() "
+            "(the web view lives on)")
     c.true(not ctx.run.exited(), f"the program ended with code {ctx.run.proc.returncode}")
     c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
 

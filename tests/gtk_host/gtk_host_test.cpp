@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -37,9 +39,10 @@ class GtkHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) {
-      // The test command always provides a display: there, a missing one is
-      // a failure, not a reason to skip.
-      if (std::getenv("QUENORA_REQUIRE_DISPLAY")) FAIL() << "no X server (DISPLAY) to test on";
+      // Where a display is always provided (the test command), its absence
+      // is a failure rather than a skip.
+      if (std::getenv("QUENORA_REQUIRE_DISPLAY"))
+        FAIL() << "QUENORA_REQUIRE_DISPLAY is set but DISPLAY is not";
       GTEST_SKIP() << "needs an X server (DISPLAY)";
     }
     host_ = shared_host();
@@ -60,17 +63,6 @@ class GtkHostTest : public ::testing::Test {
     int code = host_->run(std::move(start));
     if (!timed_out_) g_source_remove(timer);
     return code;
-  }
-  // Runs `job` on the loop after `ms` milliseconds.
-  static void after(guint ms, std::function<void()> job) {
-    g_timeout_add(
-        ms,
-        [](gpointer data) -> gboolean {
-          std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
-          (*job)();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(job)));
   }
   Host* host_ = nullptr;
   bool timed_out_ = false;
@@ -257,9 +249,10 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
           body: 'caf\u00e9', headers: {'Content-Type': 'application/json', 'Kavra-Callback': '7'}});
       const out = {status: r.status, type: r.headers.get('Content-Type'),
                    custom: r.headers.get('Kavra-Response'), body: await r.text()};
-      out.dropped = await Promise.race([
-          fetch('http://ipc.localhost/dropped', {method: 'POST'}).then(() => 'answered', () => 'failed'),
-          new Promise(done => setTimeout(() => done('pending'), 1000))]);
+      // A request the shell never answers must end, not hang (a hang ends
+      // the run at its limit).
+      out.dropped = await fetch('http://ipc.localhost/dropped', {method: 'POST'})
+          .then(() => 'answered', () => 'failed');
       window.ipc.postMessage(JSON.stringify(out));
     }
     go();
@@ -364,37 +357,57 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
   std::optional<PhysicalSize> initial, clamped;
   std::uint32_t scale = 0;
   bool visible_after_request = false;
-  window_log.on_close = [&] {
-    // The shell decides later; the window must still be there meanwhile.
-    after(300, [&] {
-      visible_after_request = window->flag(WindowFlag::Visible);
-      window->destroy();
-    });
+  auto saw = [&](const char* event) {
+    return std::find(window_log.events.begin(), window_log.events.end(), event) !=
+           window_log.events.end();
   };
+  Steps steps;
+  steps.add(
+      "window shown", [] {},
+      [&] { return window->flag(WindowFlag::Visible) && window->inner_size().width > 0; });
+  steps.add(
+      "resized below its minimum",
+      [&] {
+        scale = static_cast<std::uint32_t>(window->scale_factor());
+        initial = window->inner_size();
+        window->set_inner_size({10, 10});
+      },
+      [&] {
+        const PhysicalSize now = window->inner_size();
+        if (now == *initial || window_log.last_size != now) return false;
+        clamped = now;
+        return true;
+      });
+  steps.add(
+      "close requested",
+      [&] {
+        // What the close button does: the window manager's delete request.
+        GdkEvent* event = gdk_event_new(GDK_DELETE);
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* l = toplevels; l; l = l->next) {
+          if (gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+            event->any.window =
+                GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(l->data))));
+          }
+        }
+        g_list_free(toplevels);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+      },
+      [&] { return saw("close_requested"); });
+  // The shell decides later; the window must still be there meanwhile.
+  steps.add(
+      "destroyed by the shell",
+      [&] {
+        visible_after_request = window->flag(WindowFlag::Visible);
+        window->destroy();
+      },
+      [&] { return saw("destroyed"); });
   int code = run([&] {
     window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
-    after(800, [&] {
-      scale = static_cast<std::uint32_t>(window->scale_factor());
-      initial = window->inner_size();
-      window->set_inner_size({10, 10});
-    });
-    after(1600, [&] {
-      clamped = window->inner_size();
-      // What the close button does: the window manager's delete request.
-      GdkEvent* event = gdk_event_new(GDK_DELETE);
-      GList* toplevels = gtk_window_list_toplevels();
-      for (GList* l = toplevels; l; l = l->next) {
-        if (gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-          event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(l->data))));
-        }
-      }
-      g_list_free(toplevels);
-      gtk_main_do_event(event);
-      gdk_event_free(event);
-    });
-    after(3000, [&] { host_->exit(0); });
+    steps.start(host_);
   });
-  ASSERT_EQ(code, 0) << "timed out";
+  ASSERT_EQ(code, 0) << steps.where();
   // Logical sizes of the record times the scale factor (GDK_SCALE=2 doubles them).
   ASSERT_TRUE(initial && clamped);
   EXPECT_EQ(*initial, (PhysicalSize{1280 * scale, 800 * scale}));
@@ -402,6 +415,33 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
   EXPECT_EQ(window_log.last_size, clamped);
   EXPECT_TRUE(visible_after_request);
   EXPECT_EQ(window_log.events, (std::vector<std::string>{"close_requested", "destroyed"}));
+}
+
+// The top-level GTK window titled `title`, or null.
+GtkWindow* toplevel_titled(const char* title) {
+  GtkWindow* found = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l != nullptr; l = l->next) {
+    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (t != nullptr && std::string(t) == title) found = GTK_WINDOW(l->data);
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+// The background colour the window's style paints, as "r g b a" in 0..1
+// rounded to two places.
+std::string painted_background(GtkWindow* window) {
+  GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window));
+  GdkRGBA* color = nullptr;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &color,
+                        nullptr);
+  if (color == nullptr) return "none";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2g %.2g %.2g %.2g", color->red, color->green, color->blue,
+                color->alpha);
+  gdk_rgba_free(color);
+  return text;
 }
 
 TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
@@ -451,16 +491,32 @@ TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
   });
   ASSERT_EQ(code, 0) << steps.where();
 
-  // What GTK cannot show here is kept and read back as set.
+  // What reaches GTK is read from GTK: the cursor over the window's own
+  // surface, the background its style paints, the urgency hint.
+  GtkWindow* native = toplevel_titled("Otra");
+  ASSERT_NE(native, nullptr);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(native));
+  ASSERT_NE(surface, nullptr);
+  window->set_cursor_icon(CursorIcon::hand);
+  EXPECT_NE(gdk_window_get_cursor(surface), nullptr);
+  window->set_cursor_icon(CursorIcon::default_icon);
+  EXPECT_EQ(gdk_window_get_cursor(surface), nullptr);
+
+  window->set_background_color(0x336699ccu);
+  EXPECT_EQ(painted_background(native), "0.2 0.4 0.6 0.8");
+  window->set_background_color(std::nullopt);
+  EXPECT_NE(painted_background(native), "0.2 0.4 0.6 0.8");
+
+  window->request_attention(UserAttention::informational);
+  EXPECT_TRUE(gtk_window_get_urgency_hint(native));
+  window->request_attention(std::nullopt);
+  EXPECT_FALSE(gtk_window_get_urgency_hint(native));
+
+  // The taskbar progress and the backdrop have nothing to show on GTK: they
+  // are kept for the page to read back.
   window->set_progress({ProgressStatus::normal, 40});
   window->set_progress({std::nullopt, 70});
   EXPECT_EQ(window->progress(), (ProgressBar{ProgressStatus::normal, 70}));
-  window->set_background_color(0x10203040u);
-  EXPECT_EQ(window->background_color(), 0x10203040u);
-  window->set_cursor_icon(CursorIcon::hand);
-  EXPECT_EQ(window->cursor_icon(), CursorIcon::hand);
-  window->request_attention(UserAttention::informational);
-  EXPECT_EQ(window->attention(), UserAttention::informational);
   window->set_backdrop(Backdrop{Backdrop::Kind::mica, std::nullopt});
   EXPECT_EQ(window->backdrop(), (Backdrop{Backdrop::Kind::mica, std::nullopt}));
   EXPECT_TRUE(window->current_monitor().has_value());
@@ -492,17 +548,6 @@ std::vector<GtkWidget*> menu_bar_items(const char* title) {
   }
   g_list_free(toplevels);
   return items;
-}
-
-GtkWindow* toplevel_titled(const char* title) {
-  GtkWindow* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* l = toplevels; l != nullptr; l = l->next) {
-    const char* t = gtk_window_get_title(GTK_WINDOW(l->data));
-    if (t != nullptr && std::string(t) == title) found = GTK_WINDOW(l->data);
-  }
-  g_list_free(toplevels);
-  return found;
 }
 
 TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {

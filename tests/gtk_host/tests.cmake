@@ -1,7 +1,8 @@
 # Tests of the GTK host. Include this file after quenora_gtk and quenora-webext
 # exist (with GoogleTest found). The host tests open real windows: run them
 # with DISPLAY pointing at an X server with a window manager (Xvfb and
-# openbox); without a display they are skipped.
+# openbox); without a display they are skipped, or fail when
+# QUENORA_REQUIRE_DISPLAY is set (the test command sets it).
 if(TARGET quenora_gtk AND TARGET quenora-webext)
   file(GLOB QUENORA_GTK_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(quenora_gtk_tests ${QUENORA_GTK_TEST_SOURCES})

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "app/shell_harness.hpp"
 
@@ -23,13 +25,26 @@ TEST(Shell, WorkersReachTheMainThreadAndGiveUpOnceTheLoopHasEnded) {
       [&] { return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   EXPECT_TRUE(ran.get());
 
-  // Nobody runs the loop any more: the worker stops waiting once told.
-  auto abandoned = std::async(std::launch::async, [&] { return shell.run_on_main([] {}); });
-  EXPECT_EQ(abandoned.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  // Nobody runs the loop any more: the worker's job waits in the queue and
+  // the worker waits for it, until told the loop has ended.
+  harness.app->pool().wait_idle();
+  harness.host.run_until_idle();
+  const std::size_t queued = harness.host.queued_jobs();
+  bool late_job_ran = false;
+  auto abandoned = std::async(std::launch::async,
+                              [&] { return shell.run_on_main([&] { late_job_ran = true; }); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (harness.host.queued_jobs() == queued && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(harness.host.queued_jobs(), queued + 1);
+  EXPECT_EQ(abandoned.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   shell.stop();
   EXPECT_FALSE(abandoned.get());
-  // The abandoned job never runs later.
+  // The abandoned job never runs, though the loop runs again.
   harness.host.run_until_idle();
+  EXPECT_EQ(harness.host.queued_jobs(), 0u);
+  EXPECT_FALSE(late_job_ran);
 }
 
 TEST(Shell, LabelsAreCheckedBeforeAWindowIsMade) {

@@ -451,14 +451,43 @@ TEST(WindowConfig, ArbitraryValuesNeverThrow) {
   }
 }
 
-TEST(WindowConfig, EffectNamesFollowTheEnumeration) {
-  EXPECT_EQ(kEffectNames[static_cast<std::size_t>(Effect::mica)], "mica");
-  EXPECT_EQ(kEffectNames[static_cast<std::size_t>(Effect::acrylic)], "acrylic");
-  EXPECT_EQ(kEffectNames[static_cast<std::size_t>(Effect::full_screen_ui)], "fullScreenUI");
-  for (std::size_t i = 0; i < kEffectNames.size(); ++i) {
-    auto r = decode<Effect>(Json(std::string(kEffectNames[i])));
-    ASSERT_TRUE(r);
-    EXPECT_EQ(static_cast<std::size_t>(*r), i);
+TEST(WindowConfig, EffectNamesAreExact) {
+  // Every effect name the page may send, in the fixed order.
+  const std::pair<const char*, Effect> cases[] = {
+      {"appearanceBased", Effect::appearance_based},
+      {"light", Effect::light},
+      {"dark", Effect::dark},
+      {"mediumLight", Effect::medium_light},
+      {"ultraDark", Effect::ultra_dark},
+      {"titlebar", Effect::titlebar},
+      {"selection", Effect::selection},
+      {"menu", Effect::menu},
+      {"popover", Effect::popover},
+      {"sidebar", Effect::sidebar},
+      {"headerView", Effect::header_view},
+      {"sheet", Effect::sheet},
+      {"windowBackground", Effect::window_background},
+      {"hudWindow", Effect::hud_window},
+      {"fullScreenUI", Effect::full_screen_ui},
+      {"tooltip", Effect::tooltip},
+      {"contentBackground", Effect::content_background},
+      {"underWindowBackground", Effect::under_window_background},
+      {"underPageBackground", Effect::under_page_background},
+      {"liquidGlassRegular", Effect::liquid_glass_regular},
+      {"liquidGlassClear", Effect::liquid_glass_clear},
+      {"mica", Effect::mica},
+      {"micaDark", Effect::mica_dark},
+      {"micaLight", Effect::mica_light},
+      {"tabbed", Effect::tabbed},
+      {"tabbedDark", Effect::tabbed_dark},
+      {"tabbedLight", Effect::tabbed_light},
+      {"blur", Effect::blur},
+      {"acrylic", Effect::acrylic},
+  };
+  for (const auto& [name, effect] : cases) {
+    auto r = decode<Effect>(Json(std::string(name)));
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(*r, effect) << name;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -82,13 +81,28 @@ TEST(GlobPattern, KeepsItsText) {
   EXPECT_EQ(glob->text(), "win-[0-9]*");
 }
 
-TEST(GlobPattern, ManyStarsAgainstLongTextStayFast) {
+// Many stars against a long text: matching takes at most (tokens + 1) x
+// (text + 1) steps, where backtracking over every star would take
+// exponentially many.
+TEST(GlobPattern, ManyStarsAgainstLongTextTakeBoundedSteps) {
   const std::string text(10000, 'a');
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(glob_matches("a*a*a*a*a*b", text));
-  EXPECT_TRUE(glob_matches("a*a*a*a*a*a", text));
-  EXPECT_FALSE(glob_matches("*a*a*a*a*a*a*a*a*a*a*?b", text));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  const struct {
+    std::string pattern;
+    bool matches;
+  } cases[] = {
+      {"a*a*a*a*a*b", false},
+      {"a*a*a*a*a*a", true},
+      {"*a*a*a*a*a*a*a*a*a*a*?b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto glob = GlobPattern::compile(c.pattern);
+    ASSERT_TRUE(glob.has_value());
+    std::size_t steps = 0;
+    EXPECT_EQ(glob->matches(text, &steps), c.matches);
+    EXPECT_GE(steps, text.size());
+    EXPECT_LE(steps, (c.pattern.size() + 1) * (text.size() + 1));
+  }
 }
 
 }  // namespace

@@ -407,6 +407,11 @@ void HeadlessHost::post(std::function<void()> job) {
   wake_.notify_all();
 }
 
+std::size_t HeadlessHost::queued_jobs() const {
+  std::lock_guard lock(mutex_);
+  return jobs_.size();
+}
+
 void HeadlessHost::exit(int code) {
   {
     std::lock_guard lock(mutex_);

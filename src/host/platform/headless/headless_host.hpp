@@ -55,6 +55,12 @@ class HeadlessWebView final : public NativeWebView {
   const std::string& label() const { return options_.label; }
   const std::string& url() const { return url_; }
   bool closed() const { return closed_; }
+  bool auto_resize() const { return auto_resize_; }
+  bool visible() const { return visible_; }
+  bool focused() const { return focused_; }
+  double zoom() const { return zoom_; }
+  std::optional<std::uint32_t> background_color() const { return background_; }  // 0xRRGGBBAA
+  int data_clears() const { return data_clears_; }
   // Scripts evaluated so far, oldest first.
   const std::vector<std::string>& evaluated() const { return evaluated_; }
   std::vector<std::string> take_evaluated();
@@ -291,6 +297,8 @@ class HeadlessHost final : public Host, public SystemFacts {
   bool run_until(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
   bool exit_requested() const;
+  // Jobs posted (from any thread) and not yet run.
+  std::size_t queued_jobs() const;
   std::optional<int> exit_code() const;
 
   // Windows by label, while they exist.
