@@ -214,6 +214,14 @@ enum COREWEBVIEW2_PREFERRED_COLOR_SCHEME : std::int32_t {
   COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK = 2,
 };
 
+// What kind of key message an accelerator-key event stands for.
+enum COREWEBVIEW2_KEY_EVENT_KIND : std::int32_t {
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN = 0,         // WM_KEYDOWN
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP = 1,           // WM_KEYUP
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN = 2,  // WM_SYSKEYDOWN
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,    // WM_SYSKEYUP
+};
+
 template <class E>
 struct is_flag_enum : std::false_type {};
 template <>
@@ -331,6 +339,9 @@ struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ClearBrowsingDataCompletedHandler;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventHandler;
+struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 
 // The list expanders. QUENORA_WV2_INTERFACE(Name, Base, "IID") declares
 // IID_<Name> and the struct <Name> from the list QUENORA_WV2_SLOTS_<Name>;
@@ -483,8 +494,9 @@ QUENORA_WV2_INTERFACE(ICoreWebView2EnvironmentOptions8, IUnknown,
   R(remove_GotFocus)                                    \
   R(add_LostFocus)                                      \
   R(remove_LostFocus)                                   \
-  R(add_AcceleratorKeyPressed)                          \
-  R(remove_AcceleratorKeyPressed)                       \
+  M(add_AcceleratorKeyPressed,                          \
+    (ICoreWebView2AcceleratorKeyPressedEventHandler * handler, EventRegistrationToken * token)) \
+  M(remove_AcceleratorKeyPressed, (EventRegistrationToken token)) \
   R(get_ParentWindow)                                   \
   R(put_ParentWindow)                                   \
   M(NotifyParentWindowPositionChanged, ())              \
@@ -590,7 +602,9 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   M(add_WebMessageReceived,                                                                     \
     (ICoreWebView2WebMessageReceivedEventHandler * handler, EventRegistrationToken * token))    \
   R(remove_WebMessageReceived)                                                                  \
-  R(CallDevToolsProtocolMethod)                                                                 \
+  M(CallDevToolsProtocolMethod,                                                                 \
+    (LPCWSTR method_name, LPCWSTR parameters_as_json,                                           \
+     ICoreWebView2CallDevToolsProtocolMethodCompletedHandler * handler))                        \
   R(get_BrowserProcessId)                                                                       \
   R(get_CanGoBack)                                                                              \
   R(get_CanGoForward)                                                                           \
@@ -977,6 +991,19 @@ QUENORA_WV2_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown,
 QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown,
                       "8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
 
+// A key press that the browser offers to the host before it acts on it
+// itself (the controller's AcceleratorKeyPressed event). The lParam is the
+// one of the key message; put_Handled(TRUE) keeps the key from the page.
+#define QUENORA_WV2_SLOTS_ICoreWebView2AcceleratorKeyPressedEventArgs(M, R) \
+  M(get_KeyEventKind, (COREWEBVIEW2_KEY_EVENT_KIND * kind))                  \
+  M(get_VirtualKey, (UINT * virtual_key))                                    \
+  M(get_KeyEventLParam, (INT * lparam))                                      \
+  R(get_PhysicalKeyStatus)                                                   \
+  M(get_Handled, (BOOL * handled))                                           \
+  M(put_Handled, (BOOL handled))
+QUENORA_WV2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs, IUnknown,
+                      "9F760F8A-FB79-42BE-9990-7B56900FA9C7");
+
 // ---------------------------------------------------------------------------
 // Handlers, implemented by Quenora: IUnknown and one Invoke at slot 3.
 // QueryInterface must answer IID_IUnknown and the handler's own IID (the
@@ -1058,6 +1085,19 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventHandler, IUnknown,
   M(Invoke, (HRESULT error_code))
 QUENORA_WV2_INTERFACE(ICoreWebView2ClearBrowsingDataCompletedHandler, IUnknown,
                       "E9710A06-1D1D-49B2-8234-226F35846AE5");
+
+// The sender is the controller, not the core web view.
+#define QUENORA_WV2_SLOTS_ICoreWebView2AcceleratorKeyPressedEventHandler(M, R) \
+  M(Invoke,                                                                     \
+    (ICoreWebView2Controller * sender, ICoreWebView2AcceleratorKeyPressedEventArgs * args))
+QUENORA_WV2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventHandler, IUnknown,
+                      "B29C7E28-FA79-41A8-8E44-65811C76DCB2");
+
+// The method's result as JSON text, owned by the runtime.
+#define QUENORA_WV2_SLOTS_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler(M, R) \
+  M(Invoke, (HRESULT error_code, LPCWSTR result_as_json))
+QUENORA_WV2_INTERFACE(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, IUnknown,
+                      "5C4889F0-5EF6-4C5A-952C-D8F1B92D0574");
 
 // ---------------------------------------------------------------------------
 // Finding the runtime and creating the environment.
