@@ -134,6 +134,9 @@ constexpr const GUID* kAllIids[] = {
     &IID_ICoreWebView2AcceleratorKeyPressedEventArgs,
     &IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
     &IID_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler,
+    &IID_ICoreWebView2WebMessageReceivedEventArgs2,
+    &IID_ICoreWebView2ObjectCollectionView,
+    &IID_ICoreWebView2File,
 };
 
 constexpr bool all_distinct() {
@@ -329,6 +332,14 @@ CHECK_METHOD(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27,
 CHECK_METHOD(ICoreWebView2, ExecuteScript, 29,
              (LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*));
 CHECK_METHOD(ICoreWebView2, Reload, 31, ());
+CHECK_METHOD(ICoreWebView2, remove_NavigationStarting, 8, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_ContentLoading, 10, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_ProcessFailed, 26, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_WebMessageReceived, 35, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_NewWindowRequested, 45, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_ContainsFullScreenElementChanged, 53, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_WebResourceRequested, 56, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_WindowCloseRequested, 60, (EventRegistrationToken));
 CHECK_METHOD(ICoreWebView2, CallDevToolsProtocolMethod, 36,
              (LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*));
 CHECK_METHOD(ICoreWebView2, add_WebMessageReceived, 34,
@@ -419,6 +430,15 @@ CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6, (BOOL));
 CHECK_METHOD(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3,
              (COREWEBVIEW2_PROCESS_FAILED_KIND*));
 CHECK_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs, IUnknown, 9);
+CHECK_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs2, ICoreWebView2WebMessageReceivedEventArgs,
+                7);
+CHECK_METHOD(ICoreWebView2WebMessageReceivedEventArgs2, get_AdditionalObjects, 6,
+             (ICoreWebView2ObjectCollectionView**));
+CHECK_INTERFACE(ICoreWebView2ObjectCollectionView, IUnknown, 5);
+CHECK_METHOD(ICoreWebView2ObjectCollectionView, get_Count, 3, (UINT32*));
+CHECK_METHOD(ICoreWebView2ObjectCollectionView, GetValueAtIndex, 4, (UINT32, IUnknown**));
+CHECK_INTERFACE(ICoreWebView2File, IUnknown, 4);
+CHECK_METHOD(ICoreWebView2File, get_Path, 3, (LPWSTR*));
 CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventKind, 3,
              (COREWEBVIEW2_KEY_EVENT_KIND*));
 CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, get_VirtualKey, 4, (UINT*));
