@@ -3,7 +3,10 @@
 # (scripts/build-windows.sh prepares the Wine prefix).
 if(TARGET quenora_win32)
   file(GLOB QUENORA_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-  add_executable(quenora_win32_tests ${QUENORA_WIN32_TEST_SOURCES})
+  # The independent slot check of the WebView2 declarations has no code of
+  # its own: compiled into the test program, a slot that moved stops the build.
+  add_executable(quenora_win32_tests ${QUENORA_WIN32_TEST_SOURCES}
+                                     ${CMAKE_CURRENT_LIST_DIR}/webview2_abi_check.cpp)
   target_link_libraries(quenora_win32_tests PRIVATE quenora_win32 quenora_core GTest::gtest GTest::gmock
                         GTest::gtest_main)
   target_include_directories(quenora_win32_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)

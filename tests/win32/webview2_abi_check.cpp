@@ -7,8 +7,8 @@
 // interface facts: every method the Windows host calls is checked for its
 // slot (as computed from the declarations) and its exact type, and every
 // interface for its vtable length and base. This translation unit has no
-// code to run; it only has to compile:
-//   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Isrc tests/win32/webview2_abi_check.cpp
+// code to run; it only has to compile. It is built into quenora_win32_tests
+// (tests/win32/tests.cmake), so the test command cannot pass without it.
 
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +131,12 @@ constexpr const GUID* kAllIids[] = {
     &IID_ICoreWebView2DocumentTitleChangedEventHandler,
     &IID_ICoreWebView2ProcessFailedEventHandler,
     &IID_ICoreWebView2ClearBrowsingDataCompletedHandler,
+    &IID_ICoreWebView2AcceleratorKeyPressedEventArgs,
+    &IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+    &IID_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler,
+    &IID_ICoreWebView2WebMessageReceivedEventArgs2,
+    &IID_ICoreWebView2ObjectCollectionView,
+    &IID_ICoreWebView2File,
 };
 
 constexpr bool all_distinct() {
@@ -295,6 +301,9 @@ CHECK_METHOD(ICoreWebView2Controller, put_Bounds, 6, (RECT));
 CHECK_METHOD(ICoreWebView2Controller, get_ZoomFactor, 7, (double*));
 CHECK_METHOD(ICoreWebView2Controller, put_ZoomFactor, 8, (double));
 CHECK_METHOD(ICoreWebView2Controller, MoveFocus, 12, (COREWEBVIEW2_MOVE_FOCUS_REASON));
+CHECK_METHOD(ICoreWebView2Controller, add_AcceleratorKeyPressed, 19,
+             (ICoreWebView2AcceleratorKeyPressedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2Controller, remove_AcceleratorKeyPressed, 20, (EventRegistrationToken));
 CHECK_METHOD(ICoreWebView2Controller, NotifyParentWindowPositionChanged, 23, ());
 CHECK_METHOD(ICoreWebView2Controller, Close, 24, ());
 CHECK_METHOD(ICoreWebView2Controller, get_CoreWebView2, 25, (ICoreWebView2**));
@@ -323,6 +332,16 @@ CHECK_METHOD(ICoreWebView2, AddScriptToExecuteOnDocumentCreated, 27,
 CHECK_METHOD(ICoreWebView2, ExecuteScript, 29,
              (LPCWSTR, ICoreWebView2ExecuteScriptCompletedHandler*));
 CHECK_METHOD(ICoreWebView2, Reload, 31, ());
+CHECK_METHOD(ICoreWebView2, remove_NavigationStarting, 8, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_ContentLoading, 10, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_ProcessFailed, 26, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_WebMessageReceived, 35, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_NewWindowRequested, 45, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_ContainsFullScreenElementChanged, 53, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_WebResourceRequested, 56, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, remove_WindowCloseRequested, 60, (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2, CallDevToolsProtocolMethod, 36,
+             (LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*));
 CHECK_METHOD(ICoreWebView2, add_WebMessageReceived, 34,
              (ICoreWebView2WebMessageReceivedEventHandler*, EventRegistrationToken*));
 CHECK_METHOD(ICoreWebView2, add_NewWindowRequested, 44,
@@ -410,6 +429,22 @@ CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, get_Uri, 3, (LPWSTR*));
 CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6, (BOOL));
 CHECK_METHOD(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3,
              (COREWEBVIEW2_PROCESS_FAILED_KIND*));
+CHECK_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs, IUnknown, 9);
+CHECK_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs2, ICoreWebView2WebMessageReceivedEventArgs,
+                7);
+CHECK_METHOD(ICoreWebView2WebMessageReceivedEventArgs2, get_AdditionalObjects, 6,
+             (ICoreWebView2ObjectCollectionView**));
+CHECK_INTERFACE(ICoreWebView2ObjectCollectionView, IUnknown, 5);
+CHECK_METHOD(ICoreWebView2ObjectCollectionView, get_Count, 3, (UINT32*));
+CHECK_METHOD(ICoreWebView2ObjectCollectionView, GetValueAtIndex, 4, (UINT32, IUnknown**));
+CHECK_INTERFACE(ICoreWebView2File, IUnknown, 4);
+CHECK_METHOD(ICoreWebView2File, get_Path, 3, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventKind, 3,
+             (COREWEBVIEW2_KEY_EVENT_KIND*));
+CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, get_VirtualKey, 4, (UINT*));
+CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, get_KeyEventLParam, 5, (INT*));
+CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, get_Handled, 7, (BOOL*));
+CHECK_METHOD(ICoreWebView2AcceleratorKeyPressedEventArgs, put_Handled, 8, (BOOL));
 
 // Handlers, implemented by the shell: IUnknown plus Invoke at slot 3.
 #define CHECK_HANDLER(Handler, parameters) \
@@ -441,6 +476,9 @@ CHECK_HANDLER(ICoreWebView2DocumentTitleChangedEventHandler, (ICoreWebView2*, IU
 CHECK_HANDLER(ICoreWebView2ProcessFailedEventHandler,
               (ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*));
 CHECK_HANDLER(ICoreWebView2ClearBrowsingDataCompletedHandler, (HRESULT));
+CHECK_HANDLER(ICoreWebView2AcceleratorKeyPressedEventHandler,
+              (ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*));
+CHECK_HANDLER(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, (HRESULT, LPCWSTR));
 
 // A placeholder slot holds its place but cannot be called.
 template <class T>
@@ -463,6 +501,8 @@ static_assert(sizeof(COREWEBVIEW2_PROCESS_FAILED_KIND) == 4);
 static_assert(sizeof(COREWEBVIEW2_WEB_ERROR_STATUS) == 4);
 static_assert(sizeof(COREWEBVIEW2_BOUNDS_MODE) == 4);
 static_assert(sizeof(COREWEBVIEW2_PREFERRED_COLOR_SCHEME) == 4);
+static_assert(sizeof(COREWEBVIEW2_KEY_EVENT_KIND) == 4);
+static_assert(COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN == 2);
 
 // "All request sources" is every bit set, so it must survive as 0xFFFFFFFF.
 static_assert(static_cast<std::uint32_t>(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL) ==

@@ -1,9 +1,16 @@
 // The Windows web view against fake WebView2 objects: what it asks of the
 // environment, the controller and the core web view while it is made, and
 // how it carries requests, messages and events between them and the shell.
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "app/page_routing.hpp"
+#include "bridge/init_scripts.hpp"
+#include "host/platform/win32/webview2_drop_script.hpp"
+#include "host/platform/win32/webview2_requests.hpp"
 #include "host/platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 #include "win32/webview2_fakes.hpp"
@@ -45,16 +52,21 @@ struct RecordingWebViewEvents : WebViewEvents {
   void fullscreen_element_changed(bool value) override { fullscreen.push_back(value); }
 };
 
-constexpr wchar_t kMessageShim[] =
-    L"Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
-    L"window.chrome.webview.postMessage(s) }) });";
+// The list the shell gives a web view: the page-routing layer's, message
+// shim first, then the bridge's scripts.
+std::vector<std::string> shell_scripts() {
+  static const bridge::ProcessScripts process = bridge::render_process_scripts("test-key", {});
+  app::PageRouting::Parts parts;
+  parts.scripts = &process;
+  app::PageRouting routing(parts);
+  return routing.init_scripts("main", "main", false);
+}
 
 class WebView2Test : public Win32HostTest {
  protected:
   void SetUp() override {
     Win32HostTest::SetUp();
-    auto owned = std::make_unique<fake::Source>(
-        [this](std::function<void()> job) { host.post(std::move(job)); });
+    auto owned = std::make_unique<fake::Source>(runtime.poster());
     source = owned.get();
     host.webview2().set_source(std::move(owned));
     WindowOptions options;
@@ -68,7 +80,7 @@ class WebView2Test : public Win32HostTest {
     WebViewOptions options;
     options.label = "main";
     options.url = "https://app.test/";
-    options.init_scripts = {"first()", "second()"};
+    options.init_scripts = shell_scripts();
     options.custom_schemes = {"ipc", "kavra"};
     return options;
   }
@@ -98,19 +110,23 @@ class WebView2Test : public Win32HostTest {
     args->request->headers->list = {{L"Content-Type", L"application/json"},
                                     {L"Quenora-Invoke-Key", L"k\u00e9y"}};
     args->request->set_body(body);
-    EXPECT_TRUE(to.on_request);
-    if (to.on_request) to.on_request->Invoke(&to, args.get());
+    EXPECT_TRUE(to.send_request(args.get())) << "no filter lets it through";
     return args;
   }
 
   bool pump_until(const std::function<bool()>& done) { return host.pump_until(done, 10000); }
-  // Runs every job posted so far (the queue keeps its order).
+  // Runs every job the shell has posted so far (its queue keeps its order).
   void drain() {
     bool ran = false;
     host.post([&] { ran = true; });
     EXPECT_TRUE(pump_until([&] { return ran; }));
   }
+  // Runs what the runtime has queued, and what that queues in turn.
+  void settle() {
+    EXPECT_TRUE(pump_until([&] { return runtime.idle(); }));
+  }
 
+  fake::RuntimeQueue runtime;
   fake::Source* source = nullptr;
   std::unique_ptr<Win32Window> window;
   RecordingWebViewEvents events_;
@@ -162,15 +178,46 @@ TEST_F(WebView2Test, CreationSetsUpTheWebViewAndNavigatesLast) {
   EXPECT_EQ(core().settings->values, expected);
   EXPECT_FALSE(core().settings->user_agent);
 
-  // Request filters for both schemes, every source; the message shim, then
-  // the page scripts in order; one navigation, to the page, after all that.
+  // Request filters for both schemes, every source; the page scripts in the
+  // shell's order; one navigation, to the page, after all that.
   const std::vector<std::pair<std::wstring, std::uint32_t>> filters = {
       {L"http://ipc.*", 0xFFFFFFFFu}, {L"http://kavra.*", 0xFFFFFFFFu}};
   EXPECT_EQ(core().filters, filters);
-  const std::vector<std::wstring> scripts = {kMessageShim, L"first()", L"second()"};
-  EXPECT_EQ(core().scripts, scripts);
+  std::vector<std::wstring> texts;
+  for (const auto& script : core().scripts) texts.push_back(script.text);
+  std::vector<std::wstring> expected_texts;
+  for (const auto& script : main_options().init_scripts) {
+    expected_texts.push_back(wide_from_utf8(script));
+  }
+  expected_texts.push_back(wide_from_utf8(drop_script(true)));
+  EXPECT_EQ(texts, expected_texts);
   EXPECT_EQ(core().navigations, std::vector<std::wstring>{L"https://app.test/"});
   EXPECT_TRUE(events_.navigations.empty()) << "no event of the web view during creation";
+  EXPECT_TRUE(events_.documents.empty());
+
+  // The navigation goes on once the shell's loop runs again.
+  ASSERT_TRUE(pump_until([&] { return !events_.documents.empty(); }));
+  EXPECT_EQ(events_.navigations, std::vector<std::string>{"https://app.test/"});
+  EXPECT_EQ(events_.documents, std::vector<std::string>{"https://app.test/"});
+}
+
+TEST_F(WebView2Test, TheShellsScriptListRunsOnceInEveryDocument) {
+  // The list starts with the message shim; installing a second copy would
+  // make every document throw "Cannot redefine property: ipc".
+  ASSERT_EQ(main_options().init_scripts.at(0), bridge::kIpcMessageShim);
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  core().navigate_from_page(L"https://app.test/next");
+  ASSERT_TRUE(pump_until([&] { return core().documents.size() == 2; }));
+  for (const auto& document : core().documents) {
+    SCOPED_TRACE(utf8_from_wide(document.url));
+    EXPECT_TRUE(document.errors.empty()) << utf8_from_wide(document.errors.at(0));
+    EXPECT_EQ(document.ran.size(), main_options().init_scripts.size() + 1) << "and the drop script";
+  }
+  std::vector<std::wstring> ids;
+  for (const auto& script : core().scripts) ids.push_back(script.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "each script has its own id";
 }
 
 TEST_F(WebView2Test, RecordOptionsReachTheEnvironmentControllerAndSettings) {
@@ -313,17 +360,79 @@ TEST_F(WebView2Test, SchemeRequestsReachTheShellAndTheAnswerComesBackOnce) {
             L"Content-Type: application/json\r\nAccess-Control-Allow-Origin: https://app.test");
   EXPECT_EQ(sent->body, R"("1.0.0")");
   EXPECT_EQ(webview->pending_requests(), 0u);
+  EXPECT_FALSE(args->went_to_network);
+}
+
+// What a request gets when the shell gives no answer: no access-control
+// header, so the page's fetch fails as for a network error.
+void expect_unanswered(const fake::RequestArgs& args) {
+  ASSERT_EQ(args.responses.size(), 1u);
+  EXPECT_EQ(args.response()->status, 503);
+  EXPECT_EQ(args.response()->headers, L"");
+  EXPECT_EQ(args.response()->body, "");
+  ASSERT_EQ(args.deferrals.size(), 1u);
+  EXPECT_EQ(args.deferrals[0]->completed, 1);
+  EXPECT_FALSE(args.went_to_network);
+}
+
+TEST_F(WebView2Test, ARequestTheShellLeavesUnansweredHoldsNothing) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  // Dropped at once (a wrong invoke key), and later from a worker.
+  auto dropped = request(core(), L"http://ipc.localhost/plugin%3Aapp%7Cname");
+  auto late = request(core(), L"http://ipc.localhost/plugin%3Aapp%7Cversion");
+  ASSERT_EQ(events_.requests.size(), 2u);
+  EXPECT_EQ(webview->pending_requests(), 2u);
+  events_.requests[0].respond = nullptr;
+  ASSERT_TRUE(pump_until([&] { return webview->pending_requests() == 1; }));
+  expect_unanswered(*dropped.get());
+
+  HttpResponder responder = std::move(events_.requests[1].respond);
+  events_.requests.clear();
+  std::thread worker([r = std::move(responder)]() mutable { r = nullptr; });
+  worker.join();
+  ASSERT_TRUE(pump_until([&] { return webview->pending_requests() == 0; }));
+  expect_unanswered(*late.get());
+}
+
+TEST_F(WebView2Test, EveryRequestOfOursEndsWithAResponseOfOurs) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+
+  // The runtime cannot wait: refused at once, the shell never asked.
+  auto undeferred = fake::make<fake::RequestArgs>();
+  undeferred->request->uri = L"http://ipc.localhost/plugin%3Aapp%7Cname";
+  undeferred->deferral_result = E_FAIL;
+  ASSERT_TRUE(core().send_request(undeferred.get()));
+  EXPECT_TRUE(events_.requests.empty());
+  ASSERT_NE(undeferred->response(), nullptr);
+  EXPECT_EQ(undeferred->response()->status, 500);
+  EXPECT_FALSE(undeferred->went_to_network);
+
+  // The shell's answer is one the runtime will not take: a plain failure
+  // goes instead.
+  environment().refused_status = 299;
+  auto refused = request(core(), L"http://ipc.localhost/plugin%3Aapp%7Cname");
+  ASSERT_EQ(events_.requests.size(), 1u);
+  HttpResponse odd;
+  odd.status = 299;
+  events_.requests[0].respond(odd);
+  ASSERT_EQ(refused->responses.size(), 1u);
+  EXPECT_EQ(refused->response()->status, 500);
+  EXPECT_EQ(refused->deferrals.at(0)->completed, 1);
+  EXPECT_FALSE(refused->went_to_network);
 }
 
 TEST_F(WebView2Test, RequestsOutsideTheSchemesAreLeftAlone) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
+  // The filters keep these from the handler altogether.
   for (const wchar_t* uri :
        {L"https://app.test/api", L"http://kavraxlocalhost/", L"http://other.localhost/"}) {
     SCOPED_TRACE(utf8_from_wide(uri));
-    auto args = request(core(), uri);
-    EXPECT_TRUE(args->deferrals.empty());
-    EXPECT_TRUE(args->responses.empty());
+    auto args = fake::make<fake::RequestArgs>();
+    args->request->uri = uri;
+    EXPECT_FALSE(core().send_request(args.get()));
   }
   EXPECT_TRUE(events_.requests.empty());
   auto app = request(core(), L"http://kavra.localhost/index.html?x#y");
@@ -339,7 +448,7 @@ TEST_F(WebView2Test, AnOversizedBodyIsRefusedWithoutReadingIt) {
   args->request->uri = L"http://ipc.localhost/plugin%3Aimage%7Cnew";
   auto* stream = new fake::SizedStream(kMaxRequestBody + 1);
   args->request->content = ComPtr<IStream>::adopt(stream);
-  core().on_request->Invoke(&core(), args.get());
+  ASSERT_TRUE(core().send_request(args.get()));
 
   EXPECT_TRUE(events_.requests.empty());
   EXPECT_TRUE(args->deferrals.empty()) << "answered at once";
@@ -347,6 +456,7 @@ TEST_F(WebView2Test, AnOversizedBodyIsRefusedWithoutReadingIt) {
   EXPECT_EQ(args->response()->status, 413);
   EXPECT_EQ(args->response()->body, kBodyTooLargeText);
   EXPECT_EQ(stream->bytes_read, 0u);
+  EXPECT_FALSE(args->went_to_network);
 }
 
 TEST_F(WebView2Test, MessagesFromThePageCarryTheirDocumentUrl) {
@@ -355,14 +465,14 @@ TEST_F(WebView2Test, MessagesFromThePageCarryTheirDocumentUrl) {
   auto text = fake::make<fake::MessageArgs>();
   text->source = L"https://app.test/orders?id=1";
   text->text = L"{\"cmd\":\"x\",\"s\":\"\u00f1\"}";
-  core().on_message->Invoke(&core(), text.get());
+  core().on_message.raise(&core(), text.get());
   auto empty = fake::make<fake::MessageArgs>();
   empty->source = L"https://app.test/";
   empty->text = L"";
-  core().on_message->Invoke(&core(), empty.get());
+  core().on_message.raise(&core(), empty.get());
   auto other = fake::make<fake::MessageArgs>();
   other->source = L"https://app.test/";  // posted an object, not a string
-  core().on_message->Invoke(&core(), other.get());
+  core().on_message.raise(&core(), other.get());
 
   ASSERT_EQ(events_.messages.size(), 2u);
   EXPECT_EQ(events_.messages[0].first, "https://app.test/orders?id=1");
@@ -374,27 +484,23 @@ TEST_F(WebView2Test, NavigationsAskTheShellAndNewDocumentsAreReported) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
   events_.refuse = "https://refused.test/";
-  auto allowed = fake::make<fake::NavigationArgs>();
-  allowed->uri = L"https://other.test/page";
-  core().on_navigation->Invoke(&core(), allowed.get());
-  auto refused = fake::make<fake::NavigationArgs>();
-  refused->uri = L"https://refused.test/";
-  core().on_navigation->Invoke(&core(), refused.get());
-  EXPECT_FALSE(allowed->cancelled);
-  EXPECT_TRUE(refused->cancelled);
+  core().navigate_from_page(L"https://other.test/page");
+  core().navigate_from_page(L"https://refused.test/");
+  settle();
   EXPECT_EQ(events_.navigations,
-            (std::vector<std::string>{"https://other.test/page", "https://refused.test/"}));
-
-  core().source = L"https://other.test/page";
-  core().on_content->Invoke(&core(), nullptr);
-  EXPECT_EQ(events_.documents, std::vector<std::string>{"https://other.test/page"});
+            (std::vector<std::string>{"https://app.test/", "https://other.test/page",
+                                      "https://refused.test/"}));
+  // The refused one leaves the document where it was.
+  EXPECT_EQ(events_.documents,
+            (std::vector<std::string>{"https://app.test/", "https://other.test/page"}));
+  EXPECT_EQ(core().source, L"https://other.test/page");
 }
 
 TEST_F(WebView2Test, NewWindowRequestsOpenNothing) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
   auto args = fake::make<fake::NewWindowArgs>();
-  core().on_new_window->Invoke(&core(), args.get());
+  core().on_new_window.raise(&core(), args.get());
   EXPECT_TRUE(args->handled);
 }
 
@@ -403,8 +509,8 @@ TEST_F(WebView2Test, WindowCloseFromScriptRemovesOnlyTheWebView) {
   ASSERT_TRUE(webview);
   HWND child = webview->host_window();
   // The handler is the runtime's only hold on it, and closing lets go of it.
-  core().on_close->Invoke(&core(), nullptr);
-  EXPECT_FALSE(core().on_close);
+  core().on_close.raise(&core(), nullptr);
+  EXPECT_EQ(core().handler_count(), 0u);
   EXPECT_EQ(events_.script_closes, 1);
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(controller().closed, 1);
@@ -420,9 +526,9 @@ TEST_F(WebView2Test, FullScreenElementsAreReported) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
   core().fullscreen = TRUE;
-  core().on_fullscreen->Invoke(&core(), nullptr);
+  core().on_fullscreen.raise(&core(), nullptr);
   core().fullscreen = FALSE;
-  core().on_fullscreen->Invoke(&core(), nullptr);
+  core().on_fullscreen.raise(&core(), nullptr);
   EXPECT_EQ(events_.fullscreen, (std::vector<bool>{true, false}));
 }
 
@@ -433,12 +539,12 @@ TEST_F(WebView2Test, ALostPageIsReportedAndReloaded) {
                     COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
                     COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED}) {
     auto args = fake::make<fake::FailureArgs>(kind);
-    core().on_failure->Invoke(&core(), args.get());
+    core().on_failure.raise(&core(), args.get());
   }
   EXPECT_TRUE(events_.failures.empty()) << "the page itself is still there";
 
   auto args = fake::make<fake::FailureArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
-  core().on_failure->Invoke(&core(), args.get());
+  core().on_failure.raise(&core(), args.get());
   ASSERT_EQ(events_.failures.size(), 1u);
   EXPECT_EQ(events_.failures[0], "the page's render process exited");
   webview->reload();  // what the shell answers
@@ -449,12 +555,12 @@ TEST_F(WebView2Test, ALostPageIsReportedAndReloaded) {
 TEST_F(WebView2Test, ALostBrowserIsMadeAgainOnReload) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
-  core().source = L"https://app.test/orders";
-  core().on_content->Invoke(&core(), nullptr);
+  core().navigate_from_page(L"https://app.test/orders");
+  ASSERT_TRUE(pump_until([&] { return events_.documents.size() == 2; }));
 
   auto args =
       fake::make<fake::FailureArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  core().on_failure->Invoke(&core(), args.get());
+  core().on_failure.raise(&core(), args.get());
   ASSERT_EQ(events_.failures, std::vector<std::string>{"the browser process exited"});
   webview->reload();
   EXPECT_EQ(controller().closed, 1);
@@ -465,7 +571,7 @@ TEST_F(WebView2Test, ALostBrowserIsMadeAgainOnReload) {
   // A new environment, controller and core, set up as before, at the page
   // the user was on.
   EXPECT_EQ(core(0, 1).navigations, std::vector<std::wstring>{L"https://app.test/orders"});
-  EXPECT_EQ(core(0, 1).scripts.size(), 3u);
+  EXPECT_EQ(core(0, 1).scripts.size(), core(0, 0).scripts.size());
   EXPECT_EQ(core(0, 1).filters.size(), 2u);
   EXPECT_TRUE(controller(0, 1).visible);
   webview->evaluate_script("again()");
@@ -490,16 +596,15 @@ TEST_F(WebView2Test, ClosingLetsGoOfHandlersAndEndsWaitingRequests) {
   webview.reset();
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(controller().closed, 1);
-  ASSERT_EQ(args->deferrals.size(), 1u);
-  EXPECT_EQ(args->deferrals[0]->completed, 1) << "WebView2 is not left waiting";
-  EXPECT_TRUE(args->responses.empty());
+  // WebView2 is not left waiting, and the request does not go on.
+  expect_unanswered(*args.get());
 
   // An answer that comes after the web view is gone goes nowhere.
   std::thread worker([late] { late(HttpResponse{}); });
   worker.join();
   drain();
   EXPECT_EQ(args->deferrals[0]->completed, 1);
-  EXPECT_TRUE(args->responses.empty());
+  EXPECT_EQ(args->responses.size(), 1u);
   events_.requests.clear();
   EXPECT_EQ(live_callbacks().load(), callbacks_before);
 }
@@ -508,9 +613,7 @@ TEST_F(WebView2Test, WebViewCommandsReachTheController) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
   webview->evaluate_script("window.__KAVRA__ = 1");
-  webview->run_editing_command(EditingCommand::SelectAll);
-  EXPECT_EQ(core().executed, (std::vector<std::wstring>{L"window.__KAVRA__ = 1",
-                                                        L"document.execCommand('selectAll')"}));
+  EXPECT_EQ(core().executed, (std::vector<std::wstring>{L"window.__KAVRA__ = 1"}));
   webview->navigate("https://app.test/next");
   EXPECT_EQ(core().navigations.back(), L"https://app.test/next");
   webview->reload();
@@ -521,6 +624,7 @@ TEST_F(WebView2Test, WebViewCommandsReachTheController) {
   EXPECT_EQ(controller().focus_moves, 2);
   webview->clear_browsing_data();
   EXPECT_EQ(core().profile->cleared, 1);
+  settle();  // its completion comes later, to a handler that is still there
 
   struct Colour {
     std::optional<std::uint32_t> rgba;
@@ -565,6 +669,150 @@ TEST_F(WebView2Test, TheWebViewFollowsTheWindowUntilGivenBounds) {
   const int notes = controller().position_notes;
   window->set_outer_position(PhysicalPosition{50, 60});
   EXPECT_GT(controller().position_notes, notes);
+}
+
+TEST_F(WebView2Test, EditItemsRunTheEnginesEditingCommandsAsTheirShortcutsDo) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  struct Case {
+    EditingCommand command;
+    const wchar_t* name;
+    int key;
+  };
+  for (const Case& c :
+       {Case{EditingCommand::Copy, L"copy", 'C'}, Case{EditingCommand::Paste, L"paste", 'V'},
+        Case{EditingCommand::SelectAll, L"selectAll", 'A'},
+        Case{EditingCommand::Redo, L"redo", 'Y'}}) {
+    SCOPED_TRACE(utf8_from_wide(c.name));
+    core().devtools_calls.clear();
+    webview->run_editing_command(c.command);
+    ASSERT_EQ(core().devtools_calls.size(), 2u) << "the key goes down, then up";
+    const std::wstring key = std::to_wstring(c.key);
+    const auto& [down_method, down] = core().devtools_calls[0];
+    const auto& [up_method, up] = core().devtools_calls[1];
+    EXPECT_EQ(down_method, L"Input.dispatchKeyEvent");
+    EXPECT_EQ(up_method, L"Input.dispatchKeyEvent");
+    EXPECT_NE(down.find(L"\"type\":\"rawKeyDown\""), std::wstring::npos) << utf8_from_wide(down);
+    EXPECT_NE(down.find(std::wstring(L"\"commands\":[\"") + c.name + L"\"]"), std::wstring::npos);
+    EXPECT_NE(down.find(L"\"modifiers\":2"), std::wstring::npos) << "with Ctrl, as the shortcut";
+    EXPECT_NE(down.find(L"\"windowsVirtualKeyCode\":" + key), std::wstring::npos);
+    EXPECT_NE(up.find(L"\"type\":\"keyUp\""), std::wstring::npos);
+    EXPECT_EQ(up.find(L"commands"), std::wstring::npos);
+  }
+  EXPECT_TRUE(core().executed.empty()) << "no page script";
+}
+
+TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {
+  MenuItemSpec file;
+  file.kind = MenuItemSpec::Kind::Submenu;
+  file.id = "file";
+  file.text = "&File";
+  MenuItemSpec save;
+  save.id = "save";
+  save.text = "&Save";
+  save.accelerator = MenuAccelerator{false, true, false, false, "KeyS"};
+  MenuItemSpec reload;
+  reload.id = "reload";
+  reload.text = "Reload";
+  reload.accelerator = MenuAccelerator{false, false, false, false, "F5"};
+  file.children = {save, reload};
+  RecordingMenuEvents menu_events;
+  auto menu = host.create_menu(MenuSpec{"menu-1", {file}}, menu_events);
+  ASSERT_TRUE(menu);
+  window->set_menu(menu->get());
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+
+  // The keys reach the browser's window, not our loop: the browser offers
+  // each one through the controller's event.
+  auto f5 = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, VK_F5);
+  controller().press_key(f5.get());
+  EXPECT_THAT(menu_events.activations, ::testing::ElementsAre("reload"));
+  EXPECT_TRUE(f5->handled) << "the page does not also get it";
+
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  auto save_key = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'S');
+  controller().press_key(save_key.get());
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_THAT(menu_events.activations, ::testing::ElementsAre("reload", "save"));
+  EXPECT_TRUE(save_key->handled);
+
+  // Releases, and keys no item has, stay the page's.
+  auto release = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP, VK_F5);
+  controller().press_key(release.get());
+  auto other = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, VK_F6);
+  controller().press_key(other.get());
+  EXPECT_EQ(menu_events.activations.size(), 2u);
+  EXPECT_FALSE(release->handled);
+  EXPECT_FALSE(other->handled);
+  window->set_menu(nullptr);
+}
+
+// A message as the drop script posts it, with the files of a drop.
+ComPtr<fake::MessageArgs> drag_message(const std::wstring& text,
+                                       const std::vector<std::wstring>& files = {}) {
+  auto args = fake::make<fake::MessageArgs>();
+  args->source = L"https://app.test/";
+  args->text = text;
+  for (const auto& file : files) args->attach_file(file);
+  return args;
+}
+
+TEST_F(WebView2Test, FilesDraggedOverThePageBecomeTheWindowsDragEvents) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  webview->set_bounds(WebViewBounds{{10, 20}, {300, 200}});
+  for (const auto& [text, files] : std::vector<std::pair<std::wstring, std::vector<std::wstring>>>{
+           {L"quenora:drag enter 5 6", {}},
+           {L"quenora:drag over 7 8", {}},
+           {L"quenora:drag leave 0 0", {}},
+           {L"quenora:drag drop 100 50",
+            {L"C:\\Users\\ana\\factura.pdf", L"C:\\datos\\\u00f1and\u00fa.csv"}}}) {
+    auto args = drag_message(text, files);
+    core().on_message.raise(&core(), args.get());
+  }
+  ASSERT_EQ(events.drags.size(), 4u);
+  using Kind = DragEvent::Kind;
+  EXPECT_EQ(events.drags[0].kind, Kind::Enter);
+  EXPECT_EQ(events.drags[1].kind, Kind::Over);
+  EXPECT_EQ(events.drags[2].kind, Kind::Leave);
+  const DragEvent& drop = events.drags[3];
+  EXPECT_EQ(drop.kind, Kind::Drop);
+  // Client coordinates of the window: the web view's own plus its place.
+  EXPECT_EQ(events.drags[1].x, 17);
+  EXPECT_EQ(events.drags[1].y, 28);
+  EXPECT_EQ(drop.x, 110);
+  EXPECT_EQ(drop.y, 70);
+  EXPECT_EQ(drop.paths, (std::vector<std::string>{"C:\\Users\\ana\\factura.pdf",
+                                                  "C:\\datos\\\xc3\xb1"
+                                                  "and\xc3\xba.csv"}));
+  EXPECT_TRUE(events_.messages.empty()) << "none of them is a message of the page's channel";
+}
+
+TEST_F(WebView2Test, DragMessagesWithoutFilesOrForAWebViewWithoutDropsAreDropped) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  // A drop message with no file attached, and malformed ones.
+  for (const wchar_t* text : {L"quenora:drag drop 1 2", L"quenora:drag fly 1 2",
+                              L"quenora:drag over 1", L"quenora:drag over 1 2 3"}) {
+    auto args = drag_message(text);
+    core().on_message.raise(&core(), args.get());
+  }
+  EXPECT_TRUE(events.drags.empty());
+
+  WebViewOptions off = main_options();
+  off.drag_drop = false;
+  auto other = make_webview(off);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(core(1).scripts.back().text, wide_from_utf8(drop_script(false)));
+  auto drop = drag_message(L"quenora:drag drop 1 2", {L"C:\\a.txt"});
+  core(1).on_message.raise(&core(1), drop.get());
+  EXPECT_TRUE(events.drags.empty());
+  EXPECT_TRUE(events_.messages.empty());
 }
 
 }  // namespace

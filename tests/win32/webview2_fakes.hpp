@@ -1,14 +1,22 @@
 // Fake WebView2 objects built from the shell's own declarations, for tests
 // of the Windows web view without a runtime. Every slot of every interface
-// answers E_NOTIMPL unless a fake says otherwise; the fakes record what the
-// shell asks of them and hand completions back through the message loop, as
-// the runtime does.
+// answers E_NOTIMPL unless a fake says otherwise. The fakes record what the
+// shell asks of them and behave as the runtime documents where the shell
+// depends on it: completions and navigation events arrive later through the
+// message loop, on a queue of the runtime's own (a timer, so not in step
+// with the shell's posted jobs); Navigate and Reload raise
+// NavigationStarting, then ContentLoading for the new document, whose
+// document-created scripts run in order; request filters decide which
+// requests reach the handlers, and a request left without a response goes
+// on to the network; every event keeps all its handlers, each with its own
+// token; after the controller's Close() every call fails.
 #pragma once
 
 #include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +39,98 @@ using namespace webview2;
 
 // Runs a job later on the test's loop thread.
 using Post = std::function<void(std::function<void()>)>;
+
+// The runtime's side of the loop: jobs run from a timer of a window of
+// their own, after whatever the shell has posted meanwhile.
+class RuntimeQueue {
+ public:
+  RuntimeQueue() {
+    static const bool registered = [] {
+      WNDCLASSEXW window_class{};
+      window_class.cbSize = sizeof(window_class);
+      window_class.lpfnWndProc = &RuntimeQueue::proc;
+      window_class.hInstance = GetModuleHandleW(nullptr);
+      window_class.lpszClassName = L"QuenoraFakeRuntimeQueue";
+      return RegisterClassExW(&window_class) != 0;
+    }();
+    (void)registered;
+    hwnd_ = CreateWindowExW(0, L"QuenoraFakeRuntimeQueue", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~RuntimeQueue() { DestroyWindow(hwnd_); }
+  RuntimeQueue(const RuntimeQueue&) = delete;
+  RuntimeQueue& operator=(const RuntimeQueue&) = delete;
+
+  void post(std::function<void()> job) {
+    jobs_.push_back(std::move(job));
+    SetTimer(hwnd_, 1, USER_TIMER_MINIMUM, nullptr);
+  }
+  Post poster() {
+    return [this](std::function<void()> job) { post(std::move(job)); };
+  }
+  bool idle() const { return jobs_.empty(); }
+
+ private:
+  static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = reinterpret_cast<RuntimeQueue*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WM_TIMER) {
+      KillTimer(hwnd, 1);
+      auto jobs = std::move(self->jobs_);
+      self->jobs_.clear();
+      for (auto& job : jobs) job();
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  HWND hwnd_ = nullptr;
+  std::vector<std::function<void()>> jobs_;
+};
+
+// What a call on a closed controller or its core web view answers.
+inline constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+
+// The handlers of one event, each with its own token.
+template <class Handler>
+class Event {
+ public:
+  HRESULT add(Handler* handler, EventRegistrationToken* token, INT64& next_token) {
+    if (!handler || !token) return E_POINTER;
+    token->value = ++next_token;
+    handlers_.push_back({token->value, ComPtr<Handler>(handler)});
+    return S_OK;
+  }
+  HRESULT remove(EventRegistrationToken token) {
+    std::erase_if(handlers_, [&](const auto& entry) { return entry.first == token.value; });
+    return S_OK;
+  }
+  template <class... Args>
+  void raise(Args... args) {
+    auto handlers = handlers_;  // a handler may add or remove others
+    for (auto& [token, handler] : handlers) handler->Invoke(args...);
+  }
+  std::size_t size() const { return handlers_.size(); }
+  bool empty() const { return handlers_.empty(); }
+  void clear() { handlers_.clear(); }
+
+ private:
+  std::vector<std::pair<INT64, ComPtr<Handler>>> handlers_;
+};
+
+// Whether `text` matches a request filter: `*` stands for any run of
+// characters, `?` for one.
+inline bool matches_filter(const wchar_t* pattern, const wchar_t* text) {
+  if (*pattern == 0) return *text == 0;
+  if (*pattern == L'*') {
+    for (const wchar_t* at = text;; ++at) {
+      if (matches_filter(pattern + 1, at)) return true;
+      if (*at == 0) return false;
+    }
+  }
+  if (*text == 0) return false;
+  if (*pattern != L'?' && towlower(*pattern) != towlower(*text)) return false;
+  return matches_filter(pattern + 1, text + 1);
+}
 
 // Makes a fake, owned by the returned pointer.
 template <class T, class... Args>
@@ -158,11 +258,14 @@ struct Settings final : StubSettings {
 };
 
 struct Profile final : StubProfile {
+  Post post;
   int cleared = 0;
+  // Completes later, as the runtime does once the data is gone.
   HRESULT STDMETHODCALLTYPE
   ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) override {
     ++cleared;
-    if (handler) handler->Invoke(S_OK);
+    ComPtr<ICoreWebView2ClearBrowsingDataCompletedHandler> done(handler);
+    if (done) post([done] { done->Invoke(S_OK); });
     return S_OK;
   }
 };
@@ -175,15 +278,20 @@ struct Response final : ComObject<ICoreWebView2WebResourceResponse> {
   std::string body;
 };
 
+struct RequestArgs;
+
+// Completing it hands the request back to the runtime: with the response
+// put meanwhile, or, without one, on to the network.
 struct Deferral final : ComObject<ICoreWebView2Deferral> {
+  explicit Deferral(RequestArgs* owner) : owner(owner) {}
+  RequestArgs* owner;
   int completed = 0;
-  HRESULT STDMETHODCALLTYPE Complete() override {
-    ++completed;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE Complete() override;
 };
 
 // ---- the core web view ----
+
+struct NavigationArgs;
 
 struct Core final : StubCore {
   bool old_runtime = false;  // has no ICoreWebView2_13 or _22
@@ -198,104 +306,155 @@ struct Core final : StubCore {
   ComPtr<Settings> settings = make<Settings>();
   ComPtr<Profile> profile = make<Profile>();
   Post post;
+  bool closed = false;  // its controller was closed
   std::wstring source;
-  std::vector<std::wstring> navigations;
-  std::vector<std::wstring> scripts;   // document-created scripts, in order
-  std::vector<std::wstring> executed;  // ExecuteScript
-  std::vector<std::pair<std::wstring, std::uint32_t>> filters;  // pattern, source kinds
+  std::vector<std::wstring> navigations;  // Navigate, in order
+  struct Script {
+    std::wstring id;
+    std::wstring text;
+  };
+  std::vector<Script> scripts;  // document-created scripts, in order
+  // Each document the web view showed: the scripts that ran in it, and the
+  // ones that threw (a property of `window` defined twice).
+  struct Document {
+    std::wstring url;
+    std::vector<std::wstring> ran;
+    std::vector<std::wstring> errors;
+  };
+  std::vector<Document> documents;
+  std::vector<std::wstring> executed;                                 // ExecuteScript
+  std::vector<std::pair<std::wstring, std::wstring>> devtools_calls;  // method, parameters
+  std::vector<std::pair<std::wstring, std::uint32_t>> filters;        // pattern, source kinds
   int reloads = 0;
   BOOL fullscreen = FALSE;
   HRESULT script_result = S_OK;
-  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> on_message;
-  ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_request;
-  ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation;
-  ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content;
-  ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
-  ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> on_close;
-  ComPtr<ICoreWebView2ContainsFullScreenElementChangedEventHandler> on_fullscreen;
-  ComPtr<ICoreWebView2ProcessFailedEventHandler> on_failure;
+  INT64 next_token = 0;
+  Event<ICoreWebView2WebMessageReceivedEventHandler> on_message;
+  Event<ICoreWebView2WebResourceRequestedEventHandler> on_request;
+  Event<ICoreWebView2NavigationStartingEventHandler> on_navigation;
+  Event<ICoreWebView2ContentLoadingEventHandler> on_content;
+  Event<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
+  Event<ICoreWebView2WindowCloseRequestedEventHandler> on_close;
+  Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> on_fullscreen;
+  Event<ICoreWebView2ProcessFailedEventHandler> on_failure;
 
   // What a closed controller does: the runtime lets go of every handler.
   void drop_handlers() {
-    on_message.reset();
-    on_request.reset();
-    on_navigation.reset();
-    on_content.reset();
-    on_new_window.reset();
-    on_close.reset();
-    on_fullscreen.reset();
-    on_failure.reset();
+    on_message.clear();
+    on_request.clear();
+    on_navigation.clear();
+    on_content.clear();
+    on_new_window.clear();
+    on_close.clear();
+    on_fullscreen.clear();
+    on_failure.clear();
+  }
+  std::size_t handler_count() const {
+    return on_message.size() + on_request.size() + on_navigation.size() + on_content.size() +
+           on_new_window.size() + on_close.size() + on_fullscreen.size() + on_failure.size();
   }
 
+  // A navigation as the page or the user starts it (a link, a form, a
+  // dropped file): later, NavigationStarting; unless a handler cancels it,
+  // the new document with its scripts and ContentLoading.
+  void navigate_from_page(const std::wstring& uri);
+  // A request as the page sends it: it reaches the handlers only when a
+  // filter matches its address; false when none does.
+  bool send_request(RequestArgs* args);
+
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
+    if (closed) return kClosed;
     *out = settings.get();
     (*out)->AddRef();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return copy_out(source, out); }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
+    if (closed) return kClosed;
+    return copy_out(source, out);
+  }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    if (closed) return kClosed;
+    if (!uri) return E_INVALIDARG;
     navigations.push_back(uri);
+    navigate_from_page(uri);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
+    if (closed) return kClosed;
     ++reloads;
+    navigate_from_page(source);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
-    scripts.push_back(script);
-    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(handler);
+    if (closed) return kClosed;
     const HRESULT result = script_result;
-    post([done, result] { done->Invoke(result, L"script-id"); });
+    std::wstring id = L"script-" + std::to_wstring(scripts.size() + 1);
+    if (SUCCEEDED(result)) scripts.push_back({id, script});
+    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(handler);
+    post([done, result, id] { done->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    if (closed) return kClosed;
     executed.push_back(script);
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR method, LPCWSTR parameters,
+      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) override {
+    if (closed) return kClosed;
+    devtools_calls.push_back({method, parameters});
+    ComPtr<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler> done(handler);
+    if (done) post([done] { done->Invoke(S_OK, L"{}"); });
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* out) override {
+    if (closed) return kClosed;
     *out = fullscreen;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    if (closed) return kClosed;
     filters.push_back({uri, 0});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
       LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    if (closed) return kClosed;
     if (context != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL) return E_INVALIDARG;
     filters.push_back({uri, static_cast<std::uint32_t>(kinds)});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** out) override {
+    if (closed) return kClosed;
     *out = profile.get();
     (*out)->AddRef();
     return S_OK;
   }
-#define QUENORA_FAKE_EVENT(name, Handler, member)                                            \
-  HRESULT STDMETHODCALLTYPE name(Handler* handler, EventRegistrationToken* token) override { \
-    member = ComPtr<Handler>(handler);                                                       \
-    token->value = 1;                                                                        \
-    return S_OK;                                                                             \
+#define QUENORA_FAKE_EVENT(name, Handler, member)                                                  \
+  HRESULT STDMETHODCALLTYPE add_##name(Handler* handler, EventRegistrationToken* token) override { \
+    if (closed) return kClosed;                                                                    \
+    return member.add(handler, token, next_token);                                                 \
+  }                                                                                                \
+  HRESULT STDMETHODCALLTYPE remove_##name(EventRegistrationToken token) override {                 \
+    if (closed) return kClosed;                                                                    \
+    return member.remove(token);                                                                   \
   }
-  QUENORA_FAKE_EVENT(add_WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler,
-                     on_message)
-  QUENORA_FAKE_EVENT(add_WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
+  QUENORA_FAKE_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, on_message)
+  QUENORA_FAKE_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler,
                      on_request)
-  QUENORA_FAKE_EVENT(add_NavigationStarting, ICoreWebView2NavigationStartingEventHandler,
-                     on_navigation)
-  QUENORA_FAKE_EVENT(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler, on_content)
-  QUENORA_FAKE_EVENT(add_NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler,
-                     on_new_window)
-  QUENORA_FAKE_EVENT(add_WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler,
-                     on_close)
-  QUENORA_FAKE_EVENT(add_ContainsFullScreenElementChanged,
+  QUENORA_FAKE_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, on_navigation)
+  QUENORA_FAKE_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, on_content)
+  QUENORA_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, on_new_window)
+  QUENORA_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, on_close)
+  QUENORA_FAKE_EVENT(ContainsFullScreenElementChanged,
                      ICoreWebView2ContainsFullScreenElementChangedEventHandler, on_fullscreen)
-  QUENORA_FAKE_EVENT(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler, on_failure)
+  QUENORA_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, on_failure)
 #undef QUENORA_FAKE_EVENT
 };
 
@@ -309,6 +468,8 @@ struct ControllerOptions final : StubControllerOptions {
   }
 };
 
+struct AcceleratorKeyArgs;
+
 struct Controller final : StubController {
   explicit Controller(ComPtr<Core> core) : core(std::move(core)) {}
   ComPtr<Core> core;
@@ -320,46 +481,72 @@ struct Controller final : StubController {
   int position_notes = 0;
   int closed = 0;
   std::optional<COREWEBVIEW2_COLOR> background;
+  Event<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
+
+  // A key message that reached the browser's window, offered to the host.
+  void press_key(AcceleratorKeyArgs* args) { on_accelerator_key.raise(this, args); }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* out) override {
+    if (closed) return kClosed;
     *out = visible;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+    if (closed) return kClosed;
     visible = value;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* out) override {
+    if (closed) return kClosed;
     *out = bounds;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
+    if (closed) return kClosed;
     bounds = value;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    if (closed) return kClosed;
     zoom = value;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    if (closed) return kClosed;
     if (reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC) ++focus_moves;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
+    if (closed) return kClosed;
+    return on_accelerator_key.add(handler, token, core->next_token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    if (closed) return kClosed;
+    return on_accelerator_key.remove(token);
+  }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    if (closed) return kClosed;
     ++position_notes;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
+    if (closed) return kClosed;
     ++closed;
+    core->closed = true;
     core->drop_handlers();
+    on_accelerator_key.clear();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
+    if (closed) return kClosed;
     *out = core.get();
     (*out)->AddRef();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override {
+    if (closed) return kClosed;
     background = value;
     return S_OK;
   }
@@ -382,11 +569,13 @@ struct Environment final : StubEnvironment {
   std::vector<ComPtr<ControllerOptions>> controller_options;
   HRESULT controller_result = S_OK;
   HRESULT script_result = S_OK;
+  int refused_status = -1;  // a status CreateWebResourceResponse refuses
 
   // The next controller's core web view.
   ComPtr<Core> next_core() {
     auto core = make<Core>();
     core->post = post;
+    core->profile->post = post;
     core->script_result = script_result;
     core->old_runtime = old_runtime;
     return core;
@@ -412,6 +601,8 @@ struct Environment final : StubEnvironment {
   HRESULT STDMETHODCALLTYPE
   CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                             ICoreWebView2WebResourceResponse** out) override {
+    *out = nullptr;
+    if (status == refused_status) return E_INVALIDARG;
     auto response = make<Response>();
     response->status = status;
     response->reason = reason ? reason : L"";
@@ -549,6 +740,10 @@ struct RequestArgs final : StubRequestArgs {
   ComPtr<Request> request = make<Request>();
   std::vector<ComPtr<ICoreWebView2WebResourceResponse>> responses;  // every put_Response
   std::vector<ComPtr<Deferral>> deferrals;
+  HRESULT deferral_result = S_OK;
+  // The runtime sent the request on to the network (it was handed back
+  // without a response).
+  bool went_to_network = false;
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
     *out = request.get();
     (*out)->AddRef();
@@ -559,7 +754,9 @@ struct RequestArgs final : StubRequestArgs {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
-    auto deferral = make<Deferral>();
+    *out = nullptr;
+    if (FAILED(deferral_result)) return deferral_result;
+    auto deferral = make<Deferral>(this);
     deferrals.push_back(deferral);
     *out = deferral.get();
     (*out)->AddRef();
@@ -571,12 +768,44 @@ struct RequestArgs final : StubRequestArgs {
   }
 };
 
-struct StubMessageArgs : ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
+struct StubFile : ComObject<ICoreWebView2File> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2File)
+};
+// A DOM File the page passed along: the runtime knows its path.
+struct File final : StubFile {
+  explicit File(std::wstring path) : path(std::move(path)) {}
+  std::wstring path;
+  HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* out) override { return copy_out(path, out); }
+};
+
+struct StubObjects : ComObject<ICoreWebView2ObjectCollectionView> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2ObjectCollectionView)
+};
+struct Objects final : StubObjects {
+  std::vector<ComPtr<IUnknown>> items;
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* out) override {
+    *out = static_cast<UINT32>(items.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** out) override {
+    *out = nullptr;
+    if (index >= items.size()) return E_INVALIDARG;
+    *out = items[index].get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+};
+
+struct StubMessageArgs : ComObject<ICoreWebView2WebMessageReceivedEventArgs2> {
   QUENORA_FAKE_SLOTS(ICoreWebView2WebMessageReceivedEventArgs)
+  QUENORA_FAKE_SLOTS(ICoreWebView2WebMessageReceivedEventArgs2)
 };
 struct MessageArgs final : StubMessageArgs {
   std::wstring source;
   std::optional<std::wstring> text;  // nullopt: the page posted something else
+  // What postMessageWithAdditionalObjects passed along (plain postMessage:
+  // an empty collection).
+  ComPtr<Objects> objects = make<Objects>();
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return copy_out(source, out); }
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
     *out = nullptr;
@@ -586,6 +815,16 @@ struct MessageArgs final : StubMessageArgs {
     std::copy(text->c_str(), text->c_str() + text->size() + 1, copy);
     *out = copy;
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_AdditionalObjects(ICoreWebView2ObjectCollectionView** out) override {
+    *out = objects.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  void attach_file(const std::wstring& path) {
+    auto file = make<File>(path);
+    objects->items.push_back(ComPtr<IUnknown>(static_cast<ICoreWebView2File*>(file.get())));
   }
 };
 
@@ -624,6 +863,98 @@ struct FailureArgs final : StubFailureArgs {
     return S_OK;
   }
 };
+
+struct StubContentArgs : ComObject<ICoreWebView2ContentLoadingEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2ContentLoadingEventArgs)
+};
+struct ContentArgs final : StubContentArgs {
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* out) override {
+    *out = FALSE;
+    return S_OK;
+  }
+};
+
+struct StubAcceleratorKeyArgs : ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2AcceleratorKeyPressedEventArgs)
+};
+struct AcceleratorKeyArgs final : StubAcceleratorKeyArgs {
+  AcceleratorKeyArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key, INT lparam = 1)
+      : kind(kind), key(key), lparam(lparam) {}
+  COREWEBVIEW2_KEY_EVENT_KIND kind;
+  UINT key;
+  INT lparam;
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* out) override {
+    *out = kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* out) override {
+    *out = key;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* out) override {
+    *out = lparam;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override {
+    *out = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+};
+
+inline HRESULT STDMETHODCALLTYPE Deferral::Complete() {
+  if (completed++ > 0) return E_UNEXPECTED;
+  if (owner && owner->responses.empty()) owner->went_to_network = true;
+  return S_OK;
+}
+
+inline void Core::navigate_from_page(const std::wstring& uri) {
+  ComPtr<Core> self(this);
+  post([self, uri] {
+    if (self->closed) return;
+    auto starting = make<NavigationArgs>();
+    starting->uri = uri;
+    self->on_navigation.raise(self.get(), starting.get());
+    if (starting->cancelled || self->closed) return;
+    self->source = uri;
+    // The document-created scripts run in the new document, in order;
+    // defining a property of `window` a second time throws.
+    Document document{uri, {}, {}};
+    std::vector<std::wstring> defined;
+    for (const Script& script : self->scripts) {
+      const std::wstring marker = L"Object.defineProperty(window, '";
+      const auto at = script.text.find(marker);
+      if (at != std::wstring::npos) {
+        const auto name_end = script.text.find(L'\'', at + marker.size());
+        std::wstring name = script.text.substr(at + marker.size(), name_end - at - marker.size());
+        if (std::find(defined.begin(), defined.end(), name) != defined.end()) {
+          document.errors.push_back(L"Cannot redefine property: " + name);
+          continue;
+        }
+        defined.push_back(std::move(name));
+      }
+      document.ran.push_back(script.id);
+    }
+    self->documents.push_back(std::move(document));
+    auto loading = make<ContentArgs>();
+    self->on_content.raise(self.get(), loading.get());
+  });
+}
+
+inline bool Core::send_request(RequestArgs* args) {
+  if (closed) return false;
+  const bool filtered = std::any_of(filters.begin(), filters.end(), [&](const auto& filter) {
+    return matches_filter(filter.first.c_str(), args->request->uri.c_str());
+  });
+  if (!filtered) return false;
+  on_request.raise(this, args);
+  if (args->deferrals.empty() && args->responses.empty()) args->went_to_network = true;
+  return true;
+}
 
 }  // namespace quenora::host::win32::testing::fake
 

@@ -135,8 +135,36 @@ TEST(WebView2Mapping, PageLossAndEditing) {
   EXPECT_TRUE(page_loss_reason(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED));
   EXPECT_FALSE(page_loss_reason(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED));
   EXPECT_FALSE(page_loss_reason(COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED));
-  EXPECT_EQ(editing_script(EditingCommand::Paste), L"document.execCommand('paste')");
-  EXPECT_EQ(editing_script(EditingCommand::Redo), L"document.execCommand('redo')");
+}
+
+TEST(WebView2Mapping, EditItemsAreTheirShortcutsKeyPresses) {
+  // Ctrl (modifier bit 2) and the letter of the Windows shortcut; the
+  // engine's editing command rides on the key going down only.
+  struct Case {
+    EditingCommand command;
+    const wchar_t* down;
+  };
+  const Case cases[] = {
+      {EditingCommand::Copy,
+       LR"({"type":"rawKeyDown","modifiers":2,"windowsVirtualKeyCode":67,"key":"c","code":"KeyC","commands":["copy"]})"},
+      {EditingCommand::Cut,
+       LR"({"type":"rawKeyDown","modifiers":2,"windowsVirtualKeyCode":88,"key":"x","code":"KeyX","commands":["cut"]})"},
+      {EditingCommand::Paste,
+       LR"({"type":"rawKeyDown","modifiers":2,"windowsVirtualKeyCode":86,"key":"v","code":"KeyV","commands":["paste"]})"},
+      {EditingCommand::SelectAll,
+       LR"({"type":"rawKeyDown","modifiers":2,"windowsVirtualKeyCode":65,"key":"a","code":"KeyA","commands":["selectAll"]})"},
+      {EditingCommand::Undo,
+       LR"({"type":"rawKeyDown","modifiers":2,"windowsVirtualKeyCode":90,"key":"z","code":"KeyZ","commands":["undo"]})"},
+      {EditingCommand::Redo,
+       LR"({"type":"rawKeyDown","modifiers":2,"windowsVirtualKeyCode":89,"key":"y","code":"KeyY","commands":["redo"]})"},
+  };
+  for (const Case& c : cases) {
+    const EditingKeys keys = editing_keys(c.command);
+    EXPECT_EQ(keys.down, c.down);
+  }
+  EXPECT_EQ(
+      editing_keys(EditingCommand::Paste).up,
+      LR"({"type":"keyUp","modifiers":2,"windowsVirtualKeyCode":86,"key":"v","code":"KeyV"})");
 }
 
 TEST(WebView2Options, TheOptionsObjectAnswersWhatTheRuntimeReads) {

@@ -20,6 +20,7 @@ struct RecordingWindowEvents : WindowEvents {
   int destroyed_count = 0;
   std::vector<std::pair<double, PhysicalSize>> scales;
   std::vector<Theme> themes;
+  std::vector<DragEvent> drags;
   // What the close handshake answers: a window the listener holds stays.
   NativeWindow* close_with = nullptr;
 
@@ -35,7 +36,7 @@ struct RecordingWindowEvents : WindowEvents {
     scales.push_back({scale, inner});
   }
   void theme_changed(Theme theme) override { themes.push_back(theme); }
-  void file_drag(const DragEvent&) override {}
+  void file_drag(const DragEvent& event) override { drags.push_back(event); }
 };
 
 // The dialog (class "#32770") that `owner` owns, or null: for tests that

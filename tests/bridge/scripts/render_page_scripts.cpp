@@ -5,6 +5,7 @@
 //     <dir>/<variant>/manifest.json  {"invokeKey": …, "scripts": [file, …]}
 //     <dir>/<variant>/NN-<name>.js   the web view's list, in install order
 //     <dir>/parts/<name>.js          pieces of the core bundle on their own
+//     <dir>/webview2-drop-{on,off}.js  the Windows web view's drop script
 //   variants: "webview" (labels main/main, http, as the main window gets it)
 //   and "webview-https-frozen" (https scheme, Object.prototype frozen).
 //
@@ -22,6 +23,7 @@
 
 #include "bridge/event_scripts.hpp"
 #include "bridge/init_scripts.hpp"
+#include "host/platform/win32/webview2_drop_script.hpp"
 #include "support/json.hpp"
 
 #if defined(_WIN32)
@@ -79,6 +81,8 @@ int render_all(const fs::path& dir) {
   write_file(dir / "parts" / "dispatch.js", dispatch_script());
   write_file(dir / "parts" / "core.js", core_script(process.invoke_key, false));
   write_file(dir / "parts" / "event-initialization.js", event_initialization_script());
+  write_file(dir / "webview2-drop-on.js", host::win32::webview2::drop_script(true));
+  write_file(dir / "webview2-drop-off.js", host::win32::webview2::drop_script(false));
   return 0;
 }
 

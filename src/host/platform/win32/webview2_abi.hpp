@@ -214,6 +214,14 @@ enum COREWEBVIEW2_PREFERRED_COLOR_SCHEME : std::int32_t {
   COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK = 2,
 };
 
+// What kind of key message an accelerator-key event stands for.
+enum COREWEBVIEW2_KEY_EVENT_KIND : std::int32_t {
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN = 0,         // WM_KEYDOWN
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP = 1,           // WM_KEYUP
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN = 2,  // WM_SYSKEYDOWN
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,    // WM_SYSKEYUP
+};
+
 template <class E>
 struct is_flag_enum : std::false_type {};
 template <>
@@ -311,6 +319,9 @@ struct ICoreWebView2HttpResponseHeaders;
 struct ICoreWebView2HttpHeadersCollectionIterator;
 struct ICoreWebView2Deferral;
 struct ICoreWebView2WebMessageReceivedEventArgs;
+struct ICoreWebView2WebMessageReceivedEventArgs2;
+struct ICoreWebView2ObjectCollectionView;
+struct ICoreWebView2File;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
@@ -331,6 +342,9 @@ struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ClearBrowsingDataCompletedHandler;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventHandler;
+struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 
 // The list expanders. QUENORA_WV2_INTERFACE(Name, Base, "IID") declares
 // IID_<Name> and the struct <Name> from the list QUENORA_WV2_SLOTS_<Name>;
@@ -466,29 +480,30 @@ QUENORA_WV2_INTERFACE(ICoreWebView2EnvironmentOptions8, IUnknown,
 // Controller: the web view's place in its host window (visibility, bounds,
 // zoom, focus, background). Handed to the controller-completed handler.
 
-#define QUENORA_WV2_SLOTS_ICoreWebView2Controller(M, R) \
-  M(get_IsVisible, (BOOL * is_visible))                 \
-  M(put_IsVisible, (BOOL is_visible))                   \
-  M(get_Bounds, (RECT * bounds))                        \
-  M(put_Bounds, (RECT bounds))                          \
-  M(get_ZoomFactor, (double* zoom_factor))              \
-  M(put_ZoomFactor, (double zoom_factor))               \
-  R(add_ZoomFactorChanged)                              \
-  R(remove_ZoomFactorChanged)                           \
-  R(SetBoundsAndZoomFactor)                             \
-  M(MoveFocus, (COREWEBVIEW2_MOVE_FOCUS_REASON reason)) \
-  R(add_MoveFocusRequested)                             \
-  R(remove_MoveFocusRequested)                          \
-  R(add_GotFocus)                                       \
-  R(remove_GotFocus)                                    \
-  R(add_LostFocus)                                      \
-  R(remove_LostFocus)                                   \
-  R(add_AcceleratorKeyPressed)                          \
-  R(remove_AcceleratorKeyPressed)                       \
-  R(get_ParentWindow)                                   \
-  R(put_ParentWindow)                                   \
-  M(NotifyParentWindowPositionChanged, ())              \
-  M(Close, ())                                          \
+#define QUENORA_WV2_SLOTS_ICoreWebView2Controller(M, R)                                         \
+  M(get_IsVisible, (BOOL * is_visible))                                                         \
+  M(put_IsVisible, (BOOL is_visible))                                                           \
+  M(get_Bounds, (RECT * bounds))                                                                \
+  M(put_Bounds, (RECT bounds))                                                                  \
+  M(get_ZoomFactor, (double* zoom_factor))                                                      \
+  M(put_ZoomFactor, (double zoom_factor))                                                       \
+  R(add_ZoomFactorChanged)                                                                      \
+  R(remove_ZoomFactorChanged)                                                                   \
+  R(SetBoundsAndZoomFactor)                                                                     \
+  M(MoveFocus, (COREWEBVIEW2_MOVE_FOCUS_REASON reason))                                         \
+  R(add_MoveFocusRequested)                                                                     \
+  R(remove_MoveFocusRequested)                                                                  \
+  R(add_GotFocus)                                                                               \
+  R(remove_GotFocus)                                                                            \
+  R(add_LostFocus)                                                                              \
+  R(remove_LostFocus)                                                                           \
+  M(add_AcceleratorKeyPressed,                                                                  \
+    (ICoreWebView2AcceleratorKeyPressedEventHandler * handler, EventRegistrationToken * token)) \
+  M(remove_AcceleratorKeyPressed, (EventRegistrationToken token))                               \
+  R(get_ParentWindow)                                                                           \
+  R(put_ParentWindow)                                                                           \
+  M(NotifyParentWindowPositionChanged, ())                                                      \
+  M(Close, ())                                                                                  \
   M(get_CoreWebView2, (ICoreWebView2 * *core_web_view))
 QUENORA_WV2_INTERFACE(ICoreWebView2Controller, IUnknown, "4D00C0D1-9434-4EB6-8078-8697A560334F");
 
@@ -556,10 +571,10 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   R(NavigateToString)                                                                           \
   M(add_NavigationStarting,                                                                     \
     (ICoreWebView2NavigationStartingEventHandler * handler, EventRegistrationToken * token))    \
-  R(remove_NavigationStarting)                                                                  \
+  M(remove_NavigationStarting, (EventRegistrationToken token))                                  \
   M(add_ContentLoading,                                                                         \
     (ICoreWebView2ContentLoadingEventHandler * handler, EventRegistrationToken * token))        \
-  R(remove_ContentLoading)                                                                      \
+  M(remove_ContentLoading, (EventRegistrationToken token))                                      \
   R(add_SourceChanged)                                                                          \
   R(remove_SourceChanged)                                                                       \
   R(add_HistoryChanged)                                                                         \
@@ -577,7 +592,7 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   R(remove_PermissionRequested)                                                                 \
   M(add_ProcessFailed,                                                                          \
     (ICoreWebView2ProcessFailedEventHandler * handler, EventRegistrationToken * token))         \
-  R(remove_ProcessFailed)                                                                       \
+  M(remove_ProcessFailed, (EventRegistrationToken token))                                       \
   M(AddScriptToExecuteOnDocumentCreated,                                                        \
     (LPCWSTR java_script,                                                                       \
      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler * handler))               \
@@ -589,8 +604,10 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   R(PostWebMessageAsString)                                                                     \
   M(add_WebMessageReceived,                                                                     \
     (ICoreWebView2WebMessageReceivedEventHandler * handler, EventRegistrationToken * token))    \
-  R(remove_WebMessageReceived)                                                                  \
-  R(CallDevToolsProtocolMethod)                                                                 \
+  M(remove_WebMessageReceived, (EventRegistrationToken token))                                  \
+  M(CallDevToolsProtocolMethod,                                                                 \
+    (LPCWSTR method_name, LPCWSTR parameters_as_json,                                           \
+     ICoreWebView2CallDevToolsProtocolMethodCompletedHandler * handler))                        \
   R(get_BrowserProcessId)                                                                       \
   R(get_CanGoBack)                                                                              \
   R(get_CanGoForward)                                                                           \
@@ -600,7 +617,7 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   R(Stop)                                                                                       \
   M(add_NewWindowRequested,                                                                     \
     (ICoreWebView2NewWindowRequestedEventHandler * handler, EventRegistrationToken * token))    \
-  R(remove_NewWindowRequested)                                                                  \
+  M(remove_NewWindowRequested, (EventRegistrationToken token))                                  \
   M(add_DocumentTitleChanged,                                                                   \
     (ICoreWebView2DocumentTitleChangedEventHandler * handler, EventRegistrationToken * token))  \
   R(remove_DocumentTitleChanged)                                                                \
@@ -611,17 +628,17 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   M(add_ContainsFullScreenElementChanged,                                                       \
     (ICoreWebView2ContainsFullScreenElementChangedEventHandler * handler,                       \
      EventRegistrationToken * token))                                                           \
-  R(remove_ContainsFullScreenElementChanged)                                                    \
+  M(remove_ContainsFullScreenElementChanged, (EventRegistrationToken token))                    \
   M(get_ContainsFullScreenElement, (BOOL * contains_full_screen_element))                       \
   M(add_WebResourceRequested,                                                                   \
     (ICoreWebView2WebResourceRequestedEventHandler * handler, EventRegistrationToken * token))  \
-  R(remove_WebResourceRequested)                                                                \
+  M(remove_WebResourceRequested, (EventRegistrationToken token))                                \
   M(AddWebResourceRequestedFilter,                                                              \
     (LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resource_context))                          \
   R(RemoveWebResourceRequestedFilter)                                                           \
   M(add_WindowCloseRequested,                                                                   \
     (ICoreWebView2WindowCloseRequestedEventHandler * handler, EventRegistrationToken * token))  \
-  R(remove_WindowCloseRequested)
+  M(remove_WindowCloseRequested, (EventRegistrationToken token))
 QUENORA_WV2_INTERFACE(ICoreWebView2, IUnknown, "76ECEACB-0462-4D94-AC83-423A6793775E");
 
 #define QUENORA_WV2_SLOTS_ICoreWebView2_2(M, R) \
@@ -935,6 +952,23 @@ QUENORA_WV2_INTERFACE(ICoreWebView2Deferral, IUnknown, "C10E7F7B-B585-46F0-A623-
 QUENORA_WV2_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs, IUnknown,
                       "0F99A40C-E962-4207-9E92-E3D542EFF849");
 
+// The objects the page passed with chrome.webview.postMessageWithAdditionalObjects:
+// a DOM File arrives as an ICoreWebView2File that knows its path on disk.
+#define QUENORA_WV2_SLOTS_ICoreWebView2WebMessageReceivedEventArgs2(M, R) \
+  M(get_AdditionalObjects, (ICoreWebView2ObjectCollectionView * *value))
+QUENORA_WV2_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs2,
+                      ICoreWebView2WebMessageReceivedEventArgs,
+                      "06FC7AB7-C90C-4297-9389-33CA01CF6D5E");
+
+#define QUENORA_WV2_SLOTS_ICoreWebView2ObjectCollectionView(M, R) \
+  M(get_Count, (UINT32 * value))                                  \
+  M(GetValueAtIndex, (UINT32 index, IUnknown * *value))
+QUENORA_WV2_INTERFACE(ICoreWebView2ObjectCollectionView, IUnknown,
+                      "0F36FD87-4F69-4415-98DA-888F89FB9A33");
+
+#define QUENORA_WV2_SLOTS_ICoreWebView2File(M, R) M(get_Path, (LPWSTR * value))
+QUENORA_WV2_INTERFACE(ICoreWebView2File, IUnknown, "F2C19559-6BC1-4583-A757-90021BE9AFEC");
+
 #define QUENORA_WV2_SLOTS_ICoreWebView2NavigationStartingEventArgs(M, R) \
   M(get_Uri, (LPWSTR * uri))                                             \
   M(get_IsUserInitiated, (BOOL * is_user_initiated))                     \
@@ -976,6 +1010,19 @@ QUENORA_WV2_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown,
   M(get_ProcessFailedKind, (COREWEBVIEW2_PROCESS_FAILED_KIND * value))
 QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown,
                       "8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
+
+// A key press that the browser offers to the host before it acts on it
+// itself (the controller's AcceleratorKeyPressed event). The lParam is the
+// one of the key message; put_Handled(TRUE) keeps the key from the page.
+#define QUENORA_WV2_SLOTS_ICoreWebView2AcceleratorKeyPressedEventArgs(M, R) \
+  M(get_KeyEventKind, (COREWEBVIEW2_KEY_EVENT_KIND * kind))                 \
+  M(get_VirtualKey, (UINT * virtual_key))                                   \
+  M(get_KeyEventLParam, (INT * lparam))                                     \
+  R(get_PhysicalKeyStatus)                                                  \
+  M(get_Handled, (BOOL * handled))                                          \
+  M(put_Handled, (BOOL handled))
+QUENORA_WV2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs, IUnknown,
+                      "9F760F8A-FB79-42BE-9990-7B56900FA9C7");
 
 // ---------------------------------------------------------------------------
 // Handlers, implemented by Quenora: IUnknown and one Invoke at slot 3.
@@ -1058,6 +1105,18 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventHandler, IUnknown,
   M(Invoke, (HRESULT error_code))
 QUENORA_WV2_INTERFACE(ICoreWebView2ClearBrowsingDataCompletedHandler, IUnknown,
                       "E9710A06-1D1D-49B2-8234-226F35846AE5");
+
+// The sender is the controller, not the core web view.
+#define QUENORA_WV2_SLOTS_ICoreWebView2AcceleratorKeyPressedEventHandler(M, R) \
+  M(Invoke, (ICoreWebView2Controller * sender, ICoreWebView2AcceleratorKeyPressedEventArgs * args))
+QUENORA_WV2_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventHandler, IUnknown,
+                      "B29C7E28-FA79-41A8-8E44-65811C76DCB2");
+
+// The method's result as JSON text, owned by the runtime.
+#define QUENORA_WV2_SLOTS_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler(M, R) \
+  M(Invoke, (HRESULT error_code, LPCWSTR result_as_json))
+QUENORA_WV2_INTERFACE(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, IUnknown,
+                      "5C4889F0-5EF6-4C5A-952C-D8F1B92D0574");
 
 // ---------------------------------------------------------------------------
 // Finding the runtime and creating the environment.

@@ -1,7 +1,9 @@
 #include "host/platform/win32/webview2_mapping.hpp"
 
+#include <charconv>
 #include <cwchar>
 
+#include "host/platform/win32/webview2_drop_script.hpp"
 #include "support/text.hpp"
 #include "support/url.hpp"
 #include "support/utf16.hpp"
@@ -184,29 +186,77 @@ COREWEBVIEW2_COLOR background_color(std::optional<std::uint32_t> rgba) {
                             static_cast<BYTE>(*rgba >> 8)};
 }
 
-std::wstring editing_script(EditingCommand command) {
+std::optional<DragMessage> parse_drag_message(std::string_view text) {
+  if (!text.starts_with(kDragMessagePrefix)) return std::nullopt;
+  text.remove_prefix(kDragMessagePrefix.size());
+  static constexpr std::pair<std::string_view, DragEvent::Kind> kinds[] = {
+      {"enter ", DragEvent::Kind::Enter},
+      {"over ", DragEvent::Kind::Over},
+      {"leave ", DragEvent::Kind::Leave},
+      {"drop ", DragEvent::Kind::Drop}};
+  DragMessage message;
+  bool known = false;
+  for (const auto& [name, kind] : kinds) {
+    if (text.starts_with(name)) {
+      message.kind = kind;
+      text.remove_prefix(name.size());
+      known = true;
+      break;
+    }
+  }
+  if (!known) return std::nullopt;
+  // Two integers, one space apart, and nothing else.
+  auto number = [&](long& out) {
+    const char* end = text.data() + text.size();
+    auto [next, error] = std::from_chars(text.data(), end, out);
+    if (error != std::errc() || next == text.data()) return false;
+    text.remove_prefix(static_cast<std::size_t>(next - text.data()));
+    return true;
+  };
+  if (!number(message.x) || !text.starts_with(' ')) return std::nullopt;
+  text.remove_prefix(1);
+  if (!number(message.y) || !text.empty()) return std::nullopt;
+  return message;
+}
+
+EditingKeys editing_keys(EditingCommand command) {
+  // The shortcut's key (Ctrl and a letter on Windows) and the engine's own
+  // editing command that the shortcut runs.
   const wchar_t* name = L"copy";
+  wchar_t letter = L'C';
   switch (command) {
     case EditingCommand::Copy:
       name = L"copy";
+      letter = L'C';
       break;
     case EditingCommand::Cut:
       name = L"cut";
+      letter = L'X';
       break;
     case EditingCommand::Paste:
       name = L"paste";
+      letter = L'V';
       break;
     case EditingCommand::SelectAll:
       name = L"selectAll";
+      letter = L'A';
       break;
     case EditingCommand::Undo:
       name = L"undo";
+      letter = L'Z';
       break;
     case EditingCommand::Redo:
       name = L"redo";
+      letter = L'Y';
       break;
   }
-  return std::wstring(L"document.execCommand('") + name + L"')";
+  // Modifier bit 2 is Ctrl.
+  const std::wstring lower(1, static_cast<wchar_t>(letter - L'A' + L'a'));
+  const std::wstring key = L"\"modifiers\":2,\"windowsVirtualKeyCode\":" +
+                           std::to_wstring(static_cast<int>(letter)) + L",\"key\":\"" + lower +
+                           L"\",\"code\":\"Key" + std::wstring(1, letter) + L"\"";
+  return EditingKeys{L"{\"type\":\"rawKeyDown\"," + key + L",\"commands\":[\"" + name + L"\"]}",
+                     L"{\"type\":\"keyUp\"," + key + L"}"};
 }
 
 std::optional<std::string> page_loss_reason(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {

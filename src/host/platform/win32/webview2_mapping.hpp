@@ -79,8 +79,25 @@ std::optional<COREWEBVIEW2_COLOR> default_background(const WebViewOptions& optio
 // A colour of the web-view commands (0xRRGGBBAA; none: opaque white).
 COREWEBVIEW2_COLOR background_color(std::optional<std::uint32_t> rgba);
 
-// The page script that runs a predefined Edit menu item.
-std::wstring editing_script(EditingCommand command);
+// A message of the drop script (webview2_drop_script.hpp): its kind and the
+// cursor in physical pixels of the web view. Null when it is malformed.
+struct DragMessage {
+  DragEvent::Kind kind = DragEvent::Kind::Enter;
+  long x = 0;
+  long y = 0;
+};
+std::optional<DragMessage> parse_drag_message(std::string_view text);
+
+// A predefined Edit menu item as the key press of its shortcut, for the
+// DevTools-protocol method Input.dispatchKeyEvent: the key going down with
+// the engine's editing command attached (what the shortcut itself runs, with
+// the clipboard rights a key press has), then up. Parameters as JSON text.
+inline constexpr wchar_t kDispatchKeyEvent[] = L"Input.dispatchKeyEvent";
+struct EditingKeys {
+  std::wstring down;
+  std::wstring up;
+};
+EditingKeys editing_keys(EditingCommand command);
 
 // What a failed process means for the page: a reason when the page is gone
 // (the shell reloads it), nullopt when it is not (a frame, a helper).

@@ -102,4 +102,19 @@ HttpResponse body_too_large_response() {
   return response;
 }
 
+HttpResponse failure_response(int status, std::string text) {
+  HttpResponse response;
+  response.status = status;
+  response.headers.add("Content-Type", "text/plain");
+  response.headers.add("Access-Control-Allow-Origin", "*");
+  response.body = std::move(text);
+  return response;
+}
+
+HttpResponse unanswered_response() {
+  HttpResponse response;
+  response.status = 503;
+  return response;
+}
+
 }  // namespace quenora::host::win32::webview2

@@ -30,4 +30,15 @@ Expected<ComPtr<ICoreWebView2WebResourceResponse>, HRESULT> make_response(
 // The response for a body over the size limit.
 HttpResponse body_too_large_response();
 
+// A failure of the web view's own that the page can read (any origin).
+HttpResponse failure_response(int status, std::string text);
+
+// What a request gets when the shell leaves it unanswered (or the web view
+// closes first). WebView2 cannot end a request as a network failure, so the
+// closest is used: a response without any access-control header, which a
+// page of another origin cannot read, so that its fetch fails as it does
+// for a network error. Without a response the request would go on to the
+// network.
+HttpResponse unanswered_response();
+
 }  // namespace quenora::host::win32::webview2

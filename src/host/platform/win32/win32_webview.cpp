@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "host/platform/win32/webview2_callbacks.hpp"
+#include "host/platform/win32/webview2_drop_script.hpp"
 #include "host/platform/win32/webview2_mapping.hpp"
 #include "host/platform/win32/webview2_requests.hpp"
 #include "support/utf16.hpp"
@@ -37,12 +38,6 @@ HRESULT CALLBACK dialog_callback(HWND, UINT notification, WPARAM, LPARAM lparam,
   return S_OK;
 }
 
-// The first script of every document: the page's message channel as
-// `window.ipc.postMessage`, over WebView2's own.
-constexpr wchar_t kMessageShim[] =
-    L"Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
-    L"window.chrome.webview.postMessage(s) }) });";
-
 constexpr wchar_t kHostWindowClass[] = L"QuenoraWebViewHost";
 
 std::string hresult_text(const char* step, HRESULT result) {
@@ -53,6 +48,27 @@ std::string hresult_text(const char* step, HRESULT result) {
 }
 
 std::string utf8_of(LPWSTR text) { return utf8_from_wide(take_string(text)); }
+
+// The paths of the files the page posted with its message, in order.
+std::vector<std::string> posted_files(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  std::vector<std::string> paths;
+  ComPtr<ICoreWebView2WebMessageReceivedEventArgs> keep(args);
+  auto args2 = keep.query<ICoreWebView2WebMessageReceivedEventArgs2>();
+  ComPtr<ICoreWebView2ObjectCollectionView> objects;
+  UINT32 count = 0;
+  if (!args2 || FAILED(args2->get_AdditionalObjects(objects.put())) || !objects ||
+      FAILED(objects->get_Count(&count))) {
+    return paths;
+  }
+  for (UINT32 i = 0; i < count; ++i) {
+    ComPtr<IUnknown> object;
+    if (FAILED(objects->GetValueAtIndex(i, object.put())) || !object) continue;
+    auto file = object.query<ICoreWebView2File>();
+    LPWSTR path = nullptr;
+    if (file && SUCCEEDED(file->get_Path(&path)) && path) paths.push_back(utf8_of(path));
+  }
+  return paths;
+}
 
 }  // namespace
 
@@ -269,7 +285,15 @@ void Win32WebView::controller_made(HRESULT result, ICoreWebView2Controller* cont
 }
 
 HRESULT Win32WebView::set_up_core() {
-  // Settings.
+  HRESULT hr = apply_settings();
+  if (SUCCEEDED(hr)) hr = add_core_handlers();
+  if (SUCCEEDED(hr)) hr = add_controller_handlers();
+  if (SUCCEEDED(hr)) hr = add_request_filters();
+  if (SUCCEEDED(hr)) hr = add_page_scripts();
+  return hr;
+}
+
+HRESULT Win32WebView::apply_settings() {
   ComPtr<ICoreWebView2Settings> settings;
   HRESULT hr = core_->get_Settings(settings.put());
   if (FAILED(hr) || !settings) return FAILED(hr) ? hr : E_POINTER;
@@ -299,13 +323,20 @@ HRESULT Win32WebView::set_up_core() {
   if (auto settings9 = settings.query<ICoreWebView2Settings9>()) {
     settings9->put_IsNonClientRegionSupportEnabled(wanted.non_client_regions);
   }
+  return S_OK;
+}
 
-  // Event handlers. Each holds the web view weakly: an event that comes
-  // after the web view is gone does nothing.
+// Each handler holds the web view weakly: an event that comes after the web
+// view is gone does nothing.
+std::function<bool()> Win32WebView::liveness() {
   std::weak_ptr<Win32WebView*> alive = alive_;
-  auto live = [alive, this] { return !alive.expired() && !closed_; };
+  return [alive, this] { return !alive.expired() && !closed_; };
+}
+
+HRESULT Win32WebView::add_core_handlers() {
+  auto live = liveness();
   EventRegistrationToken token{};
-  hr = core_->add_WebMessageReceived(
+  HRESULT hr = core_->add_WebMessageReceived(
       callback<ICoreWebView2WebMessageReceivedEventHandler>(
           [this, live](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
             if (live()) on_web_message(args);
@@ -368,7 +399,7 @@ HRESULT Win32WebView::set_up_core() {
       }).get(),
       &token);
   if (FAILED(hr)) return hr;
-  hr = core_->add_ProcessFailed(
+  return core_->add_ProcessFailed(
       callback<ICoreWebView2ProcessFailedEventHandler>(
           [this, live](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
             if (live()) on_process_failed(args);
@@ -376,33 +407,56 @@ HRESULT Win32WebView::set_up_core() {
           })
           .get(),
       &token);
-  if (FAILED(hr)) return hr;
+}
 
-  // Request filters for the custom schemes, before the first navigation;
-  // on a runtime that has them, for workers' requests too.
+HRESULT Win32WebView::add_controller_handlers() {
+  // Key presses go to the browser's own window, in another process, so the
+  // message loop never sees them: the browser offers each one here first.
+  auto live = liveness();
+  EventRegistrationToken token{};
+  return controller_->add_AcceleratorKeyPressed(
+      callback<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+          [this, live](ICoreWebView2Controller*,
+                       ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+            if (live()) on_accelerator_key(args);
+            return S_OK;
+          })
+          .get(),
+      &token);
+}
+
+HRESULT Win32WebView::add_request_filters() {
+  // Before the first navigation; on a runtime that has them, for workers'
+  // requests too.
   auto core22 = core_.query<ICoreWebView2_22>();
   for (const std::string& scheme : options_.custom_schemes) {
     const std::wstring filter = request_filter(scheme, options_.use_https_scheme);
-    hr = core22 ? core22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                      filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
-                      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
-                : core_->AddWebResourceRequestedFilter(filter.c_str(),
-                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    const HRESULT hr = core22 ? core22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                                    filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                                    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+                              : core_->AddWebResourceRequestedFilter(
+                                    filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     if (FAILED(hr)) return hr;
   }
+  return S_OK;
+}
 
-  // Page scripts, the message shim first; creation waits for all of them.
+HRESULT Win32WebView::add_page_scripts() {
+  // The shell's list, in its order (the message shim is its first entry),
+  // then the drop script; creation waits until every one is in place.
   stage_ = Stage::Scripts;
-  std::vector<std::wstring> scripts{kMessageShim};
+  std::vector<std::wstring> scripts;
   for (const std::string& script : options_.init_scripts) scripts.push_back(wide_from_utf8(script));
+  scripts.push_back(wide_from_utf8(drop_script(options_.drag_drop)));
   scripts_waiting_ = static_cast<int>(scripts.size());
+  auto live = liveness();
   auto added = callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
       [this, live](HRESULT result, LPCWSTR) {
         if (live()) script_added(result);
         return S_OK;
       });
   for (const std::wstring& script : scripts) {
-    hr = core_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
+    const HRESULT hr = core_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -439,63 +493,113 @@ void Win32WebView::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args
   std::string url = utf8_of(source);
   // Only strings travel on the channel; anything else is not ours.
   if (FAILED(args->TryGetWebMessageAsString(&message)) || !message) return;
-  events_.message_posted(std::move(url), utf8_of(message));
+  std::string text = utf8_of(message);
+  if (text.starts_with(kDragMessagePrefix)) {
+    on_drag(text, args);
+    return;
+  }
+  events_.message_posted(std::move(url), std::move(text));
+}
+
+void Win32WebView::on_drag(std::string_view text, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  auto drag = parse_drag_message(text);
+  if (!drag || !options_.drag_drop || !window_) return;
+  DragEvent event;
+  event.kind = drag->kind;
+  // From the web view's pixels to the window's client area.
+  const RECT at = host_rect();
+  event.x = static_cast<double>(drag->x + at.left);
+  event.y = static_cast<double>(drag->y + at.top);
+  if (event.kind == DragEvent::Kind::Drop) {
+    // Paths only from the files themselves; a drop without any is none.
+    event.paths = posted_files(args);
+    if (event.paths.empty()) return;
+  }
+  window_->events_.file_drag(event);
 }
 
 void Win32WebView::on_resource_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  // The filters let through only addresses of our schemes' hosts. A request
+  // that leaves this handler (or a completed deferral) without a response is
+  // sent on to the network, and http://ipc.localhost is the loopback
+  // address: every request of ours ends with a response of ours.
   ComPtr<ICoreWebView2WebResourceRequest> request;
-  if (FAILED(args->get_Request(request.put())) || !request) return;
   LPWSTR uri = nullptr;
-  if (FAILED(request->get_Uri(&uri))) return;
+  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri))) {
+    respond_now(args, failure_response(500, "cannot read the request"));
+    return;
+  }
   auto mapped = map_request_url(utf8_of(uri), options_.custom_schemes, options_.use_https_scheme);
-  if (!mapped) return;  // not a scheme of ours: the request goes its own way
+  if (!mapped) return;  // not one of ours (the filters deliver none such)
 
   auto read = read_request(request.get(), mapped->url);
   if (!read) {
-    HttpResponse refusal = body_too_large_response();
-    if (read.error() != kBodyTooLargeStatus) {
-      refusal.status = 500;
-      refusal.body = "cannot read the request";
-    }
-    if (auto made = make_response(environment_.get(), refusal)) args->put_Response(made->get());
+    respond_now(args, read.error() == kBodyTooLargeStatus
+                          ? body_too_large_response()
+                          : failure_response(500, "cannot read the request"));
     return;
   }
 
   ComPtr<ICoreWebView2Deferral> deferral;
-  if (FAILED(args->GetDeferral(deferral.put())) || !deferral) return;
+  if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
+    respond_now(args, failure_response(500, "cannot wait for the answer"));
+    return;
+  }
   const std::uint64_t id = next_request_++;
   pending_[id] = Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>(args), deferral};
 
-  // The shell answers once, from any thread; the answer reaches WebView2 on
-  // this thread, and only while the web view lives.
-  auto answered = std::make_shared<std::atomic<bool>>(false);
-  std::weak_ptr<Win32WebView*> alive = alive_;
-  Win32Host* host = &host_;
+  // The shell answers once, from any thread, or lets go of the responder
+  // without an answer; either reaches WebView2 on this thread, and only
+  // while the web view lives.
+  auto reply = std::make_shared<Reply>(&host_, alive_, id);
   events_.scheme_request(mapped->scheme, std::move(*read),
-                         [host, alive, id, answered](HttpResponse response) {
-                           if (answered->exchange(true)) return;
-                           auto deliver = [alive, id, response = std::move(response)]() mutable {
-                             if (auto self = alive.lock()) (*self)->answer(id, std::move(response));
-                           };
-                           if (host->is_main_thread()) {
-                             deliver();
-                           } else {
-                             host->post(std::move(deliver));
-                           }
-                         });
+                         [reply](HttpResponse response) { reply->answer(std::move(response)); });
 }
 
-void Win32WebView::answer(std::uint64_t id, HttpResponse response) {
+Win32WebView::Reply::~Reply() {
+  if (!answered_.exchange(true)) deliver(std::nullopt);
+}
+
+void Win32WebView::Reply::answer(HttpResponse response) {
+  if (!answered_.exchange(true)) deliver(std::move(response));
+}
+
+void Win32WebView::Reply::deliver(std::optional<HttpResponse> response) {
+  auto job = [alive = alive_, id = id_, response = std::move(response)]() mutable {
+    if (auto self = alive.lock()) (*self)->answer(id, std::move(response));
+  };
+  if (host_->is_main_thread()) {
+    job();
+  } else {
+    host_->post(std::move(job));
+  }
+}
+
+void Win32WebView::answer(std::uint64_t id, std::optional<HttpResponse> response) {
   auto it = pending_.find(id);
   if (it == pending_.end()) return;
   Pending pending = std::move(it->second);
   pending_.erase(it);
-  if (environment_) {
-    if (auto made = make_response(environment_.get(), response)) {
-      pending.args->put_Response(made->get());
-    }
-  }
+  finish(pending, response ? *response : unanswered_response());
+}
+
+void Win32WebView::finish(Pending& pending, const HttpResponse& response) {
+  // A response the runtime will not take becomes a plain failure the page
+  // can read. When not even that can be made the deferral stays open: the
+  // request then never goes on to the network, and nothing of it is ours.
+  if (!environment_) return;
+  auto made = make_response(environment_.get(), response);
+  if (!made) made = make_response(environment_.get(), failure_response(500, "cannot answer"));
+  if (!made || FAILED(pending.args->put_Response(made->get()))) return;
   pending.deferral->Complete();
+}
+
+void Win32WebView::respond_now(ICoreWebView2WebResourceRequestedEventArgs* args,
+                               const HttpResponse& response) {
+  if (!environment_) return;
+  auto made = make_response(environment_.get(), response);
+  if (!made) made = make_response(environment_.get(), failure_response(500, "cannot answer"));
+  if (made) args->put_Response(made->get());
 }
 
 void Win32WebView::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -533,6 +637,33 @@ void Win32WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) 
     host_.webview2().forget(environment_.get());
   }
   events_.process_failed(*reason);
+}
+
+void Win32WebView::on_accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  // Presses only, through the window's accelerator table as the message
+  // loop does with the keys it sees; one that is a menu shortcut runs its
+  // item and does not reach the page.
+  COREWEBVIEW2_KEY_EVENT_KIND kind{};
+  UINT key = 0;
+  INT lparam = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
+      FAILED(args->get_KeyEventLParam(&lparam))) {
+    return;
+  }
+  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN &&
+      kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
+    return;
+  }
+  if (!window_ || !window_->accelerators()) return;
+  MSG msg{};
+  msg.hwnd = window_->hwnd();
+  msg.message = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
+  msg.wParam = key;
+  msg.lParam = static_cast<LPARAM>(static_cast<LONG>(lparam));
+  msg.time = GetMessageTime();
+  if (TranslateAcceleratorW(window_->hwnd(), window_->accelerators(), &msg)) {
+    args->put_Handled(TRUE);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -623,15 +754,23 @@ void Win32WebView::clear_browsing_data() {
 }
 
 void Win32WebView::run_editing_command(EditingCommand command) {
-  if (core_ && stage_ == Stage::Ready)
-    core_->ExecuteScript(editing_script(command).c_str(), nullptr);
+  // document.execCommand from a script may not touch the clipboard: the
+  // engine's own command, attached to the shortcut's key press, runs as the
+  // shortcut would.
+  if (!core_ || stage_ != Stage::Ready) return;
+  const EditingKeys keys = editing_keys(command);
+  auto ignore = callback<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>(
+      [](HRESULT, LPCWSTR) { return S_OK; });
+  core_->CallDevToolsProtocolMethod(kDispatchKeyEvent, keys.down.c_str(), ignore.get());
+  core_->CallDevToolsProtocolMethod(kDispatchKeyEvent, keys.up.c_str(), ignore.get());
 }
 
 void Win32WebView::release_engine() {
-  // Requests still waiting end unanswered; WebView2 lets go of them.
+  // Requests still waiting end as the unanswered ones do, before WebView2
+  // lets go of them.
   auto pending = std::move(pending_);
   pending_.clear();
-  for (auto& [id, request] : pending) request.deferral->Complete();
+  for (auto& [id, request] : pending) finish(request, unanswered_response());
   if (controller_) controller_->Close();
   core_.reset();
   controller_.reset();

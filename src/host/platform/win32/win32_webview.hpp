@@ -9,10 +9,13 @@
 // returns (its first navigation starts only then).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/platform/win32/com_ptr.hpp"
 #include "host/platform/win32/webview2_abi.hpp"
@@ -90,21 +93,58 @@ class Win32WebView final : public NativeWebView {
   void start();
   void start_controller();
   void controller_made(HRESULT result, webview2::ICoreWebView2Controller* controller);
+  // The core web view's set-up, step by step, before the first navigation.
   HRESULT set_up_core();
+  HRESULT apply_settings();
+  HRESULT add_core_handlers();
+  HRESULT add_controller_handlers();
+  HRESULT add_request_filters();
+  HRESULT add_page_scripts();
+  // True while events may still reach this web view.
+  std::function<bool()> liveness();
   void script_added(HRESULT result);
   void fail(const char* step, HRESULT result);
   void show();
 
   // Handlers of the core web view's events.
   void on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  // A message of the drop script: a drag event of the window.
+  void on_drag(std::string_view text, webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
   void on_content_loading();
   void on_close_requested();
   void on_fullscreen_changed();
   void on_process_failed(webview2::ICoreWebView2ProcessFailedEventArgs* args);
-  // The shell's answer to request `id`, on the main thread.
-  void answer(std::uint64_t id, HttpResponse response);
+  void on_accelerator_key(webview2::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+
+  // Requests the shell has not answered yet: their arguments and deferrals.
+  struct Pending {
+    ComPtr<webview2::ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<webview2::ICoreWebView2Deferral> deferral;
+  };
+  // What the shell's responder holds: the first answer counts, and a
+  // responder dropped without one ends the request as unanswered.
+  class Reply {
+   public:
+    Reply(Win32Host* host, std::weak_ptr<Win32WebView*> alive, std::uint64_t id)
+        : host_(host), alive_(std::move(alive)), id_(id) {}
+    ~Reply();
+    void answer(HttpResponse response);
+
+   private:
+    void deliver(std::optional<HttpResponse> response);
+    Win32Host* host_;
+    std::weak_ptr<Win32WebView*> alive_;
+    std::uint64_t id_;
+    std::atomic<bool> answered_{false};
+  };
+  // The shell's answer to request `id` (none: it gave no answer), on the
+  // main thread.
+  void answer(std::uint64_t id, std::optional<HttpResponse> response);
+  void finish(Pending& pending, const HttpResponse& response);
+  void respond_now(webview2::ICoreWebView2WebResourceRequestedEventArgs* args,
+                   const HttpResponse& response);
   void release_engine();
   void fit_to_host();
   RECT host_rect() const;
@@ -123,11 +163,6 @@ class Win32WebView final : public NativeWebView {
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   ComPtr<webview2::ICoreWebView2Controller> controller_;
   ComPtr<webview2::ICoreWebView2> core_;
-  // Requests the shell has not answered yet: their arguments and deferrals.
-  struct Pending {
-    ComPtr<webview2::ICoreWebView2WebResourceRequestedEventArgs> args;
-    ComPtr<webview2::ICoreWebView2Deferral> deferral;
-  };
   std::map<std::uint64_t, Pending> pending_;
   std::uint64_t next_request_ = 1;
   // Handlers and answers that arrive late check this first.
