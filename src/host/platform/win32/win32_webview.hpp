@@ -92,7 +92,7 @@ class Win32WebView final : public NativeWebView {
   void controller_made(HRESULT result, webview2::ICoreWebView2Controller* controller);
   HRESULT set_up_core();
   void script_added(HRESULT result);
-  void fail(const char* step, HRESULT result);
+  void fail(const std::string& step, HRESULT result);
   void show();
 
   // Handlers of the core web view's events.
@@ -119,6 +119,7 @@ class Win32WebView final : public NativeWebView {
   HWND host_hwnd_ = nullptr;
   Stage stage_ = Stage::Environment;
   std::string error_;
+  HRESULT failure_ = S_OK;
   int scripts_waiting_ = 0;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   ComPtr<webview2::ICoreWebView2Controller> controller_;
