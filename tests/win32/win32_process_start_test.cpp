@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "host/platform/win32/webview2_runtime.hpp"
@@ -47,13 +49,17 @@ TEST(Win32FreshProcess, LibrariesAndScalingAreSettledBeforeAnythingElse) {
 
   // Making the host is the program's first step.
   Win32Host host;
-  EXPECT_NE(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
-            DPI_AWARENESS_UNAWARE);
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
   // The default window icon's size, read before the window system starts,
-  // is the one for the display's real scale.
+  // is the one for the display's real scale (an unaware process sees the
+  // sizes of 96 dots per inch).
+  const char* scale = std::getenv("QUENORA_TEST_DISPLAY_SCALE");
+  const UINT dpi =
+      scale ? static_cast<UINT>(std::lround(std::atof(scale) * 96)) : GetDpiForSystem();
   const auto [width, height] = host.standard_icon_size();
-  EXPECT_EQ(width, GetSystemMetricsForDpi(SM_CXICON, GetDpiForSystem()));
-  EXPECT_EQ(height, GetSystemMetricsForDpi(SM_CYICON, GetDpiForSystem()));
+  EXPECT_EQ(width, GetSystemMetricsForDpi(SM_CXICON, dpi));
+  EXPECT_EQ(height, GetSystemMetricsForDpi(SM_CYICON, dpi));
   // No library comes from the current directory or PATH any more.
   EXPECT_EQ(LoadLibraryW(L"WebView2Loader.dll"), nullptr);
   EXPECT_FALSE(webview2::installed_runtime()->runtime_available());
