@@ -28,6 +28,11 @@ if(TARGET quenora_win32)
   target_compile_definitions(quenora_win32_tests PRIVATE
     QUENORA_PLANTED_LOADER="$<TARGET_FILE:planted_webview2_loader>"
     QUENORA_PLANTED_RUNTIME_FOLDER="${QUENORA_PLANTED_DIR}/runtime")
+  # The program's icon group, as quenora.exe carries it: windows given the
+  # program's icon draw each size from it.
+  set(QUENORA_TEST_RC ${CMAKE_CURRENT_BINARY_DIR}/win32_test_icon.rc)
+  file(WRITE ${QUENORA_TEST_RC} "32512 ICON \"${CMAKE_SOURCE_DIR}/resources/icons/icon.ico\"\n")
+  target_sources(quenora_win32_tests PRIVATE ${QUENORA_TEST_RC})
   # One program: a test program start under Wine costs more than the tests.
   add_test(NAME quenora_win32_tests COMMAND quenora_win32_tests)
 endif()

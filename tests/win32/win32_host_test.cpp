@@ -452,9 +452,11 @@ TEST(Win32Icons, ProgramIconGroupIsReadAtTheRequestedSize) {
   }
   EXPECT_FALSE(read_icon_resource(program, 4242, 32, 32));
   FreeLibrary(program);
-  // The test program has no icon group of its own.
+  // The test program carries the same icon group (tests/win32/tests.cmake).
   Win32Host host;
-  EXPECT_FALSE(host.program_icon(32, 32));
+  auto own = host.program_icon(32, 32);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->width, 32u);
   auto [w, h] = host.standard_icon_size();
   EXPECT_GE(w, 16);
   EXPECT_GE(h, 16);

@@ -356,5 +356,24 @@ TEST_F(Win32HostTest, SizeLimitsFollowTheWindowToAnotherScale) {
   EXPECT_EQ(events.scales.back().first, 1.25);
 }
 
+TEST_F(Win32HostTest, TheProgramsOwnIconIsDrawnFromItsImageForEachSize) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  // As the shell hands it over: the big size's pixels.
+  const UINT dpi = static_cast<UINT>(std::lround(window->scale_factor() * 96));
+  const int big = GetSystemMetricsForDpi(SM_CXICON, dpi);
+  const int small = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+  auto given = host.program_icon(big, big);
+  ASSERT_TRUE(given) << "the test program carries the program's icon group";
+  window->set_icon(given);
+  auto shown = rgba_from_icon(
+      reinterpret_cast<HICON>(SendMessageW(window->hwnd(), WM_GETICON, ICON_SMALL, 0)), small,
+      small);
+  ASSERT_TRUE(shown);
+  // The group's own image for the small size, not the big one made smaller.
+  EXPECT_EQ(shown->rgba, host.program_icon(small, small)->rgba);
+  EXPECT_NE(shown->rgba, resize_rgba(*given, small, small).rgba);
+}
+
 }  // namespace
 }  // namespace quenora::host::win32::testing

@@ -237,6 +237,9 @@ class Win32Host final : public Host, public SystemFacts {
   // ---- SystemFacts ----
   void random_bytes(std::span<std::uint8_t> out) override;
   std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override;
+  // The program's own icon drawn at a size from its icon group (the image
+  // made for that size, where there is one), or null.
+  HICON load_program_icon(int width, int height);
   std::pair<int, int> standard_icon_size() override;
   Expected<std::string, std::string> program_path() override;
   Expected<std::string, std::string> current_directory() override;

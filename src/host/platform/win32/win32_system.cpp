@@ -240,6 +240,13 @@ std::optional<RgbaImage> Win32Host::program_icon(std::uint32_t width, std::uint3
   return read_icon_resource(GetModuleHandleW(nullptr), kProgramIconResource, width, height);
 }
 
+HICON Win32Host::load_program_icon(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                       MAKEINTRESOURCEW(kProgramIconResource), IMAGE_ICON, width,
+                                       height, LR_DEFAULTCOLOR));
+}
+
 Expected<std::string, std::string> Win32Host::program_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

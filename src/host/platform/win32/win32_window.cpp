@@ -533,10 +533,20 @@ void Win32Window::set_icon(const std::optional<RgbaImage>& icon) {
 
 void Win32Window::apply_icons() {
   if (!hwnd_) return;
-  auto make = [this](int width_metric, int height_metric) -> HICON {
+  // The program's own icon, handed over as pixels: each size comes from the
+  // image its icon group has for that size rather than from those pixels.
+  bool own = false;
+  if (icon_image_) {
+    auto program = host_.program_icon(icon_image_->width, icon_image_->height);
+    own = program && program->rgba == icon_image_->rgba;
+  }
+  auto make = [this, own](int width_metric, int height_metric) -> HICON {
     if (!icon_image_) return nullptr;
     const int width = metric_for_dpi(width_metric, dpi_);
     const int height = metric_for_dpi(height_metric, dpi_);
+    if (own) {
+      if (HICON icon = host_.load_program_icon(width, height)) return icon;
+    }
     if (width < 1 || height < 1) return icon_from_rgba(*icon_image_);
     return icon_from_rgba(resize_rgba(*icon_image_, static_cast<std::uint32_t>(width),
                                       static_cast<std::uint32_t>(height)));
