@@ -9,6 +9,10 @@
 # build-dir defaults to build-win. The --test-* options are for the installer
 # tests only: the installer then carries FILE and runs it instead of
 # downloading the WebView2 Runtime's installer, or downloads from URL.
+#
+# With a certificate (QUENORA_SIGN_PKCS12, see scripts/sign-windows.sh) the
+# installer and the uninstaller it writes are signed, and quenora.exe must be
+# signed already (scripts/build-windows.sh signs it): nothing unsigned ships.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,6 +52,22 @@ if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   exit 1
 fi
 output="${output:-$build/quenora-$version-setup.exe}"
+
+if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then
+  if ! command -v osslsigncode >/dev/null; then
+    echo "build-installer: osslsigncode not found; install the osslsigncode package" >&2
+    exit 1
+  fi
+  probe="$(mktemp -d)"
+  if ! osslsigncode extract-signature -in "$exe" -out "$probe/signature" >/dev/null 2>&1; then
+    rm -rf "$probe"
+    echo "build-installer: $exe is not signed; sign it first (scripts/sign-windows.sh)" >&2
+    exit 1
+  fi
+  rm -rf "$probe"
+  # makensis signs the installer and the uninstaller as it writes them.
+  extra+=("-DQUENORA_SIGN_SCRIPT=$(realpath scripts/sign-windows.sh)")
+fi
 
 # makensis reads paths relative to the script's folder: hand it absolute ones.
 makensis -V2 -NOCD \

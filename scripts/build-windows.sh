@@ -11,7 +11,10 @@
 #   bash scripts/build-windows.sh [--test]
 #
 # Installs the Debian packages it needs when they are missing (as root).
-# QUENORA_WIN_BUILD_DIR names another build folder.
+# QUENORA_WIN_BUILD_DIR names another build folder. With a certificate in the
+# environment (QUENORA_SIGN_PKCS12, QUENORA_SIGN_PASSWORD and optionally
+# QUENORA_SIGN_TIMESTAMP_URL; see scripts/sign-windows.sh) quenora.exe, the
+# installer and its uninstaller are signed; without one nothing is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +23,7 @@ for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
     -h | --help)
-      sed -n '2,14s/^# \{0,1\}//p' "$0"
+      sed -n '2,18s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -44,9 +47,12 @@ packages=(
   nlohmann-json3-dev googletest
   nsis
 )
+[ -n "${QUENORA_SIGN_PKCS12:-}" ] && packages+=(osslsigncode)
 # The tests: Wine; the program-window test's display, window tool and
 # screenshots; the Unicode data files the event-name table is checked against.
-[ "$run_tests" = 1 ] && packages+=(wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data)
+# The installer test signs with a throw-away certificate of its own (openssl).
+[ "$run_tests" = 1 ] && packages+=(wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data
+                                  osslsigncode openssl)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -90,6 +96,10 @@ echo "build-windows: configured in $(elapsed "$start")"
 start="$(now)"
 cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
 echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
+
+if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then
+  bash scripts/sign-windows.sh "$build/quenora.exe"
+fi
 
 start="$(now)"
 bash scripts/build-installer.sh "$build"

@@ -1,14 +1,19 @@
 ; Quenora's Windows installer: installs quenora.exe for the current user only
 ; (no administrator rights) into %LOCALAPPDATA%\Programs\Quenora, with a
 ; Start-menu shortcut, an uninstaller and an entry in the user's list of
-; installed programs, and makes sure a WebView2 runtime is there for the
-; window's web view.
+; installed programs, and makes sure a WebView2 runtime the program can use is
+; there for the window's web view. Neither the installer nor the uninstaller
+; goes on while quenora.exe runs. The uninstaller keeps the user's data
+; unless asked to remove it (its components page, or /REMOVEDATA when silent).
 ;
 ; Built by scripts/build-installer.sh, which passes:
 ;   QUENORA_VERSION  the product version (the CMake project version)
 ;   QUENORA_EXE      the built quenora.exe
 ;   QUENORA_ICON     the program's icon (resources/icons/icon.ico)
 ;   QUENORA_OUTFILE  the installer to write
+; when a certificate is given (scripts/sign-windows.sh reads it from the
+; environment):
+;   QUENORA_SIGN_SCRIPT            the script that signs a program in place
 ; and, for the installer tests only, one of:
 ;   QUENORA_TEST_BOOTSTRAPPER      a program the installer carries and runs
 ;                                  instead of downloading the runtime's installer
@@ -25,11 +30,19 @@
 !insertmacro QUENORA_REQUIRE QUENORA_OUTFILE
 
 Target amd64-unicode
+
+!ifdef QUENORA_SIGN_SCRIPT
+  ; Run on the uninstaller before it goes into the installer, and on the
+  ; finished installer; a failure fails the build.
+  !uninstfinalize 'bash "${QUENORA_SIGN_SCRIPT}" "%1"' = 0
+  !finalize 'bash "${QUENORA_SIGN_SCRIPT}" "%1"' = 0
+!endif
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WordFunc.nsh"
 
 !define PRODUCT_NAME "Quenora"
 !define PROGRAM_FILE "quenora.exe"
@@ -46,6 +59,9 @@ SetCompressor /SOLID lzma
 !define WEBVIEW2_VERSION_VALUE "pv"
 ; A longer value is no version: it counts as no runtime there.
 !define WEBVIEW2_VERSION_MAX_LENGTH 127
+; The oldest runtime the program works with; it refuses older ones as if none
+; were installed, so the installer installs the current one over them.
+!define WEBVIEW2_MINIMUM_VERSION "145.0.3800.47"
 ; A runtime in the folder named by this variable is used instead of an
 ; installed one when it holds the client library for this architecture.
 !define WEBVIEW2_FOLDER_VARIABLE "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"
@@ -86,6 +102,7 @@ VIAddVersionKey /LANG=0 "FileVersion" "${QUENORA_VERSION}"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
@@ -127,7 +144,8 @@ done:
 FunctionEnd
 
 ; With a recorded version in $0: pushes "1" when it names an installed
-; runtime. Missing, empty and "0.0.0.0" all mean none is installed.
+; runtime the program can use. Missing, empty and "0.0.0.0" all mean none is
+; installed; one older than the minimum counts as none.
 Function IsInstalledWebView2Version
   Push $1
   StrLen $1 $0
@@ -136,10 +154,65 @@ Function IsInstalledWebView2Version
   ${OrIf} $1 > ${WEBVIEW2_VERSION_MAX_LENGTH}
     StrCpy $1 0
   ${Else}
-    StrCpy $1 1
+    ; 0: the same, 1: newer, 2: older than the minimum.
+    ${VersionCompare} $0 "${WEBVIEW2_MINIMUM_VERSION}" $1
+    ${If} $1 == 2
+      StrCpy $1 0
+    ${Else}
+      StrCpy $1 1
+    ${EndIf}
   ${EndIf}
   Exch $1
 FunctionEnd
+
+; Pushes "1" while a process runs a file named quenora.exe, else "0": the
+; system's list of processes, walked with the tool-help calls.
+!macro QUENORA_PROGRAM_RUNNING_FUNCTION PREFIX
+Function ${PREFIX}ProgramRunning
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $3 0
+  ; TH32CS_SNAPPROCESS
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r0'
+  ${If} $0 P<> -1
+    ; PROCESSENTRY32W of a 64-bit process: 568 bytes, the file name at 44.
+    System::Call '*(i 568, i, i, i, p, i, i, i, i, i, &w260, i) p .r1'
+    System::Call 'kernel32::Process32FirstW(p r0, p r1) i .r2'
+    ${DoWhile} $2 <> 0
+      System::Call '*$1(i, i, i, i, p, i, i, i, i, i, &w260 .r2)'
+      ${If} $2 == "${PROGRAM_FILE}"
+        StrCpy $3 1
+        ${Break}
+      ${EndIf}
+      System::Call 'kernel32::Process32NextW(p r0, p r1) i .r2'
+    ${Loop}
+    System::Free $1
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+  StrCpy $0 $3
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro QUENORA_PROGRAM_RUNNING_FUNCTION ""
+!insertmacro QUENORA_PROGRAM_RUNNING_FUNCTION "un."
+
+; A running program's file cannot be replaced or removed: the user closes it
+; first. Silently, the (un)installer ends with exit code 3.
+!macro QUENORA_REFUSE_WHILE_RUNNING PREFIX ACTION
+  Call ${PREFIX}ProgramRunning
+  Pop $0
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT_NAME} is running. Close it, then ${ACTION} again." /SD IDOK
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
+!macroend
+
 
 ; Without a runtime, Quenora cannot show its window: fetch Microsoft's
 ; bootstrapper and let it install the runtime, silently, waiting for it. No
@@ -211,12 +284,39 @@ Section "-WebView2 Runtime" SectionWebView2
   Call InstallWebView2Runtime
 SectionEnd
 
-Section "Uninstall"
+; The user's data: WebView2's profile folder, which it keeps beside the
+; program file (named after it) since the program names no folder of its
+; own. It holds the hosted application's cookies, storage and cache, and so
+; the user's sign-in. Kept unless the user asks: a reinstall then finds the
+; user still signed in.
+!define DATA_FOLDER "$INSTDIR\${PROGRAM_FILE}.WebView2"
+
+Section /o "un.Remove my data (sign-in, settings and cache)" SectionRemoveData
+  RMDir /r "${DATA_FOLDER}"
+SectionEnd
+
+Section "-un.Program"
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\${PROGRAM_FILE}"
   Delete "$INSTDIR\${UNINSTALLER_FILE}"
-  ; Only when empty: whatever else is in the folder is the user's. The web
-  ; view's data lives elsewhere and stays.
+  ; Only when empty: the data folder, when kept, keeps the install folder
+  ; too, and whatever else is there is the user's.
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
+
+; After the sections: they name the data section.
+Function .onInit
+  !insertmacro QUENORA_REFUSE_WHILE_RUNNING "" "run the installer"
+FunctionEnd
+
+Function un.onInit
+  !insertmacro QUENORA_REFUSE_WHILE_RUNNING "un." "run the uninstaller"
+  ; /REMOVEDATA: the silent way to tick "Remove my data".
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVEDATA" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SectionRemoveData} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd

@@ -5,15 +5,20 @@ In a Wine prefix of its own (removed afterwards), the installer built by
 scripts/build-installer.sh installs silently for the current user: the
 program byte for byte with its installer marker, the Start-menu shortcut, the
 uninstaller and the entry in the list of installed programs; the silent
-uninstaller then leaves nothing behind but the web view's data folder.
+uninstaller then leaves nothing behind but the web view's data folder, and
+that too with /REMOVEDATA. Neither the installer nor the uninstaller goes on
+while quenora.exe runs. With a throw-away self-signed certificate made here,
+the installer, the uninstaller it writes and the program are signed.
 
 The WebView2 step runs the runtime's bootstrapper with "/silent /install" only
-when the program would find no runtime. Installers built for this test carry a
+when the program would find no runtime it can use (none, or one older than
+the program's minimum version). Installers built for this test carry a
 stand-in bootstrapper (tests/win32/installer_fake_bootstrapper.c, compiled
 here with mingw-w64) that records its arguments, or download it from a local
 web server, or from an address where nothing answers.
 
   installer_test.py [--build-dir build-win] [--wine WINE] [--wineserver WINESERVER]
+                    [--only TEST_NAME ...]
 
 The build folder holds quenora.exe and CMakeCache.txt; its installer
 (quenora-<version>-setup.exe) is built first when it is missing.
@@ -48,7 +53,10 @@ RUNTIME_LOCATIONS = {
     "HKLM64": ("HKLM\\" + WEBVIEW2_CLIENTS_KEY, "/reg:64"),
     "HKCU": ("HKCU\\" + WEBVIEW2_CLIENTS_KEY, "/reg:64"),
 }
-INSTALLED_VERSION = "131.0.2903.112"
+# The oldest runtime the program works with, one older and one newer.
+MINIMUM_VERSION = "145.0.3800.47"
+OLD_VERSION = "131.0.2903.112"
+INSTALLED_VERSION = "146.0.3856.62"
 # (case, registry values as {location: version}, client DLL in a folder named
 # by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: None for no variable, whether the
 # bootstrapper runs).
@@ -60,6 +68,12 @@ RUNTIME_CASES = [
     ("all users, too long a version", {"HKLM32": "1" * 128}, None, True),
     ("all users", {"HKLM32": INSTALLED_VERSION}, None, False),
     ("this user", {"HKCU": INSTALLED_VERSION}, None, False),
+    ("all users, the minimum version", {"HKLM32": MINIMUM_VERSION}, None, False),
+    ("this user, an older version", {"HKCU": OLD_VERSION}, None, True),
+    ("all users, an older version", {"HKLM32": OLD_VERSION}, None, True),
+    ("all users older, this user new enough", {"HKLM32": OLD_VERSION, "HKCU": INSTALLED_VERSION},
+     None, False),
+    ("older by its last part", {"HKCU": "145.0.3800.46"}, None, True),
     ("private runtime folder", {}, True, False),
     ("private runtime folder without the client", {}, False, True),
 ]
@@ -81,10 +95,16 @@ def version_of(build):
     return found.group(1)
 
 
+def unsigned_environment():
+    """The environment without a signing certificate: the test's own builds are unsigned."""
+    return {k: v for k, v in os.environ.items() if not k.startswith("QUENORA_SIGN_")}
+
+
 def build_installers(build, *option_lists):
     """Builds an installer for each list of build-installer.sh options, side by side."""
     builds = [subprocess.Popen(["bash", str(ROOT / "scripts/build-installer.sh"), str(build),
-                                *options], stdout=subprocess.DEVNULL) for options in option_lists]
+                                *options], stdout=subprocess.DEVNULL, env=unsigned_environment())
+              for options in option_lists]
     for process in builds:
         check(process.wait() == 0, "build-installer.sh failed")
 
@@ -149,6 +169,10 @@ class Wine:
         self.ready = False
         try:
             self.run(self.wine, "wineboot", "--init")
+            # Windows get the null graphics driver: no display needed, so the
+            # program runs (and shows its dialog) without one.
+            self.run(self.wine, "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics",
+                     "/d", "null", "/f")
             self.wait_for_processes()
         except BaseException:
             self.close()
@@ -286,6 +310,7 @@ class InstallerTest:
         self.version = version_of(self.build)
         self.installer = self.build / f"quenora-{self.version}-setup.exe"
         self.fake = self.compile_fake_bootstrapper()
+        self.probe = self.compile_helper("installer_process_probe.c")
         self.log = folder / "bootstrapper.log"
         self.server = BootstrapperServer(self.fake)
         # A port that refuses connections: bound, never listening.
@@ -315,12 +340,15 @@ class InstallerTest:
         self.closed.close()
         self.wine.close()
 
-    def compile_fake_bootstrapper(self):
-        out = self.folder / "fake-bootstrapper.exe"
+    def compile_helper(self, source):
+        out = self.folder / (Path(source).stem + ".exe")
         compiler = shutil.which("x86_64-w64-mingw32-gcc-posix") or "x86_64-w64-mingw32-gcc"
         subprocess.run([compiler, "-O2", "-municode", "-mwindows", "-static", "-o", str(out),
-                        str(ROOT / "tests/win32/installer_fake_bootstrapper.c")], check=True)
+                        str(ROOT / "tests/win32" / source)], check=True)
         return out
+
+    def compile_fake_bootstrapper(self):
+        return self.compile_helper("installer_fake_bootstrapper.c")
 
     def bootstrapper_runs(self):
         """The argument lists the stand-in bootstrapper was started with."""
@@ -341,12 +369,16 @@ class InstallerTest:
         status = self.wine.start(str(installer), "/S", env=env)
         check(status == 0, f"{installer.name} /S ended with {status}")
 
-    def uninstall(self):
+    def uninstall(self, *options):
         # The uninstaller copies itself to a temporary folder and runs from
         # there: its first process ends at once.
-        status = self.wine.start(self.uninstaller, "/S")
+        status = self.wine.start(self.uninstaller, "/S", *options)
         check(status == 0, f"uninstall.exe /S ended with {status}")
         self.wine.wait_for_processes()
+
+    def program_runs(self):
+        """Whether a Windows process of the prefix runs quenora.exe."""
+        return self.wine.start(str(self.probe), "quenora.exe") == 0
 
     def check_installed(self):
         program = self.wine.unix_path(self.program)
@@ -447,15 +479,99 @@ class InstallerTest:
         check(program.is_file(), "without the bootstrapper the program is not installed")
         check(self.bootstrapper_runs() == [], "a bootstrapper ran")
 
-    def test_uninstall_keeps_web_view_data(self):
-        self.install(self.carrying)
+    def make_web_view_data(self):
         # WebView2 keeps the profile of a program without a data folder of its
         # own next to the program file.
-        data = self.wine.unix_path(self.program + r".WebView2\EBWebView\Local State")
-        data.parent.mkdir(parents=True)
-        data.write_text("{}")
+        data = self.wine.unix_path(self.program + r".WebView2\EBWebView\Default\Cookies")
+        data.parent.mkdir(parents=True, exist_ok=True)
+        data.write_text("session")
+
+    def test_uninstall_keeps_web_view_data(self):
+        self.install(self.carrying)
+        self.make_web_view_data()
         self.uninstall()
-        self.check_uninstalled(kept=[r"quenora.exe.WebView2/EBWebView/Local State"])
+        self.check_uninstalled(kept=[r"quenora.exe.WebView2/EBWebView/Default/Cookies"])
+
+    def test_uninstall_removes_web_view_data_when_asked(self):
+        self.install(self.carrying)
+        self.make_web_view_data()
+        self.uninstall("/REMOVEDATA")
+        self.check_uninstalled()
+
+    def test_running_program_is_refused(self):
+        self.set_runtime({})
+        self.install(self.carrying)
+        # Without a runtime the program shows its dialog and waits there.
+        program = subprocess.Popen([self.wine.wine, self.program], env=self.wine.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + DEADLINE
+            while not self.program_runs():
+                check(program.poll() is None, f"the program ended ({program.returncode})")
+                check(time.monotonic() < deadline, "the program did not start")
+                time.sleep(0.2)
+            # Run in place (_?=), the uninstaller's own exit code is seen.
+            status = self.wine.start(self.uninstaller, "/S", "/REMOVEDATA",
+                                     "_?=" + self.install_dir)
+            check(status == 3, f"uninstall.exe /S ended with {status} while the program ran")
+            status = self.wine.start(str(self.carrying), "/S")
+            check(status == 3, f"the installer ended with {status} while the program ran")
+            for path in (self.program, self.uninstaller):
+                check(self.wine.unix_path(path).is_file(), f"{path} went while the program ran")
+            check(self.wine.query(UNINSTALL_KEY) is not None, "the uninstall entry went")
+        finally:
+            self.wine.run(self.wine.wine, "taskkill", "/f", "/im", "quenora.exe",
+                          check_status=False)
+            program.wait(timeout=DEADLINE)
+        self.uninstall()
+        self.check_uninstalled()
+
+    def test_signed_build(self):
+        """A certificate given: the program, installer and uninstaller are signed."""
+        folder = self.folder / "signing"
+        folder.mkdir()
+        key, cert, bundle = folder / "key.pem", folder / "cert.pem", folder / "cert.p12"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=Quenora test signing", "-keyout", str(key), "-out",
+                        str(cert)], check=True, capture_output=True)
+        subprocess.run(["openssl", "pkcs12", "-export", "-in", str(cert), "-inkey", str(key),
+                        "-out", str(bundle), "-passout", "pass:throw away"], check=True,
+                       capture_output=True)
+        env = {**unsigned_environment(), "QUENORA_SIGN_PKCS12": str(bundle),
+               "QUENORA_SIGN_PASSWORD": "throw away"}
+        # A build folder of its own: the program as built, signed as
+        # scripts/build-windows.sh signs it.
+        build = folder / "build"
+        build.mkdir()
+        shutil.copy(self.build / "CMakeCache.txt", build)
+        # Unsigned to start with, whatever the build was given.
+        if subprocess.run(["osslsigncode", "remove-signature", "-in", str(self.exe), "-out",
+                           str(build / "quenora.exe")], capture_output=True).returncode != 0:
+            shutil.copy(self.exe, build)
+        installer = folder / "signed-setup.exe"
+        command = ["bash", str(ROOT / "scripts/build-installer.sh"), str(build), "--output",
+                   str(installer), "--test-bootstrapper", str(self.fake)]
+        done = subprocess.run(command, env=env, capture_output=True, text=True)
+        check(done.returncode != 0 and not installer.exists(),
+              "an installer was built around an unsigned quenora.exe")
+        subprocess.run(["bash", str(ROOT / "scripts/sign-windows.sh"), str(build / "quenora.exe")],
+                       env=env, check=True, capture_output=True)
+        done = subprocess.run(command, env=env, capture_output=True, text=True)
+        check(done.returncode == 0, f"build-installer.sh failed: {done.stderr.strip()}")
+
+        def signed(path):
+            return subprocess.run(["osslsigncode", "verify", "-CAfile", str(cert), "-in",
+                                   str(path)], capture_output=True).returncode == 0
+
+        check(not signed(self.exe), "the check sees a signature on the unsigned program")
+        check(signed(build / "quenora.exe"), "quenora.exe is not signed")
+        check(signed(installer), "the installer is not signed")
+        self.set_runtime({"HKCU": INSTALLED_VERSION})
+        self.install(installer)
+        for path in (self.program, self.uninstaller):
+            check(signed(self.wine.unix_path(path)), f"the installed {path} is not signed")
+        self.uninstall()
+        self.check_uninstalled()
 
 
 def main():
@@ -464,6 +580,7 @@ def main():
     parser.add_argument("--wine", default=shutil.which("wine64") or "/usr/lib/wine/wine64")
     parser.add_argument("--wineserver",
                         default=shutil.which("wineserver") or "/usr/lib/wine/wineserver")
+    parser.add_argument("--only", nargs="+", help="run only these tests (test_* names)")
     args = parser.parse_args()
     start = time.monotonic()
     failed = 0
@@ -475,8 +592,13 @@ def main():
             print(f"installer_test: FAILED: {failure}", file=sys.stderr)
             return 1
         try:
-            for name in ("test_install_and_uninstall", "test_runtime_cases", "test_download",
-                         "test_download_fails", "test_uninstall_keeps_web_view_data"):
+            names = ("test_install_and_uninstall", "test_runtime_cases", "test_download",
+                     "test_download_fails", "test_uninstall_keeps_web_view_data",
+                     "test_uninstall_removes_web_view_data_when_asked",
+                     "test_running_program_is_refused", "test_signed_build")
+            for name in names:
+                if args.only and name not in args.only:
+                    continue
                 try:
                     getattr(test, name)()
                     print(f"installer_test: {name} passed")

@@ -1,6 +1,8 @@
-// quenora.exe on the Windows host: start-up makes the main window, cannot
-// give it its web view (Wine has no WebView2 runtime: the program says so in
-// its "Error" dialog) and ends with 101 and the fatal text on standard error.
+// quenora.exe on the Windows host when it cannot give its main window a web
+// view: without a WebView2 runtime (Wine has none), and with a runtime that
+// refuses to start. Either way the program says why in an "Error" dialog
+// owned by the main window, then ends with 101 and the fatal text on
+// standard error.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +20,7 @@ namespace {
 struct Outcome {
   DWORD code = 0;
   std::string error_output;
+  std::wstring dialog_text;  // the texts of the dialog's controls
 };
 
 struct Dialog {
@@ -36,14 +39,28 @@ BOOL CALLBACK find_dialog(HWND hwnd, LPARAM data) {
   return FALSE;
 }
 
-// Closes the program's missing-runtime dialog with its OK button once it
+BOOL CALLBACK read_child_text(HWND child, LPARAM data) {
+  wchar_t text[2048] = {};
+  GetWindowTextW(child, text, 2048);
+  *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";
+  return TRUE;
+}
+
+// Reads and closes the program's error dialog with its OK button once it
 // appears; false when the program ends first or the deadline passes.
-bool close_runtime_dialog(const PROCESS_INFORMATION& process) {
+bool close_error_dialog(const PROCESS_INFORMATION& process, std::wstring& text) {
   const ULONGLONG deadline = GetTickCount64() + 60000;
   while (GetTickCount64() < deadline) {
     Dialog dialog{nullptr, process.dwProcessId};
     EnumWindows(&find_dialog, reinterpret_cast<LPARAM>(&dialog));
     if (dialog.hwnd) {
+      // Found as soon as it exists: its controls may still be on their way.
+      std::wstring read;
+      EnumChildWindows(dialog.hwnd, &read_child_text, reinterpret_cast<LPARAM>(&read));
+      if (!IsWindowVisible(dialog.hwnd) || read.find_first_not_of(L"\n") == std::wstring::npos) {
+        WaitForSingleObject(process.hProcess, 20);
+        continue;
+      }
       wchar_t title[32] = {};
       GetWindowTextW(dialog.hwnd, title, 32);
       EXPECT_STREQ(title, L"Error");
@@ -51,6 +68,7 @@ bool close_runtime_dialog(const PROCESS_INFORMATION& process) {
       wchar_t owner_title[32] = {};
       if (owner) GetWindowTextW(owner, owner_title, 32);
       EXPECT_STREQ(owner_title, L"Quenora") << "the dialog belongs to the main window";
+      text = read;
       SendMessageW(dialog.hwnd, TDM_CLICK_BUTTON, IDOK, 0);
       return true;
     }
@@ -60,9 +78,9 @@ bool close_runtime_dialog(const PROCESS_INFORMATION& process) {
   return false;
 }
 
-// Runs the program with its standard error in a pipe, closing its
-// missing-runtime dialog when there is one; fails the test when it does not
-// end within the deadline.
+// Runs the program with its standard error in a pipe, reading and closing
+// its error dialog; fails the test when there is none or when the program
+// does not end within the deadline.
 Outcome run_program(const std::wstring& arguments) {
   Outcome outcome;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -88,9 +106,7 @@ Outcome run_program(const std::wstring& arguments) {
     ADD_FAILURE() << "cannot start " << QUENORA_PROGRAM_FILE << " (error " << GetLastError() << ")";
     return outcome;
   }
-  if (!host::win32::webview2_runtime_available()) {
-    EXPECT_TRUE(close_runtime_dialog(process)) << "no WebView2 runtime: the dialog says so";
-  }
+  EXPECT_TRUE(close_error_dialog(process, outcome.dialog_text)) << "the dialog says why";
   // The text is short: it fits the pipe, so the program never waits on it.
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 1);
@@ -109,17 +125,37 @@ Outcome run_program(const std::wstring& arguments) {
   return outcome;
 }
 
-TEST(Win32Program, EndsWith101WhenItCannotMakeItsWebView) {
-  for (const wchar_t* arguments : {L"", L"--any \"argument ñ\""}) {
+constexpr wchar_t kFolderVariable[] = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+
+TEST(Win32Program, WithoutARuntimeItSaysSoAndEndsWith101) {
+  SetEnvironmentVariableW(kFolderVariable, nullptr);
+  if (host::win32::webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is here";
+  for (const wchar_t* arguments : {L"", L"--any \"argument \u00f1\""}) {
     Outcome outcome = run_program(arguments);
     EXPECT_EQ(outcome.code, 101u);
     const std::string& text = outcome.error_output;
     EXPECT_EQ(text.rfind("Failed to setup app: ", 0), 0u) << text;
-    const char* reason = host::win32::webview2_runtime_available()
-                             ? "failed to create webview: the WebView2 web view is not built yet"
-                             : "failed to create webview: the WebView2 Runtime is not installed";
-    EXPECT_NE(text.find(reason), std::string::npos) << text;
+    EXPECT_NE(text.find("failed to create webview: the WebView2 Runtime is not installed"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(outcome.dialog_text.find(L"Could not find the WebView2 Runtime."),
+              std::wstring::npos);
   }
+}
+
+TEST(Win32Program, ARuntimeThatFailsToStartIsExplainedAndEndsWith101) {
+  // A private runtime whose environment cannot be made, as when the profile
+  // folder cannot be written.
+  SetEnvironmentVariableW(kFolderVariable, wide_from_utf8(QUENORA_PLANTED_RUNTIME_FOLDER).c_str());
+  Outcome outcome = run_program(L"");
+  SetEnvironmentVariableW(kFolderVariable, nullptr);
+  EXPECT_EQ(outcome.code, 101u);
+  const char* reason =
+      "Failed to setup app: failed to create webview: CreateCoreWebView2EnvironmentWithOptions "
+      "failed with HRESULT 0x80070005";
+  EXPECT_EQ(outcome.error_output.rfind(reason, 0), 0u) << outcome.error_output;
+  EXPECT_NE(outcome.dialog_text.find(L"profile folder cannot be written"), std::wstring::npos)
+      << utf8_from_wide(outcome.dialog_text);
 }
 
 }  // namespace

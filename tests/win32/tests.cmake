@@ -14,6 +14,28 @@ if(TARGET quenora_win32)
   add_dependencies(quenora_win32_tests quenora)
   target_compile_definitions(quenora_win32_tests PRIVATE
     QUENORA_PROGRAM_FILE="$<TARGET_FILE:quenora>")
+  # Stand-ins for WebView2's libraries, each alone in a folder of its own:
+  # the loader (planted where the program must not look for it) and a
+  # runtime's client library (in a private runtime's layout).
+  set(QUENORA_PLANTED_DIR ${CMAKE_BINARY_DIR}/tests/planted)
+  add_library(planted_webview2_loader SHARED ${CMAKE_CURRENT_LIST_DIR}/planted_webview2.c)
+  add_library(planted_webview2_runtime SHARED ${CMAKE_CURRENT_LIST_DIR}/planted_webview2.c)
+  target_link_libraries(planted_webview2_loader PRIVATE ole32)
+  target_link_libraries(planted_webview2_runtime PRIVATE ole32)
+  set_target_properties(planted_webview2_loader PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+    RUNTIME_OUTPUT_DIRECTORY ${QUENORA_PLANTED_DIR}/loader)
+  set_target_properties(planted_webview2_runtime PROPERTIES PREFIX ""
+    OUTPUT_NAME EmbeddedBrowserWebView
+    RUNTIME_OUTPUT_DIRECTORY ${QUENORA_PLANTED_DIR}/runtime/EBWebView/x64)
+  add_dependencies(quenora_win32_tests planted_webview2_loader planted_webview2_runtime)
+  target_compile_definitions(quenora_win32_tests PRIVATE
+    QUENORA_PLANTED_LOADER="$<TARGET_FILE:planted_webview2_loader>"
+    QUENORA_PLANTED_RUNTIME_FOLDER="${QUENORA_PLANTED_DIR}/runtime")
+  # The program's icon group, as quenora.exe carries it: windows given the
+  # program's icon draw each size from it.
+  set(QUENORA_TEST_RC ${CMAKE_CURRENT_BINARY_DIR}/win32_test_icon.rc)
+  file(WRITE ${QUENORA_TEST_RC} "32512 ICON \"${CMAKE_SOURCE_DIR}/resources/icons/icon.ico\"\n")
+  target_sources(quenora_win32_tests PRIVATE ${QUENORA_TEST_RC})
   # One program: a test program start under Wine costs more than the tests.
   add_test(NAME quenora_win32_tests COMMAND quenora_win32_tests)
 endif()

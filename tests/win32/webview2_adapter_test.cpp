@@ -311,7 +311,9 @@ TEST_F(WebView2Test, CreationFailuresNameTheFailingCall) {
     source = owned.get();
     host.webview2().set_source(std::move(owned));
     source->*c.field = c.value;
+    DialogWatcher dialog(window->hwnd());  // the failure is shown to the user
     auto made = window->create_webview(main_options(), events_);
+    EXPECT_TRUE(dialog.finish());
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error(), c.error);
   }

@@ -1,6 +1,7 @@
 // The Windows loop, monitors, menus and system facts.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -229,6 +230,106 @@ TEST_F(Win32HostTest, MenuBarKeepsTheClientSizeAndReportsCommands) {
   EXPECT_EQ(window->inner_size(), inner);
 }
 
+// How the bar of `window` is drawn: its background colour (nullopt: the
+// system's), and whether the window draws each item itself.
+struct BarLook {
+  std::optional<COLORREF> background;
+  std::vector<bool> drawn_by_window;
+};
+
+BarLook bar_look(HWND window) {
+  BarLook look;
+  HMENU bar = GetMenu(window);
+  MENUINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIM_BACKGROUND;
+  if (bar && GetMenuInfo(bar, &info) && info.hbrBack) {
+    LOGBRUSH brush{};
+    if (GetObjectW(info.hbrBack, sizeof(brush), &brush)) look.background = brush.lbColor;
+  }
+  for (int i = 0; bar && i < GetMenuItemCount(bar); ++i) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_FTYPE;
+    GetMenuItemInfoW(bar, static_cast<UINT>(i), TRUE, &item);
+    look.drawn_by_window.push_back((item.fType & MFT_OWNERDRAW) != 0);
+  }
+  return look;
+}
+
+int luma(COLORREF c) { return (GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c)) / 10; }
+
+TEST_F(Win32HostTest, TheMenuBarFollowsTheWindowTheme) {
+  auto window = make_window([] {
+    WindowOptions options;
+    options.title = "themed";
+    options.theme = Theme::Light;
+    return options;
+  }());
+  ASSERT_TRUE(window);
+  RecordingMenuEvents menu_events;
+  auto made = host.create_menu(file_menu(), menu_events);
+  ASSERT_TRUE(made);
+  auto& menu = static_cast<Win32Menu&>(**made);
+  window->set_menu(&menu);
+  HWND hwnd = window->hwnd();
+
+  // Light: the system draws the bar.
+  EXPECT_EQ(bar_look(hwnd).background, std::nullopt);
+  EXPECT_THAT(bar_look(hwnd).drawn_by_window, ::testing::Each(false));
+
+  window->set_theme(Theme::Dark);
+  BarLook dark = bar_look(hwnd);
+  ASSERT_TRUE(dark.background);
+  EXPECT_LT(luma(*dark.background), 0x50);
+  EXPECT_THAT(dark.drawn_by_window, ::testing::ElementsAre(true, true));
+
+  // The window draws an item: light text on a dark ground, sized for it.
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_DATA;
+  ASSERT_TRUE(GetMenuItemInfoW(GetMenu(hwnd), 0, TRUE, &info));
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = ODT_MENU;
+  measure.itemData = info.dwItemData;
+  ASSERT_TRUE(SendMessageW(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)));
+  EXPECT_GT(measure.itemWidth, 10u);
+  EXPECT_GT(measure.itemHeight, 10u);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, static_cast<int>(measure.itemWidth),
+                                          static_cast<int>(measure.itemHeight));
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_MENU;
+  draw.itemAction = ODA_DRAWENTIRE;
+  draw.hDC = dc;
+  draw.rcItem =
+      RECT{0, 0, static_cast<LONG>(measure.itemWidth), static_cast<LONG>(measure.itemHeight)};
+  draw.itemData = info.dwItemData;
+  ASSERT_TRUE(SendMessageW(hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw)));
+  EXPECT_LT(luma(GetPixel(dc, 0, 0)), 0x50);
+  int lightest = 0;
+  for (int y = 0; y < static_cast<int>(measure.itemHeight); ++y) {
+    for (int x = 0; x < static_cast<int>(measure.itemWidth); ++x) {
+      lightest = std::max(lightest, luma(GetPixel(dc, x, y)));
+    }
+  }
+  EXPECT_GT(lightest, 0xC0) << "the item's text";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+
+  // A new snapshot keeps the theme; back to light, the system draws again.
+  menu.update(MenuSpec{"menu-1", {item("only", "Only")}});
+  EXPECT_EQ(bar_look(hwnd).background, dark.background);
+  EXPECT_THAT(bar_look(hwnd).drawn_by_window, ::testing::ElementsAre(true));
+  window->set_theme(Theme::Light);
+  EXPECT_EQ(bar_look(hwnd).background, std::nullopt);
+  EXPECT_THAT(bar_look(hwnd).drawn_by_window, ::testing::ElementsAre(false));
+}
+
 TEST_F(Win32HostTest, DroppingAMenuTakesItOffItsWindow) {
   WindowOptions options;
   options.focus = false;
@@ -353,9 +454,11 @@ TEST(Win32Icons, ProgramIconGroupIsReadAtTheRequestedSize) {
   }
   EXPECT_FALSE(read_icon_resource(program, 4242, 32, 32));
   FreeLibrary(program);
-  // The test program has no icon group of its own.
+  // The test program carries the same icon group (tests/win32/tests.cmake).
   Win32Host host;
-  EXPECT_FALSE(host.program_icon(32, 32));
+  auto own = host.program_icon(32, 32);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->width, 32u);
   auto [w, h] = host.standard_icon_size();
   EXPECT_GE(w, 16);
   EXPECT_GE(h, 16);

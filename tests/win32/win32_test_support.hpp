@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/platform/win32/win32_host.hpp"
+
+// After windows.h:
+#include <commctrl.h>
 
 namespace quenora::host::win32::testing {
 
@@ -60,6 +66,61 @@ inline HWND find_owned_dialog(HWND owner) {
       reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
+
+// Watches, from a thread of its own, for the modal dialog `owner` will own,
+// reads its title and texts and closes it with OK. For code that shows a
+// dialog on the test's thread and returns once it is closed.
+class DialogWatcher {
+ public:
+  explicit DialogWatcher(HWND owner)
+      : thread_([this, owner] {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+            HWND dialog = find_owned_dialog(owner);
+            // Found as soon as it exists: its controls may still be on their way.
+            if (dialog && IsWindowVisible(dialog) && has_text(dialog)) {
+              wchar_t title[64] = {};
+              GetWindowTextW(dialog, title, 64);
+              title_ = title;
+              EnumChildWindows(dialog, &DialogWatcher::read_child,
+                               reinterpret_cast<LPARAM>(&text_));
+              SendMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
+              // A plain message box, where task dialogs are missing, takes IDOK.
+              if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+              seen_ = true;
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        }) {}
+  ~DialogWatcher() { finish(); }
+  // Stops watching; true when a dialog was seen and closed.
+  bool finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+  const std::wstring& title() const { return title_; }
+  // The texts of the dialog's controls, one per line.
+  const std::wstring& text() const { return text_; }
+
+ private:
+  static bool has_text(HWND dialog) {
+    std::wstring text;
+    EnumChildWindows(dialog, &DialogWatcher::read_child, reinterpret_cast<LPARAM>(&text));
+    return text.find_first_not_of(L'\n') != std::wstring::npos;
+  }
+  static BOOL CALLBACK read_child(HWND child, LPARAM data) {
+    wchar_t text[2048] = {};
+    GetWindowTextW(child, text, 2048);
+    *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";
+    return TRUE;
+  }
+  std::atomic<bool> stop_{false};
+  bool seen_ = false;
+  std::wstring title_, text_;
+  std::thread thread_;
+};
 
 struct RecordingMenuEvents : MenuEvents {
   std::vector<std::string> activations;

@@ -280,5 +280,100 @@ TEST_F(Win32HostTest, IconIsSetFromRgbaPixels) {
   EXPECT_EQ(SendMessageW(window->hwnd(), WM_GETICON, ICON_BIG, 0), 0);
 }
 
+using Size = std::pair<int, int>;
+
+// The size of an icon's image.
+Size icon_size(HICON icon) {
+  Size size{0, 0};
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return size;
+  BITMAP bitmap{};
+  if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap)) {
+    size = {bitmap.bmWidth, bitmap.bmHeight};
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return size;
+}
+
+Size window_icon_size(HWND hwnd, WPARAM which) {
+  return icon_size(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0)));
+}
+
+// The sizes the system draws a window's icons at, for a scale.
+Size expected_icon(int width_metric, int height_metric, UINT dpi) {
+  return {GetSystemMetricsForDpi(width_metric, dpi), GetSystemMetricsForDpi(height_metric, dpi)};
+}
+
+// Sends the window the message Windows sends when it reaches a monitor of
+// another scale, with the rectangle the system would suggest (the same
+// logical size).
+void move_to_scale(Win32Window& window, UINT dpi) {
+  RECT now{};
+  GetWindowRect(window.hwnd(), &now);
+  const double ratio = dpi / (window.scale_factor() * 96.0);
+  RECT suggested{now.left, now.top, now.left + std::lround((now.right - now.left) * ratio),
+                 now.top + std::lround((now.bottom - now.top) * ratio)};
+  SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&suggested));
+}
+
+TEST_F(Win32HostTest, TheTwoWindowIconsHaveTheirOwnSizesAtEveryScale) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  // A large image, as an application gives it.
+  window->set_icon(RgbaImage{256, 256, std::vector<std::uint8_t>(256 * 256 * 4, 0xC0)});
+  for (UINT dpi : {static_cast<UINT>(std::lround(window->scale_factor() * 96)), 96u, 192u}) {
+    SCOPED_TRACE(dpi);
+    if (dpi != std::lround(window->scale_factor() * 96)) move_to_scale(*window, dpi);
+    EXPECT_EQ(window_icon_size(window->hwnd(), ICON_BIG), expected_icon(SM_CXICON, SM_CYICON, dpi));
+    EXPECT_EQ(window_icon_size(window->hwnd(), ICON_SMALL),
+              expected_icon(SM_CXSMICON, SM_CYSMICON, dpi));
+  }
+}
+
+TEST_F(Win32HostTest, SizeLimitsFollowTheWindowToAnotherScale) {
+  // The main window's usual minimum, and a maximum the page set.
+  WindowOptions options = plain(400, 600);
+  options.min_width = 360;
+  options.min_height = 560;
+  auto window = make_window(options);
+  ASSERT_TRUE(window);
+  const double start = window->scale_factor();
+  window->set_max_inner_size(PhysicalSize{scaled(1000, start), scaled(800, start)});
+
+  for (UINT dpi : {192u, 96u, 120u}) {
+    SCOPED_TRACE(dpi);
+    move_to_scale(*window, dpi);
+    const double scale = dpi / 96.0;
+    ASSERT_EQ(window->scale_factor(), scale);
+    EXPECT_EQ(window->min_inner_size(), (PhysicalSize{scaled(360, scale), scaled(560, scale)}));
+    EXPECT_EQ(window->max_inner_size(), (PhysicalSize{scaled(1000, scale), scaled(800, scale)}));
+  }
+  // (Resizing against them is not checked here: Wine's frame keeps the
+  // display's real scale, which this message cannot change.)
+  ASSERT_FALSE(events.scales.empty());
+  EXPECT_EQ(events.scales.back().first, 1.25);
+}
+
+TEST_F(Win32HostTest, TheProgramsOwnIconIsDrawnFromItsImageForEachSize) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  // As the shell hands it over: the big size's pixels.
+  const UINT dpi = static_cast<UINT>(std::lround(window->scale_factor() * 96));
+  const int big = GetSystemMetricsForDpi(SM_CXICON, dpi);
+  const int small = GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+  auto given = host.program_icon(big, big);
+  ASSERT_TRUE(given) << "the test program carries the program's icon group";
+  window->set_icon(given);
+  auto shown = rgba_from_icon(
+      reinterpret_cast<HICON>(SendMessageW(window->hwnd(), WM_GETICON, ICON_SMALL, 0)), small,
+      small);
+  ASSERT_TRUE(shown);
+  // The group's own image for the small size, not the big one made smaller.
+  EXPECT_EQ(shown->rgba, host.program_icon(small, small)->rgba);
+  EXPECT_NE(shown->rgba, resize_rgba(*given, small, small).rgba);
+}
+
 }  // namespace
 }  // namespace quenora::host::win32::testing

@@ -86,9 +86,8 @@ std::optional<RuntimeLocation> installed_location() {
   return std::nullopt;
 }
 
-// The profile folder WebView2 uses when the caller names none: beside the
-// program, named after its file ("quenora.exe.WebView2").
-std::wstring default_user_data_folder() {
+// The program's own file ("C:\\...\\quenora.exe").
+std::wstring program_file() {
   std::wstring path(MAX_PATH, L'\0');
   DWORD length = 0;
   while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
@@ -96,7 +95,23 @@ std::wstring default_user_data_folder() {
     path.resize(path.size() * 2);
   }
   path.resize(length);
-  return path + L".WebView2";
+  return path;
+}
+
+// The profile folder WebView2 uses when the caller names none: beside the
+// program, named after its file ("quenora.exe.WebView2").
+std::wstring default_user_data_folder() { return program_file() + L".WebView2"; }
+
+// Microsoft's loader, only from the program's own folder: a library of that
+// name in the current directory or on PATH is never taken.
+HMODULE load_loader() {
+  const std::wstring program = program_file();
+  const std::size_t slash = program.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return nullptr;
+  const std::wstring path = program.substr(0, slash + 1) + loader::kDllName;
+  if (!file_exists(path)) return nullptr;
+  return LoadLibraryExW(path.c_str(), nullptr,
+                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 class InstalledRuntime final : public EnvironmentSource {
@@ -111,7 +126,7 @@ class InstalledRuntime final : public EnvironmentSource {
     const wchar_t* folder =
         settings.user_data_folder.empty() ? nullptr : settings.user_data_folder.c_str();
     // Microsoft's loader applies the WEBVIEW2_* variables itself.
-    if (HMODULE loader = LoadLibraryW(loader::kDllName)) {
+    if (HMODULE loader = load_loader()) {
       auto create_with_options = reinterpret_cast<loader::CreateEnvironmentWithOptionsFn>(
           reinterpret_cast<void*>(GetProcAddress(loader, loader::kCreateEnvironmentWithOptions)));
       if (create_with_options) return create_with_options(nullptr, folder, options.get(), done);
@@ -120,7 +135,10 @@ class InstalledRuntime final : public EnvironmentSource {
     if (!location) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     // The environment lives on inside the runtime's library: it stays
     // loaded for the life of the process.
-    HMODULE library = LoadLibraryW(location->client_dll.c_str());
+    // Its own dependencies come from its folder and the system's.
+    HMODULE library =
+        LoadLibraryExW(location->client_dll.c_str(), nullptr,
+                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!library) return HRESULT_FROM_WIN32(GetLastError());
     auto entry = reinterpret_cast<runtime::CreateEnvironmentEntryFn>(
         reinterpret_cast<void*>(GetProcAddress(library, runtime::kCreateEnvironmentEntry)));
@@ -135,7 +153,7 @@ class InstalledRuntime final : public EnvironmentSource {
   // The version Microsoft's loader reports, when the loader is there and
   // finds a runtime no older than the supported minimum.
   static std::optional<std::wstring> loader_version() {
-    HMODULE loader = LoadLibraryW(loader::kDllName);
+    HMODULE loader = load_loader();
     if (!loader) return std::nullopt;
     auto get_version = reinterpret_cast<loader::GetAvailableBrowserVersionStringFn>(
         reinterpret_cast<void*>(GetProcAddress(loader, loader::kGetAvailableBrowserVersionString)));

@@ -1,7 +1,7 @@
 // Finding a WebView2 runtime and starting its environment.
 //
-// With Microsoft's loader (WebView2Loader.dll beside the program or on the
-// search path) the loader does both. Without it, which is how the shell
+// With Microsoft's loader (WebView2Loader.dll beside the program; nowhere
+// else) the loader does both. Without it, which is how the shell
 // ships, the shell finds the runtime itself: the private runtime folder
 // named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, else the installed runtime
 // recorded in the registry (searching the release channels in the order
@@ -47,6 +47,9 @@ class EnvironmentSource {
   // Starts making an environment; `done` is called later on this thread,
   // from its message loop. A failure to start is returned at once.
   virtual HRESULT create(const EnvironmentSettings& settings, EnvironmentHandler* done) = 0;
+  // How long making a web view may take before it counts as failed. A first
+  // start on a slow machine takes seconds; a minute is far beyond that.
+  virtual DWORD creation_timeout_ms() const { return 60000; }
 };
 
 // The runtime installed on this system (or named by the environment).

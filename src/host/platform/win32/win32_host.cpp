@@ -71,7 +71,46 @@ double monitor_scale(HMONITOR monitor) {
   return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
+void restrict_dll_search() {
+  // Libraries named without a path come from the program's folder and the
+  // system's; never from the current directory or PATH.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  SetDllDirectoryW(L"");
+}
+
+void declare_dpi_awareness() {
+  // Once per process. A failure is no error: the process may already have
+  // its awareness (a manifest or an earlier call), and an older system
+  // offers only the older calls. Wine 8 refuses the version 2 context with
+  // error 87.
+  static const bool declared = [] {
+    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    using SetAwarenessFn = HRESULT(WINAPI*)(PROCESS_DPI_AWARENESS);
+    using SetAwareFn = BOOL(WINAPI*)();
+    if (auto set_context =
+            system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
+      if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return true;
+      if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return true;
+    }
+    if (auto set_awareness =
+            system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
+      HRESULT hr = set_awareness(PROCESS_PER_MONITOR_DPI_AWARE);
+      if (SUCCEEDED(hr) || hr == E_ACCESSDENIED) return true;
+    }
+    if (auto set_aware = system_function<SetAwareFn>(L"user32.dll", "SetProcessDPIAware")) {
+      return set_aware() != FALSE;
+    }
+    return false;
+  }();
+  (void)declared;
+}
+
 Win32Host::Win32Host() : main_thread_(std::this_thread::get_id()) {
+  // Before anything else: the DLL search, then the scaling awareness, which
+  // fixes the scale of every window made after it (the message window
+  // below) and of the system metrics read from here on (the icon sizes).
+  restrict_dll_search();
+  declare_dpi_awareness();
   // The shell's objects (the taskbar list, later the web view) want a
   // single-threaded apartment on the thread that owns the windows.
   com_ready_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -102,29 +141,6 @@ Expected<void, std::string> Win32Host::start_window_system() {
     return Unexpected(std::string("cannot create the message window (error ") +
                       std::to_string(GetLastError()) + ")");
   }
-  // Once per process. A failure is no error: the process may already have
-  // its awareness (a manifest or an earlier call), and an older system
-  // offers only the older calls. Wine 8 refuses the context with error 87.
-  static const bool declared = [] {
-    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    using SetAwarenessFn = HRESULT(WINAPI*)(PROCESS_DPI_AWARENESS);
-    using SetAwareFn = BOOL(WINAPI*)();
-    if (auto set_context =
-            system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
-      if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return true;
-      if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return true;
-    }
-    if (auto set_awareness =
-            system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
-      HRESULT hr = set_awareness(PROCESS_PER_MONITOR_DPI_AWARE);
-      if (SUCCEEDED(hr) || hr == E_ACCESSDENIED) return true;
-    }
-    if (auto set_aware = system_function<SetAwareFn>(L"user32.dll", "SetProcessDPIAware")) {
-      return set_aware() != FALSE;
-    }
-    return false;
-  }();
-  (void)declared;
   return {};
 }
 

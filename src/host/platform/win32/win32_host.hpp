@@ -6,7 +6,8 @@
 // wait in a queue and a message to a message-only window wakes the loop to
 // run them. Top-level windows are laid out in logical pixels times their
 // monitor's scale factor; the process declares itself aware of per-monitor
-// scaling in `start_window_system`, before the first window exists.
+// scaling when the host is made, before anything reads a system metric or
+// makes a window.
 #pragma once
 
 #include <windows.h>
@@ -106,6 +107,11 @@ class Win32Window final : public NativeWindow {
   void apply_style();
   RECT outer_rect_for_client(int width, int height) const;
   void apply_theme();
+  // The menu bar in the window's theme: drawn by the window when dark.
+  void apply_menu_theme();
+  std::wstring menu_bar_text(ULONG_PTR data) const;
+  bool measure_menu_item(MEASUREITEMSTRUCT& measure);
+  bool draw_menu_item(const DRAWITEMSTRUCT& draw);
   void rebuild_accelerators();
   void menu_redrawn();  // the menu bar was replaced: keep the client size
   // Borderless full screen on `monitor` (null: the window's own monitor).
@@ -114,9 +120,22 @@ class Win32Window final : public NativeWindow {
   void apply_cursor_grab();
   // The size limits in force as the minimum and maximum client sizes.
   void apply_size_limits();
+  void take_size_limits();  // the limits as sizes, without resizing
+  // The scale changed: the limits (physical pixels) follow it.
+  void rescale_size_limits(UINT old_dpi, UINT new_dpi);
+  void apply_icons();
+  void dpi_changed(UINT dpi, const RECT& suggested);
   // The cursor shown over the client area, or null when it is hidden.
   HCURSOR client_cursor() const;
   bool paint_background(HDC dc);
+  // The colour the window's client area shows before anything is drawn: the
+  // background colour it was given, else the system's window colour.
+  COLORREF background_colorref() const;
+  // Paints `child` (a window in the client area) with that colour.
+  void paint_child_background(HWND child, HDC dc) const;
+  // Gives the keyboard to the window's first visible web view; false when
+  // there is none.
+  bool focus_webview();
   // Taskbar button state, sent again when the taskbar button is made anew.
   void apply_taskbar_state();
   void apply_backdrop();
@@ -127,7 +146,11 @@ class Win32Window final : public NativeWindow {
   UINT dpi_ = 96;
   std::optional<PhysicalSize> min_size_, max_size_;
   std::optional<Theme> theme_;
-  HICON icon_ = nullptr;
+  // The window's icon as given, and as drawn at the two sizes the system
+  // shows (the taskbar's and Alt+Tab's, the title bar's) for the window's
+  // scale.
+  std::optional<RgbaImage> icon_image_;
+  HICON icon_big_ = nullptr, icon_small_ = nullptr;
   Win32Menu* menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   PhysicalSize last_size_;
@@ -219,6 +242,9 @@ class Win32Host final : public Host, public SystemFacts {
   // ---- SystemFacts ----
   void random_bytes(std::span<std::uint8_t> out) override;
   std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override;
+  // The program's own icon drawn at a size from its icon group (the image
+  // made for that size, where there is one), or null.
+  HICON load_program_icon(int width, int height);
   std::pair<int, int> standard_icon_size() override;
   Expected<std::string, std::string> program_path() override;
   Expected<std::string, std::string> current_directory() override;
@@ -251,6 +277,13 @@ class Win32Host final : public Host, public SystemFacts {
   std::unique_ptr<WebView2Contexts> webview2_;
 };
 
+// What the host does first, the first thing the program does: libraries
+// are loaded only from the program's folder and the system's (never the
+// current directory or PATH), and the process is aware of per-monitor
+// scaling. Both are once per process and harmless when repeated.
+void restrict_dll_search();
+void declare_dpi_awareness();
+
 // The scale factor of a monitor (1.0 at 96 dots per inch).
 double monitor_scale(HMONITOR monitor);
 // A monitor's name, areas and scale, as the seam describes monitors.
@@ -261,6 +294,11 @@ HMONITOR find_monitor(const Monitor& monitor);
 // menu item bitmaps), or as an icon; null when the image is empty or broken.
 HBITMAP bitmap_from_rgba(const RgbaImage& image, bool premultiply);
 HICON icon_from_rgba(const RgbaImage& image);
+// The image drawn at another size: each pixel the (alpha-weighted) average of
+// the pixels it covers.
+RgbaImage resize_rgba(const RgbaImage& image, std::uint32_t width, std::uint32_t height);
+// A system metric at a scale (dots per inch), where the system can tell.
+int metric_for_dpi(int index, UINT dpi);
 // An icon's pixels at the given size as RGBA. An icon whose colour bitmap has
 // no alpha at all takes its transparency from the mask; a monochrome icon
 // gives nullopt.

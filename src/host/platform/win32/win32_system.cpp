@@ -108,6 +108,55 @@ HICON icon_from_rgba(const RgbaImage& image) {
   return icon;
 }
 
+RgbaImage resize_rgba(const RgbaImage& image, std::uint32_t width, std::uint32_t height) {
+  if (!valid(image) || width == 0 || height == 0) return image;
+  if (image.width == width && image.height == height) return image;
+  RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0)};
+  // Each target pixel covers [x0, x1) x [y0, y1) of the source, in source
+  // pixels; partly covered source pixels count by the part covered. Colours
+  // are weighted by alpha, so transparent pixels lend no colour.
+  const double sx = static_cast<double>(image.width) / width;
+  const double sy = static_cast<double>(image.height) / height;
+  for (std::uint32_t ty = 0; ty < height; ++ty) {
+    const double y0 = ty * sy, y1 = y0 + sy;
+    for (std::uint32_t tx = 0; tx < width; ++tx) {
+      const double x0 = tx * sx, x1 = x0 + sx;
+      double sum[4] = {0, 0, 0, 0}, area = 0;
+      for (auto y = static_cast<std::uint32_t>(y0); y < image.height && y < y1; ++y) {
+        const double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+        for (auto x = static_cast<std::uint32_t>(x0); x < image.width && x < x1; ++x) {
+          const double w = wy * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
+          if (w <= 0) continue;
+          const std::uint8_t* p = &image.rgba[(std::size_t{y} * image.width + x) * 4];
+          const double a = p[3] * w;
+          sum[0] += p[0] * a;
+          sum[1] += p[1] * a;
+          sum[2] += p[2] * a;
+          sum[3] += a;
+          area += w;
+        }
+      }
+      std::uint8_t* q = &out.rgba[(std::size_t{ty} * width + tx) * 4];
+      if (area <= 0 || sum[3] <= 0) continue;
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(sum[c] / sum[3] + 0.5);
+      q[3] = static_cast<std::uint8_t>(std::min(255.0, sum[3] / area + 0.5));
+    }
+  }
+  return out;
+}
+
+int metric_for_dpi(int index, UINT dpi) {
+  using GetMetricForDpiFn = int(WINAPI*)(int, UINT);
+  static const auto get_metric = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<GetMetricForDpiFn>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "GetSystemMetricsForDpi")))
+                  : nullptr;
+  }();
+  if (get_metric && dpi > 0) return get_metric(index, dpi);
+  return GetSystemMetrics(index);
+}
+
 Theme system_theme() {
   DWORD light = 1;
   DWORD size = sizeof(light);
@@ -190,6 +239,13 @@ std::optional<RgbaImage> read_icon_resource(HMODULE module, int resource, std::u
 
 std::optional<RgbaImage> Win32Host::program_icon(std::uint32_t width, std::uint32_t height) {
   return read_icon_resource(GetModuleHandleW(nullptr), kProgramIconResource, width, height);
+}
+
+HICON Win32Host::load_program_icon(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                       MAKEINTRESOURCEW(kProgramIconResource), IMAGE_ICON, width,
+                                       height, LR_DEFAULTCOLOR));
 }
 
 Expected<std::string, std::string> Win32Host::program_path() {

@@ -17,6 +17,7 @@
 #include "host/platform/win32/webview2_drop_script.hpp"
 #include "host/platform/win32/webview2_mapping.hpp"
 #include "host/platform/win32/webview2_requests.hpp"
+#include "host/platform/win32/win32_startup_dialog.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
@@ -40,11 +41,10 @@ HRESULT CALLBACK dialog_callback(HWND, UINT notification, WPARAM, LPARAM lparam,
 
 constexpr wchar_t kHostWindowClass[] = L"QuenoraWebViewHost";
 
-std::string hresult_text(const char* step, HRESULT result) {
-  char text[160];
-  std::snprintf(text, sizeof(text), "%s failed with HRESULT 0x%08lX", step,
-                static_cast<unsigned long>(result));
-  return text;
+std::string hresult_text(const std::string& step, HRESULT result) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
+  return step + " failed with HRESULT " + text;
 }
 
 std::string utf8_of(LPWSTR text) { return utf8_from_wide(take_string(text)); }
@@ -144,13 +144,24 @@ Expected<std::unique_ptr<NativeWebView>, std::string> Win32WebView::create(
   std::unique_ptr<Win32WebView> view(new Win32WebView(window, options, events));
   if (!view->host_hwnd_) return Unexpected(view->error_);
   view->start();
-  host.pump_until(
+  // A runtime that never answers must not leave the user before an empty
+  // window: the wait is bounded, and a late answer finds the view gone.
+  const DWORD timeout_ms = host.webview2().source().creation_timeout_ms();
+  const bool answered = host.pump_until(
       [&] {
         return view->stage_ == Stage::Ready || view->stage_ == Stage::Failed ||
                host.exit_code().has_value();
       },
-      INFINITE - 1);
-  if (view->stage_ == Stage::Failed) return Unexpected(view->error_);
+      timeout_ms);
+  if (!answered) {
+    view->fail("WebView2 creation (no answer within " + std::to_string(timeout_ms) + " ms)",
+               HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+  }
+  if (view->stage_ == Stage::Failed) {
+    // Any failure but a missing runtime: the user is told why.
+    show_startup_failure_dialog(window.hwnd(), startup_failure_text(view->error_, view->failure_));
+    return Unexpected(view->error_);
+  }
   if (view->stage_ != Stage::Ready) {
     return Unexpected(std::string("the event loop ended before the web view was made"));
   }
@@ -203,9 +214,10 @@ Win32WebView::~Win32WebView() {
   alive_.reset();
 }
 
-void Win32WebView::fail(const char* step, HRESULT result) {
+void Win32WebView::fail(const std::string& step, HRESULT result) {
   if (stage_ == Stage::Failed) return;
   stage_ = Stage::Failed;
+  failure_ = result;
   error_ = hresult_text(step, result);
   // A web view made again after its browser stopped has nobody waiting for
   // it: the failure is only reported.
@@ -822,6 +834,12 @@ LRESULT CALLBACK Win32WebView::host_proc(HWND hwnd, UINT message, WPARAM wparam,
   if (self && message == WM_SIZE) {
     self->fit_to_host();
     return 0;
+  }
+  // Until the engine draws, the area shows the window's background, not
+  // whatever was on the screen before.
+  if (self && message == WM_ERASEBKGND && self->window_) {
+    self->window_->paint_child_background(hwnd, reinterpret_cast<HDC>(wparam));
+    return 1;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

@@ -103,7 +103,7 @@ class Win32WebView final : public NativeWebView {
   // True while events may still reach this web view.
   std::function<bool()> liveness();
   void script_added(HRESULT result);
-  void fail(const char* step, HRESULT result);
+  void fail(const std::string& step, HRESULT result);
   void show();
 
   // Handlers of the core web view's events.
@@ -159,6 +159,7 @@ class Win32WebView final : public NativeWebView {
   HWND host_hwnd_ = nullptr;
   Stage stage_ = Stage::Environment;
   std::string error_;
+  HRESULT failure_ = S_OK;
   int scripts_waiting_ = 0;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   ComPtr<webview2::ICoreWebView2Controller> controller_;

@@ -76,7 +76,8 @@ Win32Window::~Win32Window() {
     DestroyWindow(hwnd);
   }
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
-  if (icon_) DestroyIcon(icon_);
+  if (icon_big_) DestroyIcon(icon_big_);
+  if (icon_small_) DestroyIcon(icon_small_);
   if (overlay_icon_) DestroyIcon(overlay_icon_);
   if (cursor_grab_) ClipCursor(nullptr);
 }
@@ -526,12 +527,48 @@ void Win32Window::leave_fullscreen() {
 // ---- appearance ----
 
 void Win32Window::set_icon(const std::optional<RgbaImage>& icon) {
+  icon_image_ = icon;
+  apply_icons();
+}
+
+void Win32Window::apply_icons() {
   if (!hwnd_) return;
-  HICON made = icon ? icon_from_rgba(*icon) : nullptr;
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(made));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(made));
-  if (icon_) DestroyIcon(icon_);
-  icon_ = made;
+  // The program's own icon, handed over as pixels: each size comes from the
+  // image its icon group has for that size rather than from those pixels.
+  bool own = false;
+  if (icon_image_) {
+    auto program = host_.program_icon(icon_image_->width, icon_image_->height);
+    own = program && program->rgba == icon_image_->rgba;
+  }
+  auto make = [this, own](int width_metric, int height_metric) -> HICON {
+    if (!icon_image_) return nullptr;
+    const int width = metric_for_dpi(width_metric, dpi_);
+    const int height = metric_for_dpi(height_metric, dpi_);
+    if (own) {
+      if (HICON icon = host_.load_program_icon(width, height)) return icon;
+    }
+    if (width < 1 || height < 1) return icon_from_rgba(*icon_image_);
+    return icon_from_rgba(resize_rgba(*icon_image_, static_cast<std::uint32_t>(width),
+                                      static_cast<std::uint32_t>(height)));
+  };
+  HICON big = make(SM_CXICON, SM_CYICON);
+  HICON small = make(SM_CXSMICON, SM_CYSMICON);
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (icon_big_) DestroyIcon(icon_big_);
+  if (icon_small_) DestroyIcon(icon_small_);
+  icon_big_ = big;
+  icon_small_ = small;
+}
+
+void Win32Window::dpi_changed(UINT dpi, const RECT& suggested) {
+  const UINT old_dpi = dpi_;
+  dpi_ = dpi;
+  // The limits first: the move below asks for them.
+  rescale_size_limits(old_dpi, dpi);
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  apply_icons();
 }
 
 Theme Win32Window::theme() const { return theme_.value_or(system_theme()); }
@@ -547,6 +584,7 @@ void Win32Window::apply_theme() {
   if (FAILED(DwmSetWindowAttribute(hwnd_, kDarkModeAttribute, &dark, sizeof(dark)))) {
     DwmSetWindowAttribute(hwnd_, kDarkModeAttributeOld, &dark, sizeof(dark));
   }
+  apply_menu_theme();
 }
 
 void Win32Window::start_dragging() {
@@ -563,6 +601,17 @@ void Win32Window::destroy() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
+bool Win32Window::focus_webview() {
+  for (Win32WebView* webview : webviews_) {
+    HWND holder = webview->host_window();
+    if (holder && IsWindowVisible(holder)) {
+      webview->focus();
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- menus ----
 
 void Win32Window::rebuild_accelerators() {
@@ -576,6 +625,8 @@ void Win32Window::rebuild_accelerators() {
 
 void Win32Window::menu_redrawn() {
   rebuild_accelerators();
+  // A new bar is drawn by the system until given the window's theme.
+  apply_menu_theme();
   if (hwnd_) DrawMenuBar(hwnd_);
 }
 
@@ -692,10 +743,17 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_ACTIVATE: {
       if (cursor_grab_) apply_cursor_grab();
+      // Alt+Tab, a click on the frame, a dialog closing: the keyboard goes
+      // back to the page (the browser's window belongs to another process,
+      // so the system does not give it focus by itself).
+      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) focus_webview();
       if (quiet()) break;
       events_.focus_changed(LOWORD(wparam) != WA_INACTIVE);
       return 0;
     }
+    case WM_SETFOCUS:
+      if (focus_webview()) return 0;
+      break;
     case WM_MOUSEACTIVATE:
       if (!focusable_) return MA_NOACTIVATE;
       break;
@@ -713,11 +771,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (always_on_bottom_) reinterpret_cast<WINDOWPOS*>(lparam)->hwndInsertAfter = HWND_BOTTOM;
       break;
     case WM_DPICHANGED: {
-      dpi_ = HIWORD(wparam);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       if (quiet()) return 0;
       events_.scale_changed(scale_factor(), inner_size());
       return 0;
@@ -734,6 +788,16 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     }
+    case WM_MEASUREITEM:
+      if (wparam == 0 && measure_menu_item(*reinterpret_cast<MEASUREITEMSTRUCT*>(lparam))) {
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (wparam == 0 && draw_menu_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) {
+        return TRUE;
+      }
+      break;
     case WM_COMMAND:
       // A menu item (0) or an accelerator (1) of the window's menu bar.
       if (lparam == 0 && (HIWORD(wparam) == 0 || HIWORD(wparam) == 1) && menu_) {

@@ -169,7 +169,24 @@ void Win32Window::set_size_limits(const SizeLimits& limits) {
   apply_size_limits();
 }
 
-void Win32Window::apply_size_limits() {
+void Win32Window::rescale_size_limits(UINT old_dpi, UINT new_dpi) {
+  if (old_dpi == 0 || old_dpi == new_dpi) return;
+  auto rescale = [&](std::optional<std::uint32_t>& side) {
+    if (side) {
+      *side = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+          (std::uint64_t{*side} * new_dpi + old_dpi / 2) / old_dpi, 0x3FFFFFFF));
+    }
+  };
+  rescale(limits_.min_width);
+  rescale(limits_.min_height);
+  rescale(limits_.max_width);
+  rescale(limits_.max_height);
+  // No resize here: the window takes the size the system suggests for the
+  // new scale, which keeps its logical size within the same logical limits.
+  take_size_limits();
+}
+
+void Win32Window::take_size_limits() {
   min_size_.reset();
   max_size_.reset();
   // A side without a limit has none.
@@ -180,6 +197,10 @@ void Win32Window::apply_size_limits() {
     max_size_ = PhysicalSize{limits_.max_width.value_or(0x3FFFFFFF),
                              limits_.max_height.value_or(0x3FFFFFFF)};
   }
+}
+
+void Win32Window::apply_size_limits() {
+  take_size_limits();
   if (!hwnd_ || IsZoomed(hwnd_) || IsIconic(hwnd_) || fullscreen_) return;
   // The window takes the new limits at once.
   const PhysicalSize now = inner_size();
@@ -252,16 +273,25 @@ void Win32Window::set_background_color(std::optional<std::uint32_t> rgba) {
                RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_ALLCHILDREN);
 }
 
-bool Win32Window::paint_background(HDC dc) {
-  if (!background_) return false;
+COLORREF Win32Window::background_colorref() const {
+  if (!background_) return GetSysColor(COLOR_WINDOW);
   // A plain window has no alpha: the colour is painted opaque.
   const std::uint32_t c = *background_;
-  HBRUSH brush = CreateSolidBrush(RGB((c >> 24) & 0xFF, (c >> 16) & 0xFF, (c >> 8) & 0xFF));
+  return RGB((c >> 24) & 0xFF, (c >> 16) & 0xFF, (c >> 8) & 0xFF);
+}
+
+bool Win32Window::paint_background(HDC dc) {
+  if (!background_) return false;
+  paint_child_background(hwnd_, dc);
+  return true;
+}
+
+void Win32Window::paint_child_background(HWND child, HDC dc) const {
+  HBRUSH brush = CreateSolidBrush(background_colorref());
   RECT client;
-  GetClientRect(hwnd_, &client);
+  GetClientRect(child, &client);
   FillRect(dc, &client, brush);
   DeleteObject(brush);
-  return true;
 }
 
 // ---- taskbar button ----
