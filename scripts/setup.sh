@@ -11,6 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgl1-mesa-dri xvfb xauth openbox x11-apps imagemagick xdotool wmctrl
   nodejs python3 clang-format
+  chromium
 )
 
 missing=()

@@ -2,10 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/startup.hpp"
 
-#if defined(QUENORA_HOST_GTK)
+#if defined(QUENORA_HOST_CHROMIUM)
+#include "host/platform/chromium/chromium_host.hpp"
+#elif defined(QUENORA_HOST_GTK)
 #include "host/platform/gtk/gtk_host.hpp"
 #elif defined(QUENORA_HOST_WIN32)
 #include "host/platform/win32/win32_host.hpp"
@@ -20,7 +24,10 @@
 #endif
 
 int main(int argc, char** argv) {
-#if defined(QUENORA_HOST_GTK)
+#if defined(QUENORA_HOST_CHROMIUM)
+  std::vector<std::string> args(argv, argv + argc);
+  auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(std::move(args));
+#elif defined(QUENORA_HOST_GTK)
   std::unique_ptr<quenora::host::Host> host = quenora::host::gtk::make_gtk_host(argc, argv);
   if (!host) {
     // Creating the window shell failed: there is no display to show it on.
