@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,8 @@ class ChromiumMenu final : public NativeMenu {
 ChromiumHost::ChromiumHost(std::vector<std::string> args) : system_(std::move(args)) {
   // A terminated program still stops its browser and removes the profile.
   loop_.quit_on_termination_signals();
+  // A browser that has gone shows as a failed write, not as SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 ChromiumHost::~ChromiumHost() {

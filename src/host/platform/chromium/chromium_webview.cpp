@@ -22,12 +22,13 @@ std::string message_shim_script() {
          kCloseBinding + R"JS('];
   const chrome = window.chrome || (window.chrome = {});
   if (!chrome.webview) {
+    // A plain object, as the product's own: a page may wrap its function.
     Object.defineProperty(chrome, 'webview', {
-      value: Object.freeze({
+      value: {
         postMessage(message) {
           if (typeof message === 'string' && typeof post === 'function') post(message);
         }
-      })
+      }
     });
   }
   // Files dragged from the system are the shell's, never the page's: the
