@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build="${QUENORA_BUILD_DIR:-build}"
 # Real-engine tests need a loopback origin compiled in; the port is fixed for the test build.
-cmake -S . -B "$build" -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" >/dev/null
+# The build also makes quenora-chromium (the same core on the Chromium host), so
+# that the real-engine suite runs on both engines.
+cmake -S . -B "$build" -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" \
+  -DQUENORA_CHROMIUM_PROGRAM=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 export DBUS_SESSION_BUS_ADDRESS=disabled:
