@@ -178,7 +178,9 @@ void ChromiumProcess::stop() {
   if (pid_ > 0) {
     if (pipe_ && pipe_->is_open()) pipe_->send("Browser.close");
     if (pipe_) pipe_->close_commands();
-    if (!wait_for_exit(pid_, std::chrono::seconds(5))) {
+    // A little while to close by itself; whoever ends the program (the user
+    // closing it, a test harness) should not have to wait longer.
+    if (!wait_for_exit(pid_, std::chrono::seconds(2))) {
       kill(-pid_, SIGKILL);
       wait_for_exit(pid_, std::chrono::seconds(5));
     }
