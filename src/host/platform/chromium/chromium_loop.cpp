@@ -58,6 +58,8 @@ void MainLoop::quit_on_termination_signals() {
   struct sigaction action {};
   action.sa_handler = on_termination_signal;
   sigemptyset(&action.sa_mask);
+  // Once: a second signal ends the process at once, loop or no loop.
+  action.sa_flags = SA_RESETHAND;
   for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
