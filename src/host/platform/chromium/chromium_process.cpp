@@ -184,6 +184,9 @@ void ChromiumProcess::stop() {
       kill(-pid_, SIGKILL);
       wait_for_exit(pid_, std::chrono::seconds(5));
     }
+    // Helpers that outlive the browser for a moment would still write into
+    // the profile while it is removed: the browser's group ends with it.
+    kill(-pid_, SIGKILL);
     pid_ = -1;
   }
   pipe_.reset();
