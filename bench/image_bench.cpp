@@ -45,7 +45,7 @@ std::uint32_t run_new(commands::ImageCommands& group, Json body,
       std::move(body),
       {},
       "",
-      bridge::WebViewRef{"main", 1},
+      shell::WebViewRef{"main", 1},
       bridge::Resolver([&result](bridge::InvokeResult r) { result = std::move(r); })});
   group.handle(*call);
   if (!result || result->kind != bridge::InvokeResult::Kind::Json) std::abort();
@@ -56,7 +56,7 @@ std::uint32_t run_new(commands::ImageCommands& group, Json body,
 void release(commands::ResourceTables& tables, std::optional<bridge::Invoke>& call,
              std::uint32_t id) {
   call.reset();
-  if (!tables.webview_table(bridge::WebViewRef{"main", 1})->close(id)) std::abort();
+  if (!tables.webview_table(shell::WebViewRef{"main", 1})->close(id)) std::abort();
 }
 
 // From the request body text to the resource id: the transport's reading of

@@ -1,7 +1,7 @@
 # Builds resources/icons/32x32.rgba into the core library as the default
 # window icon (app/embedded_icon.hpp).
 #
-# Included from the top-level CMakeLists.txt after quenora_core exists, it adds
+# Included from the top-level CMakeLists.txt after quenora_app exists, it adds
 # a generated source to that target. The same file, run as a script
 #   cmake -DIN=<32x32.rgba> -DOUT=<embedded_icon.cpp> -P EmbedIcon.cmake
 # writes that source.
@@ -41,4 +41,4 @@ add_custom_command(
           -P ${CMAKE_CURRENT_LIST_FILE}
   DEPENDS ${QUENORA_ICON_RGBA} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the default window icon")
-target_sources(quenora_core PRIVATE ${QUENORA_ICON_CPP})
+target_sources(quenora_app PRIVATE ${QUENORA_ICON_CPP})

@@ -10,6 +10,6 @@ int quenora_fuzz_accelerator(const std::uint8_t* data, std::size_t size) {
     fuzz::check(!accelerator.error().empty(), "a refused accelerator names its problem");
     return 0;
   }
-  fuzz::check(!commands::accelerator_label(*accelerator).empty(), "an accelerator has a label");
+  fuzz::check(!host::accelerator_label(*accelerator).empty(), "an accelerator has a label");
   return 0;
 }

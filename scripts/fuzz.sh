@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/*_fuzz.cpp) with clang, address and
-# undefined-behaviour checks into build-fuzz/, then runs each one for a bounded
-# time, starting from its checked-in corpus (fuzz/corpus/<name>/).
+# undefined-behaviour checks into build-fuzz/ (scripts/configure-fuzz.sh; the
+# unit suite under those sanitizers shares the build), then runs each one for
+# a bounded time, starting from its checked-in corpus (fuzz/corpus/<name>/).
 #
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
 #
@@ -15,32 +16,7 @@ shift || true
 build="${QUENORA_FUZZ_BUILD_DIR:-build-fuzz}"
 
 bash scripts/setup.sh
-
-probe_fuzzer() {
-  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
-    clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null >/dev/null 2>&1
-}
-if ! command -v clang++ >/dev/null || ! probe_fuzzer; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "fuzz: clang with libFuzzer is missing; as root: apt-get install clang libclang-rt-dev" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends clang
-  if ! probe_fuzzer; then
-    # libFuzzer and the sanitizer runtimes come with the versioned runtime package.
-    major="$(clang++ -dumpversion | cut -d. -f1)"
-    apt-get install -y -qq --no-install-recommends "libclang-rt-${major}-dev"
-  fi
-  probe_fuzzer || { echo "fuzz: clang cannot link -fsanitize=fuzzer" >&2; exit 1; }
-fi
-
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -DQUENORA_FUZZ=ON -DQUENORA_HOST=headless \
-  -DQUENORA_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" "${launcher[@]}" >/dev/null
+bash scripts/configure-fuzz.sh "$build"
 cmake --build "$build" --target quenora_fuzzers -j"$(nproc)"
 
 if [ "$#" -gt 0 ]; then

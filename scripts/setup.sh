@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs, as root and only when missing, every Debian package that building,
-# running and testing Quenora needs. Safe to run again: it does nothing when
+# running and testing Quenora on Linux needs (the Windows build installs its
+# own: scripts/build-windows.sh). Safe to run again: it does nothing when
 # everything is already there.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git ca-certificates
+  build-essential cmake ninja-build ccache pkg-config git ca-certificates
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgl1-mesa-dri xvfb xauth openbox x11-apps imagemagick xdotool wmctrl
-  nodejs python3 clang-format
+  nodejs python3 clang-format unicode-data
+  # The second engine of the real-engine tests and of the Chromium host.
   chromium
+  # The fuzz targets and the address + undefined-behaviour build: clang with
+  # libFuzzer and its sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -28,6 +33,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt run may hold the lock for a while: wait for it.
+  apt-get -o DPkg::Lock::Timeout=300 update -qq
+  apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Builds the headless build's tests (the unit suite and the page-script
-# renderer) under sanitizers (gcc) and runs them with CTest, once per sanitizer
-# set, each in a build folder of its own (build-sanitize-<set>/). Any report
-# fails the run.
+# renderer) under sanitizers and runs them with CTest, once per sanitizer set,
+# each in a build folder of its own. Any report fails the run.
 #
 #   scripts/test-sanitizers.sh [set ...]   default: address,undefined thread
 #
-# The thread sanitizer cannot be mixed with the address one, hence two builds.
+# address,undefined is built with clang in build-fuzz/, the folder the fuzz
+# targets are built in (scripts/fuzz.sh): one build serves both. thread is
+# built with gcc in build-sanitize-thread/ (it cannot be mixed with address).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$#" -gt 0 ]; then sets=("$@"); else sets=("address,undefined" thread); fi
 
 bash scripts/setup.sh
-
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+source scripts/lib/build.sh
 
 # Reports stop the test that made them: an undefined-behaviour report or a
 # race fails that test rather than scrolling past.
@@ -22,16 +21,22 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-root="$(pwd)"
 failed=()
 for set in "${sets[@]}"; do
-  build="$root/build-sanitize-${set//,/-}"
+  if [ "$set" = "address,undefined" ]; then
+    build="${QUENORA_FUZZ_BUILD_DIR:-build-fuzz}"
+    bash scripts/configure-fuzz.sh "$build"
+  else
+    build="build-sanitize-${set//,/-}"
+    quenora_reset_if_other_generator "$build"
+    # Lightly optimized with line tables only: quick to build, and the
+    # sanitizers still see every access as written.
+    cmake -S . -B "$build" "${quenora_configure_args[@]}" -DQUENORA_HOST=headless \
+      -DQUENORA_BENCHMARKS=OFF -DQUENORA_SANITIZE="$set" -DCMAKE_BUILD_TYPE=Debug \
+      "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >/dev/null
+  fi
   echo "sanitizers: $set in $build"
-  # Unoptimized with assertions on: quicker to build, and the sanitizers see
-  # every access as written.
-  cmake -S "$root" -B "$build" -DQUENORA_HOST=headless -DQUENORA_BENCHMARKS=OFF \
-    -DQUENORA_SANITIZE="$set" -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
-  cmake --build "$build" -j"$(nproc)"
+  cmake --build "$build" -j"$(nproc)" --target quenora_tests render_page_scripts
   if ! (cd "$build" && ctest --output-on-failure -j"$(nproc)"); then
     failed+=("$set")
   fi

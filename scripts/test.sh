@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Sets up the machine (Debian packages), configures, builds and runs every test:
-# the unit tests on the headless host, the page-script tests in Node.js, the GTK
-# host's tests and the real-engine tests of the whole program under Xvfb; then
-# fuzzes the page's decoders (scripts/fuzz.sh) and runs the headless tests
-# under sanitizers (scripts/test-sanitizers.sh).
+# Sets up the machine (Debian packages) and runs every test, one step after
+# another, cheapest first:
+#   checks      formatting (the project's .clang-format); the layers are
+#               checked by the build itself (an upward include does not compile)
+#   ctest       the Linux build: unit tests on the headless host, page-script
+#               tests in Node.js, the Chromium host's tests, real-engine tests
+#               of the whole program in WebKitGTK and in Chromium under Xvfb
+#   gtk-host    the GTK host's own window-and-page tests
+#   asan-fuzz   one clang build with address + undefined checks: the unit
+#               suite, then each fuzz target for a short while
+#   tsan        the unit suite under the thread sanitizer
+#   windows     the Windows program cross-built with mingw-w64, its tests and
+#               installer test under Wine
+# Every step runs even when an earlier one failed; the run fails at the end,
+# naming the steps that failed, with each step's wall time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/lib/build.sh
 build="${QUENORA_BUILD_DIR:-build}"
-# Real-engine tests need a loopback origin compiled in; the port is fixed for the test build.
-# The build also makes quenora-chromium (the same core on the Chromium host), so
-# that the real-engine suite runs on both engines.
-cmake -S . -B "$build" -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" \
-  -DQUENORA_CHROMIUM_PROGRAM=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
 
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 pids=()
@@ -26,7 +31,8 @@ trap cleanup EXIT
 
 # The GTK host's tests open real windows: give them a display of their own
 # with a window manager when there is none. (The real-engine tests start
-# their own.)
+# their own.) A display is always there for them, so a host test that finds
+# none fails instead of skipping.
 if [ -z "${DISPLAY:-}" ]; then
   home="$(mktemp -d)"
   Xvfb -displayfd 9 -screen 0 1600x1000x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
@@ -37,9 +43,8 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
   export XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config"
 fi
+export QUENORA_REQUIRE_DISPLAY=1
 
-# Each step runs even when an earlier one failed; the run fails at the end,
-# naming the steps that failed, with each step's wall time.
 failed=()
 step() {
   local name="$1" start=$SECONDS
@@ -53,14 +58,46 @@ step() {
   fi
 }
 
-step ctest bash -c 'cd "$1" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHostTest\."' ctest "$build"
+check_format() {
+  local unformatted
+  unformatted="$(git ls-files '*.c' '*.h' '*.cpp' '*.hpp' | xargs clang-format --dry-run 2>&1 |
+    grep -o '^[^ :]*:[0-9]*:[0-9]*: warning' | cut -d: -f1 | sort -u)"
+  if [ -n "$unformatted" ]; then
+    echo "checks: not formatted with .clang-format (run clang-format -i):"
+    echo "$unformatted"
+    return 1
+  fi
+}
+
+build_linux() {
+  quenora_reset_if_other_generator "$build"
+  # Real-engine tests need a loopback origin compiled in; the port is fixed
+  # for the test build. Lightly optimized, without benchmarks: the tests need
+  # neither speed nor full debug information. The build also makes
+  # quenora-chromium (the same core on the Chromium host), so that the
+  # real-engine suite runs on both engines.
+  cmake -S . -B "$build" "${quenora_configure_args[@]}" \
+    -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" \
+    -DQUENORA_CHROMIUM_PROGRAM=ON \
+    -DQUENORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+}
+
+run_ctest() {
+  build_linux && (cd "$build" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHostTest\.")
+}
+
+step checks check_format
+step ctest run_ctest
 # The GTK host's own window-and-page tests, one at a time: each drives the
 # one real browser engine of its process.
 step gtk-host bash -c 'cd "$1" && ctest --output-on-failure -R "^GtkHostTest\."' gtk-host "$build"
-# The page's decoders under libFuzzer, each for a short while from its corpus.
-step fuzz bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"
-# The headless tests again, built with address+undefined and with thread checks.
-step sanitizers bash scripts/test-sanitizers.sh address,undefined thread
+# One clang build with address and undefined-behaviour checks: the unit
+# suite, then the page's decoders under libFuzzer from their corpus.
+step asan-fuzz bash -c 'bash scripts/test-sanitizers.sh address,undefined &&
+  bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"'
+step tsan bash scripts/test-sanitizers.sh thread
 # The Windows program, cross-built with mingw-w64: the unit suite, the Windows
 # host's tests and the program's own window run under Wine (the script
 # installs what it needs).

@@ -19,7 +19,7 @@ struct GroupCall {
   std::optional<bridge::InvokeResult> result;  // nullopt: no answer by the deadline
 };
 
-inline GroupCall call_group(bridge::CommandGroup& group, const bridge::WebViewRef& webview,
+inline GroupCall call_group(bridge::CommandGroup& group, const shell::WebViewRef& webview,
                             std::string command, bridge::InvokeBody body,
                             std::string page_url = "https://app.example/",
                             std::chrono::milliseconds deadline = std::chrono::seconds(5)) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_config.hpp"
+#include "shell/window_config.hpp"
 #include "support/expected.hpp"
 #include "support/json.hpp"
 #include "support/url.hpp"
@@ -111,7 +111,7 @@ struct AppConfig {
   std::optional<FrontendLocation> frontend;
   std::optional<Url> dev_url;
 
-  std::vector<WindowConfig> windows;
+  std::vector<shell::WindowConfig> windows;
   SecurityConfig security;
   AppSwitches app;
   BundleConfig bundle;

@@ -10,8 +10,8 @@
 #include "acl/command_authority.hpp"
 #include "app/app_config.hpp"
 #include "app/package_info.hpp"
-#include "host/app_scheme.hpp"
 #include "host/host.hpp"
+#include "shell/app_scheme.hpp"
 #include "support/expected.hpp"
 #include "support/rgba_image.hpp"
 
@@ -20,7 +20,7 @@ namespace quenora::app {
 // Page assets and the content-security-policy hashes that go with them. The
 // hosted application is loaded from its own origin, so all three are empty.
 struct EmbeddedAssets {
-  host::AssetTable assets;
+  shell::AssetTable assets;
   std::vector<std::string> global_csp_hashes;
   std::map<std::string, std::vector<std::string>> html_csp_hashes;
 };
@@ -47,9 +47,10 @@ inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
 enum class ContextThreadError { ThreadNotCreated, BuildFailed };
 
-// Runs `build` on a thread named kContextThreadName with an 8 MiB stack and
-// waits for it. `build` returning an error, or throwing, is BuildFailed.
+// Runs `build` on a thread of the host's named kContextThreadName with an
+// 8 MiB stack and waits for it. `build` returning an error, or throwing, is
+// BuildFailed.
 Expected<Context, ContextThreadError> build_context_on_thread(
-    const std::function<Expected<Context, std::string>()>& build);
+    host::Host& host, const std::function<Expected<Context, std::string>()>& build);
 
 }  // namespace quenora::app

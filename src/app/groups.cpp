@@ -38,7 +38,7 @@ std::unique_ptr<bridge::CommandGroup> make_app_group(GroupContext& c) {
   env.version = c.context.package.version.to_string();
   env.identifier = c.context.config.identifier;
   env.add_default_icon = [&c = c.context, &resources = c.resources](
-                             const bridge::WebViewRef& webview) -> std::optional<std::uint32_t> {
+                             const shell::WebViewRef& webview) -> std::optional<std::uint32_t> {
     if (!c.default_window_icon) return std::nullopt;
     // A fresh copy of the pixels for every call.
     auto image = std::make_shared<commands::Image>(*c.default_window_icon);

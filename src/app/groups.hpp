@@ -15,14 +15,14 @@
 #include "bridge/event_bus.hpp"
 #include "commands/resource_table.hpp"
 #include "host/host.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace quenora::app {
 
 // What the groups are made from.
 struct GroupContext {
   host::Host& host;
-  host::Shell& shell;
+  shell::Shell& shell;
   const Context& context;
   bridge::CommandRuntime runtime;
   bridge::EventBus& events;

@@ -1,6 +1,6 @@
 #include "app/page_routing.hpp"
 
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace quenora::app {
 
@@ -17,13 +17,13 @@ std::vector<std::string> PageRouting::init_scripts(const std::string& window_lab
   return scripts;
 }
 
-void PageRouting::scheme_request(const host::WebViewRef& webview, const std::string& origin,
+void PageRouting::scheme_request(const shell::WebViewRef& webview, const std::string& origin,
                                  const std::string& scheme, HttpRequest request,
                                  HttpResponder respond) {
-  if (scheme == host::kIpcScheme && parts_.ipc != nullptr) {
+  if (scheme == shell::kIpcScheme && parts_.ipc != nullptr) {
     parts_.ipc->handle(webview, std::move(request), std::move(respond));
-  } else if (scheme == host::kAppScheme && parts_.assets != nullptr) {
-    respond(host::answer_app_scheme(request, *parts_.assets, origin));
+  } else if (scheme == shell::kAppScheme && parts_.assets != nullptr) {
+    respond(shell::answer_app_scheme(request, *parts_.assets, origin));
   } else {
     HttpResponse response;
     response.status = 404;
@@ -31,14 +31,14 @@ void PageRouting::scheme_request(const host::WebViewRef& webview, const std::str
   }
 }
 
-void PageRouting::message_posted(const host::WebViewRef& webview, std::string document_url,
+void PageRouting::message_posted(const shell::WebViewRef& webview, std::string document_url,
                                  std::string message) {
   if (parts_.messages != nullptr) {
     parts_.messages->handle(webview, std::move(document_url), std::move(message));
   }
 }
 
-bool PageRouting::allows_navigation(const host::WebViewRef& webview, const std::string& url) {
+bool PageRouting::allows_navigation(const shell::WebViewRef& webview, const std::string& url) {
   if (parts_.router == nullptr) return true;
   for (const auto& group : parts_.router->groups()) {
     if (!group->allows_navigation(webview, url)) return false;
@@ -46,13 +46,13 @@ bool PageRouting::allows_navigation(const host::WebViewRef& webview, const std::
   return true;
 }
 
-void PageRouting::document_ended(const host::WebViewRef& webview) {
+void PageRouting::document_ended(const shell::WebViewRef& webview) {
   // Listeners and parked data belong to the document that made them.
   if (parts_.router == nullptr) return;
   for (const auto& group : parts_.router->groups()) group->document_ended(webview);
 }
 
-void PageRouting::webview_closed(const host::WebViewRef& webview) {
+void PageRouting::webview_closed(const shell::WebViewRef& webview) {
   // The event, resources and channel groups drop what they keep for the web
   // view: listeners, resource tables, parked data.
   if (parts_.router == nullptr) return;

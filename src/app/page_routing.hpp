@@ -12,12 +12,12 @@
 #include "bridge/ipc_scheme.hpp"
 #include "bridge/message_channel.hpp"
 #include "bridge/router.hpp"
-#include "host/app_scheme.hpp"
-#include "host/shell_listeners.hpp"
+#include "shell/app_scheme.hpp"
+#include "shell/shell_listeners.hpp"
 
 namespace quenora::app {
 
-class PageRouting final : public host::PageTraffic {
+class PageRouting final : public shell::PageTraffic {
  public:
   struct Parts {
     const bridge::ProcessScripts* scripts = nullptr;
@@ -25,7 +25,7 @@ class PageRouting final : public host::PageTraffic {
     bridge::Router* router = nullptr;
     bridge::IpcScheme* ipc = nullptr;
     bridge::MessageChannel* messages = nullptr;
-    const host::AssetTable* assets = nullptr;
+    const shell::AssetTable* assets = nullptr;
     // Drops what is kept per window outside the groups (the window's resource table).
     std::function<void(const std::string& window_label)> window_closed;
   };
@@ -34,14 +34,14 @@ class PageRouting final : public host::PageTraffic {
   std::vector<std::string> init_scripts(const std::string& window_label,
                                         const std::string& webview_label,
                                         bool use_https_scheme) override;
-  void scheme_request(const host::WebViewRef& webview, const std::string& origin,
+  void scheme_request(const shell::WebViewRef& webview, const std::string& origin,
                       const std::string& scheme, HttpRequest request,
                       HttpResponder respond) override;
-  void message_posted(const host::WebViewRef& webview, std::string document_url,
+  void message_posted(const shell::WebViewRef& webview, std::string document_url,
                       std::string message) override;
-  bool allows_navigation(const host::WebViewRef& webview, const std::string& url) override;
-  void document_ended(const host::WebViewRef& webview) override;
-  void webview_closed(const host::WebViewRef& webview) override;
+  bool allows_navigation(const shell::WebViewRef& webview, const std::string& url) override;
+  void document_ended(const shell::WebViewRef& webview) override;
+  void webview_closed(const shell::WebViewRef& webview) override;
   void window_closed(const std::string& window_label) override;
 
  private:

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/command_line.hpp"
 #include "app/groups.hpp"
 #include "support/text.hpp"
 
@@ -50,14 +49,14 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   auto window_system = host_.start_window_system();
   if (!window_system) return Unexpected(window_system.error());
   pool_ = std::make_unique<bridge::TaskPool>();
-  host::Shell::Options shell_options;
+  shell::Shell::Options shell_options;
   if (const Url* frontend = config.frontend_url()) shell_options.frontend = *frontend;
   shell_options.default_icon = context_.default_window_icon;
-  shell_ = std::make_unique<host::Shell>(host_, std::move(shell_options));
+  shell_ = std::make_unique<shell::Shell>(host_, std::move(shell_options));
 
   acl::OriginConfig origins;
   if (const Url* frontend = config.frontend_url()) origins.frontend_base_url = *frontend;
-  origins.custom_schemes = {std::string(host::kIpcScheme), std::string(host::kAppScheme)};
+  origins.custom_schemes = {std::string(shell::kIpcScheme), std::string(shell::kAppScheme)};
   gate_ = std::make_unique<bridge::AclAccessGate>(*context_.authority, std::move(origins), *shell_);
   router_ = std::make_unique<bridge::Router>(invoke_key, *gate_);
   events_ = std::make_unique<bridge::EventBus>(*shell_);
@@ -83,9 +82,7 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   router_->register_group(make_channel_group(groups));
 
   // The command line, captured and otherwise unused.
-  auto program = host_.system().program_path();
-  environment_.args =
-      split_windows_command_line(host_.system().command_line(), program ? *program : std::string());
+  environment_.args = host_.system().arguments();
 
   // Page scripts: the invoke key was drawn before anything else was built;
   // the group scripts follow the registration order.
@@ -135,7 +132,7 @@ int run_quenora(host::Host& host, const StartupOptions& options) {
   std::string invoke_key = draw_invoke_key(host);
 
   // 2. The context record, on its own thread with an 8 MiB stack.
-  auto context = build_context_on_thread([&]() -> Expected<Context, std::string> {
+  auto context = build_context_on_thread(host, [&]() -> Expected<Context, std::string> {
     return options.build_context ? options.build_context(host) : build_context(host.system());
   });
   if (!context) {

@@ -22,7 +22,7 @@
 #include "bridge/window_events.hpp"
 #include "commands/resource_table.hpp"
 #include "host/host.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace quenora::app {
 
@@ -54,7 +54,7 @@ class Application {
   const Context& context() const { return context_; }
   const std::string& invoke_key() const { return scripts_.invoke_key; }
   const Environment& environment() const { return environment_; }
-  host::Shell& shell() { return *shell_; }
+  shell::Shell& shell() { return *shell_; }
   bridge::Router& router() { return *router_; }
   bridge::EventBus& events() { return *events_; }
   bridge::DataQueue& data_queue() { return queue_; }
@@ -76,7 +76,7 @@ class Application {
   bridge::ProcessScripts scripts_;
   bridge::DataQueue queue_;
   std::unique_ptr<bridge::TaskPool> pool_;
-  std::unique_ptr<host::Shell> shell_;
+  std::unique_ptr<shell::Shell> shell_;
   std::unique_ptr<bridge::AclAccessGate> gate_;
   std::unique_ptr<bridge::Router> router_;
   std::unique_ptr<bridge::EventBus> events_;

@@ -5,11 +5,11 @@
 namespace quenora::bridge {
 
 AclAccessGate::AclAccessGate(const acl::CommandAuthority& authority, acl::OriginConfig origins,
-                             const WebViewDirectory& webviews)
+                             const shell::WebViewDirectory& webviews)
     : authority_(authority), origins_(std::move(origins)), webviews_(webviews) {}
 
 Expected<void, std::string> AclAccessGate::admit(const std::string& command,
-                                                 const WebViewRef& webview,
+                                                 const shell::WebViewRef& webview,
                                                  const std::string& page_url) {
   // A page makes its calls from one address, many times over: keep the last
   // address read on this thread.
@@ -43,7 +43,8 @@ Expected<void, std::string> AclAccessGate::admit(const std::string& command,
 }
 
 Expected<void, std::string> AclAccessGate::admit_page(const std::string& command,
-                                                      const WebViewRef& webview, const Url& url) {
+                                                      const shell::WebViewRef& webview,
+                                                      const Url& url) {
   acl::CallOrigin origin = acl::classify_call_origin(url, origins_);
   // The authority's lock is held while the window label is read: authority
   // first, web view second, never the other way round.

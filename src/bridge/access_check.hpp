@@ -7,24 +7,24 @@
 #include "acl/call_origin.hpp"
 #include "acl/command_authority.hpp"
 #include "bridge/router.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 
 namespace quenora::bridge {
 
 class AclAccessGate final : public AccessGate {
  public:
   AclAccessGate(const acl::CommandAuthority& authority, acl::OriginConfig origins,
-                const WebViewDirectory& webviews);
+                const shell::WebViewDirectory& webviews);
 
-  Expected<void, std::string> admit(const std::string& command, const WebViewRef& webview,
+  Expected<void, std::string> admit(const std::string& command, const shell::WebViewRef& webview,
                                     const std::string& page_url) override;
 
  private:
-  Expected<void, std::string> admit_page(const std::string& command, const WebViewRef& webview,
-                                         const Url& url);
+  Expected<void, std::string> admit_page(const std::string& command,
+                                         const shell::WebViewRef& webview, const Url& url);
   const acl::CommandAuthority& authority_;
   acl::OriginConfig origins_;
-  const WebViewDirectory& webviews_;
+  const shell::WebViewDirectory& webviews_;
 };
 
 }  // namespace quenora::bridge

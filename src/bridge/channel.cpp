@@ -46,7 +46,7 @@ DataQueue::DataQueue(std::function<std::uint32_t()> random) : random_(std::move(
   }
 }
 
-std::uint32_t DataQueue::park(const WebViewRef& webview, ChannelBody body) {
+std::uint32_t DataQueue::park(const shell::WebViewRef& webview, ChannelBody body) {
   std::lock_guard lock(mutex_);
   Entry& entry = entries_[webview.label];
   // Ids are drawn at random: a page cannot guess another document's.
@@ -56,7 +56,7 @@ std::uint32_t DataQueue::park(const WebViewRef& webview, ChannelBody body) {
   return id;
 }
 
-std::optional<ChannelBody> DataQueue::take(const WebViewRef& webview, std::uint32_t id) {
+std::optional<ChannelBody> DataQueue::take(const shell::WebViewRef& webview, std::uint32_t id) {
   std::lock_guard lock(mutex_);
   auto entry = entries_.find(webview.label);
   if (entry == entries_.end()) return std::nullopt;
@@ -85,8 +85,8 @@ std::size_t DataQueue::parked(const std::string& label) const {
 // ---------------------------------------------------------------------------
 
 struct Channel::State {
-  State(bool indexed, std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
-        DataQueue& queue)
+  State(bool indexed, std::uint32_t callback, shell::WebViewRef webview,
+        shell::WebViewDirectory& webviews, DataQueue& queue)
       : indexed(indexed),
         callback(callback),
         webview(std::move(webview)),
@@ -110,19 +110,19 @@ struct Channel::State {
 
   const bool indexed;  // argument channel (index and end marker) or response channel
   const std::uint32_t callback;
-  const WebViewRef webview;
-  WebViewDirectory& webviews;
+  const shell::WebViewRef webview;
+  shell::WebViewDirectory& webviews;
   DataQueue& queue;
   std::atomic<std::uint32_t> counter{0};
 };
 
-Channel Channel::argument(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
-                          DataQueue& queue) {
+Channel Channel::argument(std::uint32_t callback, shell::WebViewRef webview,
+                          shell::WebViewDirectory& webviews, DataQueue& queue) {
   return Channel(std::make_shared<State>(true, callback, std::move(webview), webviews, queue));
 }
 
-Channel Channel::response(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
-                          DataQueue& queue) {
+Channel Channel::response(std::uint32_t callback, shell::WebViewRef webview,
+                          shell::WebViewDirectory& webviews, DataQueue& queue) {
   return Channel(std::make_shared<State>(false, callback, std::move(webview), webviews, queue));
 }
 
@@ -206,17 +206,17 @@ Reply fetch(ChannelGroup& group, const Call& call) {
 }  // namespace
 
 ChannelGroup::ChannelGroup(CommandRuntime runtime, DataQueue& queue,
-                           const WebViewDirectory* webviews)
+                           const shell::WebViewDirectory* webviews)
     : TableGroup(runtime), queue_(queue), webviews_(webviews) {}
 
-void ChannelGroup::document_ended(const WebViewRef& webview) { queue_.drop(webview.label); }
+void ChannelGroup::document_ended(const shell::WebViewRef& webview) { queue_.drop(webview.label); }
 
 const CommandTable<ChannelGroup>& ChannelGroup::commands() {
   static const CommandTable<ChannelGroup> table{command("fetch", RunsOn::Caller, &fetch)};
   return table;
 }
 
-void ChannelGroup::webview_closed(const WebViewRef& webview) { queue_.drop(webview.label); }
+void ChannelGroup::webview_closed(const shell::WebViewRef& webview) { queue_.drop(webview.label); }
 
 }  // namespace quenora::bridge
 

@@ -28,7 +28,7 @@
 
 #include "bridge/command_table.hpp"
 #include "bridge/invoke.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/json.hpp"
 #include "support/json_decode.hpp"
@@ -69,10 +69,10 @@ class DataQueue {
 
   // Stores `body` for the web view's current document under a random data
   // id not in use for that web view; returns it.
-  std::uint32_t park(const WebViewRef& webview, ChannelBody body);
+  std::uint32_t park(const shell::WebViewRef& webview, ChannelBody body);
   // Removes and returns the body parked under `id` for the web view, when it
   // was parked for that same document.
-  std::optional<ChannelBody> take(const WebViewRef& webview, std::uint32_t id);
+  std::optional<ChannelBody> take(const shell::WebViewRef& webview, std::uint32_t id);
   // The web view `label` closed: everything parked for it is dropped.
   void drop(const std::string& label);
   // How many bodies are parked for `label`.
@@ -98,12 +98,12 @@ class Channel {
  public:
   // A channel passed to a command: messages carry their send index, and the
   // end marker follows when the last copy is dropped.
-  static Channel argument(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
-                          DataQueue& queue);
+  static Channel argument(std::uint32_t callback, shell::WebViewRef webview,
+                          shell::WebViewDirectory& webviews, DataQueue& queue);
   // The channel that carries one message-channel reply to its success
   // callback: the bare value, no index, no end marker.
-  static Channel response(std::uint32_t callback, WebViewRef webview, WebViewDirectory& webviews,
-                          DataQueue& queue);
+  static Channel response(std::uint32_t callback, shell::WebViewRef webview,
+                          shell::WebViewDirectory& webviews, DataQueue& queue);
 
   std::uint32_t callback() const;
   // Messages sent so far.
@@ -136,19 +136,19 @@ class ChannelGroup final : public TableGroup<ChannelGroup> {
   // `webviews` (optional) tells which document each web view shows: a fetch
   // must come from that document's origin.
   ChannelGroup(CommandRuntime runtime, DataQueue& queue,
-               const WebViewDirectory* webviews = nullptr);
+               const shell::WebViewDirectory* webviews = nullptr);
 
   std::string_view name() const override { return kChannelGroup; }
   static const CommandTable<ChannelGroup>& commands();
-  void webview_closed(const WebViewRef& webview) override;
-  void document_ended(const WebViewRef& webview) override;
+  void webview_closed(const shell::WebViewRef& webview) override;
+  void document_ended(const shell::WebViewRef& webview) override;
 
   DataQueue& queue() { return queue_; }
-  const WebViewDirectory* webviews() const { return webviews_; }
+  const shell::WebViewDirectory* webviews() const { return webviews_; }
 
  private:
   DataQueue& queue_;
-  const WebViewDirectory* webviews_;
+  const shell::WebViewDirectory* webviews_;
 };
 
 }  // namespace quenora::bridge

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bridge/invoke.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/json.hpp"
 
@@ -19,9 +19,9 @@ struct Invoke {
   std::string command;  // the command part of the name ("title" of "plugin:window|title")
   InvokeBody body;
   Headers headers;
-  std::string url;     // the calling page's URL
-  WebViewRef webview;  // the calling web view
-  Resolver resolver;   // answer exactly once, from any thread
+  std::string url;            // the calling page's URL
+  shell::WebViewRef webview;  // the calling web view
+  Resolver resolver;          // answer exactly once, from any thread
 };
 
 class CommandGroup {
@@ -38,14 +38,14 @@ class CommandGroup {
   // the router.
   virtual bool handle(Invoke& invoke) = 0;
   // Asked before every top-level navigation of a web view; false cancels it.
-  virtual bool allows_navigation(const WebViewRef& /*webview*/, const std::string& /*url*/) {
+  virtual bool allows_navigation(const shell::WebViewRef& /*webview*/, const std::string& /*url*/) {
     return true;
   }
   // The document `webview` names has ended (the web view shows another one):
   // drop anything kept for that document.
-  virtual void document_ended(const WebViewRef& /*webview*/) {}
+  virtual void document_ended(const shell::WebViewRef& /*webview*/) {}
   // A web view was closed or destroyed: drop anything kept for it.
-  virtual void webview_closed(const WebViewRef& /*webview*/) {}
+  virtual void webview_closed(const shell::WebViewRef& /*webview*/) {}
   // A window is gone (main thread): drop anything kept for it.
   virtual void window_closed(const std::string& /*window_label*/) {}
   // The names of the commands the group knows, in its table's order.

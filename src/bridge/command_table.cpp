@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "bridge/task_pool.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 #include "support/text.hpp"
 
 namespace quenora::bridge {
@@ -43,22 +43,22 @@ void run_on_target(const CommandRuntime& runtime, RunsOn runs_on, const Invoke& 
 
   // Arguments are decoded here, on the worker, never on the main thread.
   auto work = prepare(invoke);
-  host::Shell::Lookup found;
+  shell::Shell::Lookup found;
   if (window) {
-    found = runtime.shell->with_window(invoke.webview, target, [&](host::ShellWindow& w) {
+    found = runtime.shell->with_window(invoke.webview, target, [&](shell::ShellWindow& w) {
       if (work) answer(invoke, *work, Call{invoke, &w, nullptr});
     });
   } else {
-    found = runtime.shell->with_webview(invoke.webview, target, [&](host::ShellWebView& v) {
+    found = runtime.shell->with_webview(invoke.webview, target, [&](shell::ShellWebView& v) {
       if (work) answer(invoke, *work, Call{invoke, nullptr, &v});
     });
   }
   switch (found) {
-    case host::Shell::Lookup::NotFound:
+    case shell::Shell::Lookup::NotFound:
       return reject(invoke, window ? "window not found" : "webview not found");
-    case host::Shell::Lookup::LoopClosed:
+    case shell::Shell::Lookup::LoopClosed:
       return reject(invoke, kLoopClosed);
-    case host::Shell::Lookup::Ran:
+    case shell::Shell::Lookup::Ran:
       if (!work) reject(invoke, work.error());
       return;
   }

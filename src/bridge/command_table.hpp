@@ -30,11 +30,11 @@
 #include "support/expected.hpp"
 #include "support/json_text.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 class Shell;
 class ShellWindow;
 class ShellWebView;
-}  // namespace quenora::host
+}  // namespace quenora::shell
 
 namespace quenora::bridge {
 
@@ -50,11 +50,11 @@ enum class RunsOn {
 // What a handler sees of its call.
 struct Call {
   const Invoke& invoke;
-  host::ShellWindow* window = nullptr;    // RunsOn::Window
-  host::ShellWebView* webview = nullptr;  // RunsOn::WebView
+  shell::ShellWindow* window = nullptr;    // RunsOn::Window
+  shell::ShellWebView* webview = nullptr;  // RunsOn::WebView
 
   const std::string& command() const { return invoke.command; }
-  const WebViewRef& caller() const { return invoke.webview; }
+  const shell::WebViewRef& caller() const { return invoke.webview; }
   const Resolver& resolver() const { return invoke.resolver; }
 };
 
@@ -90,7 +90,7 @@ class Reply {
 // absent where no row needs it.
 struct CommandRuntime {
   TaskPool* pool = nullptr;
-  host::Shell* shell = nullptr;
+  shell::Shell* shell = nullptr;
 };
 
 // A command bound to its arguments, ready to run.

@@ -60,9 +60,9 @@ std::uint32_t next_event_id() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-EventBus::EventBus(WebViewDirectory& webviews) : webviews_(webviews) {}
+EventBus::EventBus(shell::WebViewDirectory& webviews) : webviews_(webviews) {}
 
-std::uint32_t EventBus::listen(const WebViewRef& webview, const std::string& event,
+std::uint32_t EventBus::listen(const shell::WebViewRef& webview, const std::string& event,
                                const EventTarget& target, std::uint32_t handler) {
   const std::uint32_t id = next_event_id();
   webviews_.evaluate_script(
@@ -74,7 +74,8 @@ std::uint32_t EventBus::listen(const WebViewRef& webview, const std::string& eve
   return id;
 }
 
-void EventBus::unlisten(const WebViewRef& webview, const std::string& event, std::uint32_t id) {
+void EventBus::unlisten(const shell::WebViewRef& webview, const std::string& event,
+                        std::uint32_t id) {
   std::lock_guard lock(mutex_);
   auto label = page_.find(webview.label);
   if (label == page_.end()) return;
@@ -98,7 +99,7 @@ Expected<void, std::string> EventBus::deliver(const EventTarget* target, std::st
   const std::string_view payload = payload_json.view();
 
   std::vector<std::uint32_t> ids;
-  for (const WebViewRef& webview : webviews_.webviews()) {
+  for (const shell::WebViewRef& webview : webviews_.webviews()) {
     {
       std::lock_guard lock(mutex_);
       auto label = page_.find(webview.label);
@@ -153,7 +154,7 @@ bool EventBus::has_page_listener(std::string_view event, std::string_view label)
   return false;
 }
 
-void EventBus::webview_closed(const WebViewRef& webview) {
+void EventBus::webview_closed(const shell::WebViewRef& webview) {
   std::lock_guard lock(mutex_);
   auto label = page_.find(webview.label);
   if (label != page_.end()) page_.erase(label);

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/json_text.hpp"
@@ -86,7 +86,7 @@ using NativeHandler = std::function<void(const NativeEvent&)>;
 class EventBus {
  public:
   // `webviews` must outlive the bus.
-  explicit EventBus(WebViewDirectory& webviews);
+  explicit EventBus(shell::WebViewDirectory& webviews);
   EventBus(const EventBus&) = delete;
   EventBus& operator=(const EventBus&) = delete;
 
@@ -95,12 +95,12 @@ class EventBus {
   // { target, id } under its label and `event`. A web view that is no longer
   // current gets nothing registered (its label may already belong to a new
   // one); the id is returned all the same. `event` must obey the name rule.
-  std::uint32_t listen(const WebViewRef& webview, const std::string& event,
+  std::uint32_t listen(const shell::WebViewRef& webview, const std::string& event,
                        const EventTarget& target, std::uint32_t handler);
   // Removes the entry `id` of `event` under the web view's label, if there is
   // one. The event's (possibly now empty) set stays: later emissions of the
   // event still evaluate one delivery with [] in that web view.
-  void unlisten(const WebViewRef& webview, const std::string& event, std::uint32_t id);
+  void unlisten(const shell::WebViewRef& webview, const std::string& event, std::uint32_t id);
 
   // --- emission (page and shell) -------------------------------------------
   // `payload` is inserted into the delivery script as it is (it holds one
@@ -128,7 +128,7 @@ class EventBus {
 
   // Drops every page listener registered under the web view's label.
   // Call it once the web view is no longer current.
-  void webview_closed(const WebViewRef& webview);
+  void webview_closed(const shell::WebViewRef& webview);
 
   // The ids registered under `label` and `event`, ascending (diagnostics, tests).
   std::vector<std::uint32_t> page_listener_ids(std::string_view label,
@@ -148,7 +148,7 @@ class EventBus {
   Expected<void, std::string> deliver(const EventTarget* target, std::string_view event,
                                       const JsonText& payload);
 
-  WebViewDirectory& webviews_;
+  shell::WebViewDirectory& webviews_;
   mutable std::mutex mutex_;
   std::map<std::string, EventMap, std::less<>> page_;  // web-view label -> event -> entries
   std::map<std::uint32_t, NativeListener> native_;

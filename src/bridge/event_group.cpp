@@ -57,8 +57,8 @@ const CommandTable<EventGroup>& EventGroup::commands() {
   return table;
 }
 
-void EventGroup::webview_closed(const WebViewRef& webview) { bus_.webview_closed(webview); }
+void EventGroup::webview_closed(const shell::WebViewRef& webview) { bus_.webview_closed(webview); }
 
-void EventGroup::document_ended(const WebViewRef& webview) { bus_.webview_closed(webview); }
+void EventGroup::document_ended(const shell::WebViewRef& webview) { bus_.webview_closed(webview); }
 
 }  // namespace quenora::bridge

@@ -28,9 +28,9 @@ class EventGroup final : public TableGroup<EventGroup> {
   std::string page_script() const override;
   static const CommandTable<EventGroup>& commands();
   // Drops the web view's page listeners from the bus.
-  void webview_closed(const WebViewRef& webview) override;
+  void webview_closed(const shell::WebViewRef& webview) override;
   // A document's listeners end with it.
-  void document_ended(const WebViewRef& webview) override;
+  void document_ended(const shell::WebViewRef& webview) override;
 
   EventBus& bus() { return bus_; }
 

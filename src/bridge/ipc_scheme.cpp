@@ -340,10 +340,10 @@ HttpResponse ipc_response(InvokeResult result) {
   return response;
 }
 
-IpcScheme::IpcScheme(Router& router, const WebViewDirectory& webviews)
+IpcScheme::IpcScheme(Router& router, const shell::WebViewDirectory& webviews)
     : router_(router), webviews_(webviews) {}
 
-void IpcScheme::handle(const WebViewRef& webview, HttpRequest request,
+void IpcScheme::handle(const shell::WebViewRef& webview, HttpRequest request,
                        HttpResponder respond) const {
   auto reply = std::make_shared<ReplyOnce>(std::move(respond));
   try {

@@ -12,7 +12,7 @@
 
 #include "bridge/invoke.hpp"
 #include "bridge/router.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/http.hpp"
 #include "support/json.hpp"
@@ -71,16 +71,16 @@ HttpResponse ipc_response(InvokeResult result);
 
 class IpcScheme {
  public:
-  IpcScheme(Router& router, const WebViewDirectory& webviews);
+  IpcScheme(Router& router, const shell::WebViewDirectory& webviews);
 
   // Answers `request` from `webview` through `respond`, at most once, possibly
   // later from another thread. A call with a wrong invoke key is never answered.
   // Never throws.
-  void handle(const WebViewRef& webview, HttpRequest request, HttpResponder respond) const;
+  void handle(const shell::WebViewRef& webview, HttpRequest request, HttpResponder respond) const;
 
  private:
   Router& router_;
-  const WebViewDirectory& webviews_;
+  const shell::WebViewDirectory& webviews_;
 };
 
 }  // namespace quenora::bridge

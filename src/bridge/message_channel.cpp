@@ -156,7 +156,7 @@ bool starts_object_or_array(std::string_view json) {
   return json.starts_with('{') || json.starts_with('[');
 }
 
-void deliver(const MessageReplyTarget& target, WebViewDirectory& webviews, DataQueue& queue,
+void deliver(const MessageReplyTarget& target, shell::WebViewDirectory& webviews, DataQueue& queue,
              InvokeResult result) {
   switch (result.kind) {
     case InvokeResult::Kind::Json:
@@ -184,7 +184,7 @@ void deliver(const MessageReplyTarget& target, WebViewDirectory& webviews, DataQ
 
 }  // namespace
 
-Responder message_channel_responder(MessageReplyTarget target, WebViewDirectory& webviews,
+Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
                                     DataQueue& queue) {
   return [target = std::move(target), &webviews, &queue](InvokeResult result) {
     try {
@@ -202,10 +202,10 @@ Responder message_channel_responder(MessageReplyTarget target, WebViewDirectory&
   };
 }
 
-MessageChannel::MessageChannel(Router& router, WebViewDirectory& webviews, DataQueue& queue)
+MessageChannel::MessageChannel(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue)
     : router_(router), webviews_(webviews), queue_(queue) {}
 
-void MessageChannel::handle(const WebViewRef& webview, std::string document_url,
+void MessageChannel::handle(const shell::WebViewRef& webview, std::string document_url,
                             std::string message) const {
   try {
     if (!webviews_.is_current(webview)) return;

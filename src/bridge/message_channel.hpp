@@ -12,7 +12,7 @@
 #include "bridge/channel.hpp"
 #include "bridge/invoke.hpp"
 #include "bridge/router.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 
 namespace quenora::bridge {
@@ -45,7 +45,7 @@ std::string callback_script(std::uint32_t id, std::string_view json);
 
 // Where a message-channel reply goes.
 struct MessageReplyTarget {
-  WebViewRef webview;
+  shell::WebViewRef webview;
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
   // Replies may use a response channel (false for the fetch command itself
@@ -54,21 +54,22 @@ struct MessageReplyTarget {
 };
 
 // The responder implementing the message channel's reply rule.
-Responder message_channel_responder(MessageReplyTarget target, WebViewDirectory& webviews,
+Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
                                     DataQueue& queue);
 
 class MessageChannel {
  public:
-  MessageChannel(Router& router, WebViewDirectory& webviews, DataQueue& queue);
+  MessageChannel(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue);
 
   // One string posted by `webview`'s document at `document_url`. A message
   // that cannot be read is reported with console.error in that document.
   // Never throws.
-  void handle(const WebViewRef& webview, std::string document_url, std::string message) const;
+  void handle(const shell::WebViewRef& webview, std::string document_url,
+              std::string message) const;
 
  private:
   Router& router_;
-  WebViewDirectory& webviews_;
+  shell::WebViewDirectory& webviews_;
   DataQueue& queue_;
 };
 

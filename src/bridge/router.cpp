@@ -52,7 +52,7 @@ std::span<const std::string_view> Router::byte_array_members(std::string_view cm
   return group ? group->byte_array_members(name.command) : std::span<const std::string_view>{};
 }
 
-void Router::route(InvokeRequest request, const WebViewRef& webview, Responder responder) {
+void Router::route(InvokeRequest request, const shell::WebViewRef& webview, Responder responder) {
   if (request.invoke_key != invoke_key_) {
     // The call is dropped with everything it carried. The key itself is
     // never written anywhere; a page sending such calls in a loop gets a few

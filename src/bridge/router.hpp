@@ -14,7 +14,7 @@
 
 #include "bridge/command_group.hpp"
 #include "bridge/invoke.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 
 namespace quenora::bridge {
@@ -24,7 +24,8 @@ namespace quenora::bridge {
 class AccessGate {
  public:
   virtual ~AccessGate() = default;
-  virtual Expected<void, std::string> admit(const std::string& command, const WebViewRef& webview,
+  virtual Expected<void, std::string> admit(const std::string& command,
+                                            const shell::WebViewRef& webview,
                                             const std::string& page_url) = 0;
 };
 
@@ -48,7 +49,7 @@ class Router {
   // (none for an unknown command).
   std::span<const std::string_view> byte_array_members(std::string_view cmd) const;
 
-  void route(InvokeRequest request, const WebViewRef& webview, Responder responder);
+  void route(InvokeRequest request, const shell::WebViewRef& webview, Responder responder);
 
  private:
   std::string invoke_key_;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "bridge/event_bus.hpp"
-#include "host/shell_listeners.hpp"
+#include "shell/shell_listeners.hpp"
 
 namespace quenora::bridge {
 
-class WindowEventRelay final : public host::ShellEvents {
+class WindowEventRelay final : public shell::ShellEvents {
  public:
   explicit WindowEventRelay(EventBus& bus) : bus_(bus) {}
 

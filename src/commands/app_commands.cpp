@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/window_config.hpp"
+#include "shell/window_config.hpp"
 
 extern "C" const volatile char quenora_bundle_type_marker[28];
 

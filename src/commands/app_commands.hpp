@@ -30,7 +30,7 @@ struct AppEnvironment {
   std::string identifier;  // application identifier
   // Adds a copy of the default window icon to the web view's resource table;
   // nullopt when the application has no default icon.
-  std::function<std::optional<std::uint32_t>(const bridge::WebViewRef&)> add_default_icon;
+  std::function<std::optional<std::uint32_t>(const shell::WebViewRef&)> add_default_icon;
   // Asks the event loop to end with `code`; false when it cannot be reached.
   std::function<bool(int code)> request_exit;
   // Runs the shutdown work and ends the process at once (exit fallback).

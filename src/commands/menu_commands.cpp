@@ -202,14 +202,14 @@ Reply popup_menu(MenuCommands& group, const Call& call, ResourceId rid, MenuKind
   auto menu = group.model().snapshot(table.caller, rid, kind);
   if (!menu) return Unexpected(std::move(menu).error());
   Expected<void, std::string> shown;
-  auto found =
-      group.shell().with_window(call.caller(), window.value_or(""), [&](host::ShellWindow& target) {
+  auto found = group.shell().with_window(
+      call.caller(), window.value_or(""), [&](shell::ShellWindow& target) {
         std::optional<host::PhysicalPosition> point;
         if (at) point = to_physical(*at, target.native().scale_factor());
         shown = group.popup(target, *menu, point);
       });
-  if (found == host::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
-  if (found == host::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
+  if (found == shell::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
+  if (found == shell::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
   return done(shown);
 }
 
@@ -224,9 +224,9 @@ Reply set_as_window_menu(MenuCommands& group, const Call& call, ResourceId rid,
   std::string label;
   auto found =
       group.shell().with_window(call.caller(), window.value_or(""),
-                                [&](host::ShellWindow& target) { label = target.label(); });
-  if (found == host::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
-  if (found == host::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
+                                [&](shell::ShellWindow& target) { label = target.label(); });
+  if (found == shell::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
+  if (found == shell::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
   CallerTable at(group, call);
   return answer(group.model().set_as_window_menu(at.caller, rid, label));
 }
@@ -358,7 +358,7 @@ class MenuCommands::NativeMenus {
   ~NativeMenus() { *alive_ = nullptr; }
 
   // Shows `menu` as the window's menu bar, or takes the bar away.
-  void draw_bar(host::ShellWindow& window, const std::optional<MenuSnapshot>& menu) {
+  void draw_bar(shell::ShellWindow& window, const std::optional<MenuSnapshot>& menu) {
     auto drawn = bars_.find(window.label());
     if (!menu) {
       if (drawn == bars_.end()) return;
@@ -377,7 +377,7 @@ class MenuCommands::NativeMenus {
     bars_[window.label()] = std::move(*made);
   }
 
-  Expected<void, std::string> popup(host::ShellWindow& window, const MenuSnapshot& menu,
+  Expected<void, std::string> popup(shell::ShellWindow& window, const MenuSnapshot& menu,
                                     std::optional<host::PhysicalPosition> at) {
     auto made = make(window.label(), menu);
     if (!made) return Unexpected("menu error: " + made.error());
@@ -438,7 +438,7 @@ class MenuCommands::NativeMenus {
       shell.request_exit(0);
       return;
     }
-    (void)shell.with_window({}, window, [&](host::ShellWindow& target) {
+    (void)shell.with_window({}, window, [&](shell::ShellWindow& target) {
       using host::WindowFlag;
       if (auto editing = editing_command(item.role)) {
         if (!target.webviews().empty()) {
@@ -507,13 +507,14 @@ void MenuCommands::redraw(const MenuPlace& place) {
     }
   }
   for (const auto& label : windows) {
-    (void)shell().with_window({}, label, [&](host::ShellWindow& window) {
+    (void)shell().with_window({}, label, [&](shell::ShellWindow& window) {
       natives_->draw_bar(window, model_->shown_menu(label));
     });
   }
 }
 
-Expected<void, std::string> MenuCommands::popup(host::ShellWindow& window, const MenuSnapshot& menu,
+Expected<void, std::string> MenuCommands::popup(shell::ShellWindow& window,
+                                                const MenuSnapshot& menu,
                                                 std::optional<host::PhysicalPosition> at) {
   return natives_->popup(window, menu, at);
 }

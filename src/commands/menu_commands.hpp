@@ -27,7 +27,7 @@
 #include "commands/menu_payload.hpp"
 #include "commands/resource_table.hpp"
 #include "host/menu_spec.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 #include "support/expected.hpp"
 
 namespace quenora::commands {
@@ -56,11 +56,11 @@ class MenuCommands final : public bridge::TableGroup<MenuCommands> {
 
   MenuModel& model() { return *model_; }
   ResourceTables& tables() { return tables_; }
-  host::Shell& shell() { return *runtime().shell; }
+  shell::Shell& shell() { return *runtime().shell; }
   const AboutMetadata& about() const { return about_; }
 
   // Main thread: pops `menu` up over `window`.
-  Expected<void, std::string> popup(host::ShellWindow& window, const MenuSnapshot& menu,
+  Expected<void, std::string> popup(shell::ShellWindow& window, const MenuSnapshot& menu,
                                     std::optional<host::PhysicalPosition> at);
 
  private:

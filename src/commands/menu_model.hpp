@@ -42,9 +42,9 @@
 #include <vector>
 
 #include "bridge/channel.hpp"
-#include "bridge/webview_directory.hpp"
 #include "commands/menu_payload.hpp"
 #include "commands/resource_table.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 #include "support/json.hpp"
 #include "support/rgba_image.hpp"
@@ -124,11 +124,11 @@ Json to_json(const std::optional<MenuDescriptor>& menu);  // null when absent
 // handler channels it passes deliver.
 struct MenuCaller {
   NativeResourceTable& table;
-  bridge::WebViewRef webview;
+  shell::WebViewRef webview;
 };
 
 struct MenuEnvironment {
-  bridge::WebViewDirectory& webviews;
+  shell::WebViewDirectory& webviews;
   bridge::DataQueue& queue;
   // Empty: any accelerator text is taken as it is.
   AcceleratorCheck check_accelerator;

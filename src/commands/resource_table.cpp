@@ -58,7 +58,7 @@ std::size_t NativeResourceTable::size() const {
 ResourceTables::ResourceTables(RandomSource random) : random_(random), app_(std::move(random)) {}
 
 std::shared_ptr<NativeResourceTable> ResourceTables::webview_table(
-    const bridge::WebViewRef& webview) {
+    const shell::WebViewRef& webview) {
   std::lock_guard lock(mutex_);
   auto& table = webviews_[webview.id];
   if (!table) table = std::make_shared<NativeResourceTable>(random_);
@@ -75,7 +75,7 @@ std::shared_ptr<NativeResourceTable> ResourceTables::window_table(std::string_vi
 }
 
 std::shared_ptr<NativeResourceTable> ResourceTables::find_webview_table(
-    const bridge::WebViewRef& webview) const {
+    const shell::WebViewRef& webview) const {
   std::lock_guard lock(mutex_);
   auto it = webviews_.find(webview.id);
   return it == webviews_.end() ? nullptr : it->second;
@@ -88,7 +88,7 @@ std::shared_ptr<NativeResourceTable> ResourceTables::find_window_table(
   return it == windows_.end() ? nullptr : it->second;
 }
 
-void ResourceTables::drop_webview(const bridge::WebViewRef& webview) {
+void ResourceTables::drop_webview(const shell::WebViewRef& webview) {
   std::shared_ptr<NativeResourceTable> dropped;  // released after the lock
   std::lock_guard lock(mutex_);
   auto it = webviews_.find(webview.id);

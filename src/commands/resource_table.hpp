@@ -21,7 +21,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 
 namespace quenora::commands {
@@ -82,7 +82,7 @@ class NativeResourceTable {
 };
 
 // Every table of the process. Web-view tables are keyed by the web view's
-// process-unique id (WebViewRef::id), so a web view that replaces another
+// process-unique id (shell::WebViewRef::id), so a web view that replaces another
 // under the same label starts with an empty table; window tables are keyed by
 // window label.
 //
@@ -96,16 +96,16 @@ class ResourceTables {
   ResourceTables& operator=(const ResourceTables&) = delete;
 
   // The web view's or window's table, created when it does not exist yet.
-  std::shared_ptr<NativeResourceTable> webview_table(const bridge::WebViewRef& webview);
+  std::shared_ptr<NativeResourceTable> webview_table(const shell::WebViewRef& webview);
   std::shared_ptr<NativeResourceTable> window_table(std::string_view label);
   NativeResourceTable& app_table() { return app_; }
 
   // The table if it exists, else null (lookups that must not create one).
-  std::shared_ptr<NativeResourceTable> find_webview_table(const bridge::WebViewRef& webview) const;
+  std::shared_ptr<NativeResourceTable> find_webview_table(const shell::WebViewRef& webview) const;
   std::shared_ptr<NativeResourceTable> find_window_table(std::string_view label) const;
 
   // The owner is gone: forget its table.
-  void drop_webview(const bridge::WebViewRef& webview);
+  void drop_webview(const shell::WebViewRef& webview);
   void drop_window(std::string_view label);
 
  private:

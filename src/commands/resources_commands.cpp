@@ -26,7 +26,7 @@ Reply close(ResourcesCommands& group, const Call& call, ResourceId rid) {
 }  // namespace
 
 ResourcesCommands::ResourcesCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
-                                     const bridge::WebViewDirectory& webviews)
+                                     const shell::WebViewDirectory& webviews)
     : TableGroup(runtime), tables_(tables), webviews_(webviews) {}
 
 const bridge::CommandTable<ResourcesCommands>& ResourcesCommands::commands() {
@@ -36,7 +36,7 @@ const bridge::CommandTable<ResourcesCommands>& ResourcesCommands::commands() {
   return table;
 }
 
-void ResourcesCommands::webview_closed(const bridge::WebViewRef& webview) {
+void ResourcesCommands::webview_closed(const shell::WebViewRef& webview) {
   tables_.drop_webview(webview);
 }
 

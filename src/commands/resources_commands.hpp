@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "bridge/command_table.hpp"
-#include "bridge/webview_directory.hpp"
 #include "commands/resource_table.hpp"
+#include "shell/webview_directory.hpp"
 
 namespace quenora::commands {
 
@@ -18,19 +18,19 @@ class ResourcesCommands final : public bridge::TableGroup<ResourcesCommands> {
  public:
   // Both must outlive the group; `webviews` names the window of a web view.
   ResourcesCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
-                    const bridge::WebViewDirectory& webviews);
+                    const shell::WebViewDirectory& webviews);
 
   std::string_view name() const override { return "resources"; }
   static const bridge::CommandTable<ResourcesCommands>& commands();
   // Drops the web view's resource table.
-  void webview_closed(const bridge::WebViewRef& webview) override;
+  void webview_closed(const shell::WebViewRef& webview) override;
 
   ResourceTables& tables() { return tables_; }
-  const bridge::WebViewDirectory& webviews() const { return webviews_; }
+  const shell::WebViewDirectory& webviews() const { return webviews_; }
 
  private:
   ResourceTables& tables_;
-  const bridge::WebViewDirectory& webviews_;
+  const shell::WebViewDirectory& webviews_;
 };
 
 }  // namespace quenora::commands

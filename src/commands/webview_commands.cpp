@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "app/window_config.hpp"
 #include "commands/window_commands.hpp"
 #include "commands/window_values.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_config.hpp"
 
 namespace quenora::commands {
 
@@ -68,7 +68,7 @@ Reply set_webview_auto_resize(WebViewCommands&, const Call& call, bool follow) {
   return Reply::null();
 }
 Reply set_webview_background_color(WebViewCommands&, const Call& call,
-                                   std::optional<app::Color> color) {
+                                   std::optional<shell::Color> color) {
   std::optional<std::uint32_t> rgba;
   if (color) {
     rgba = (std::uint32_t{color->red} << 24) | (std::uint32_t{color->green} << 16) |
@@ -110,7 +110,7 @@ Reply reparent(WebViewCommands& group, const Call& call, std::string window) {
   return Reply::error("cannot reparent when using a WebviewWindow");
 }
 
-Reply create_webview_window(WebViewCommands& group, const Call&, app::WindowConfig record) {
+Reply create_webview_window(WebViewCommands& group, const Call&, shell::WindowConfig record) {
   return create_window(group.shell(), record);
 }
 
@@ -118,7 +118,7 @@ Reply create_webview(WebViewCommands&, const Call&) { return Reply::error(kMulti
 
 }  // namespace
 
-WebViewCommands::WebViewCommands(bridge::CommandRuntime runtime, host::Shell& shell)
+WebViewCommands::WebViewCommands(bridge::CommandRuntime runtime, shell::Shell& shell)
     : TableGroup(runtime), shell_(shell) {}
 
 const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
@@ -132,7 +132,7 @@ const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
       command("set_webview_focus", V, &set_webview_focus),
       command("set_webview_auto_resize", V, &set_webview_auto_resize, Required<bool>{"value"}),
       command("set_webview_background_color", V, &set_webview_background_color,
-              Optional<app::Color>{"value"}),
+              Optional<shell::Color>{"value"}),
       command("set_webview_zoom", V, &set_webview_zoom, Required<double>{"value"}),
       command("webview_show", V, &set_visible<true>),
       command("webview_hide", V, &set_visible<false>),
@@ -141,7 +141,7 @@ const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
       command("clear_all_browsing_data", V, &clear_all_browsing_data),
       command("reparent", V, &reparent, Required<std::string>{"window"}),
       command("create_webview_window", RunsOn::Pool, &create_webview_window,
-              Required<app::WindowConfig>{"options"}),
+              Required<shell::WindowConfig>{"options"}),
       command("create_webview", RunsOn::Caller, &create_webview),
   };
   return table;

@@ -7,9 +7,9 @@
 
 #include "bridge/command_table.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 class Shell;
-}  // namespace quenora::host
+}  // namespace quenora::shell
 
 namespace quenora::commands {
 
@@ -21,15 +21,15 @@ inline constexpr std::string_view kMultiWebViewDisabled =
 
 class WebViewCommands final : public bridge::TableGroup<WebViewCommands> {
  public:
-  WebViewCommands(bridge::CommandRuntime runtime, host::Shell& shell);
+  WebViewCommands(bridge::CommandRuntime runtime, shell::Shell& shell);
 
   std::string_view name() const override { return "webview"; }
   static const bridge::CommandTable<WebViewCommands>& commands();
 
-  host::Shell& shell() const { return shell_; }
+  shell::Shell& shell() const { return shell_; }
 
  private:
-  host::Shell& shell_;
+  shell::Shell& shell_;
 };
 
 }  // namespace quenora::commands

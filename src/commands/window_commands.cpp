@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "bridge/init_scripts.hpp"
 #include "commands/image_value.hpp"
 #include "commands/resource_table.hpp"
 #include "commands/window_values.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
+#include "shell/window_config.hpp"
 
 namespace quenora::commands {
 
@@ -37,7 +37,7 @@ Reply json_text(std::string text) {
   return Reply::json_text(std::move(*parsed));
 }
 
-std::uint32_t rgba_of(const app::Color& color) {
+std::uint32_t rgba_of(const shell::Color& color) {
   return (std::uint32_t{color.red} << 24) | (std::uint32_t{color.green} << 16) |
          (std::uint32_t{color.blue} << 8) | color.alpha;
 }
@@ -226,7 +226,7 @@ Reply set_theme(WindowCommands&, const Call& call, std::optional<host::Theme> th
   call.window->set_theme(theme);
   return Reply::null();
 }
-Reply set_background_color(WindowCommands&, const Call& call, std::optional<app::Color> color) {
+Reply set_background_color(WindowCommands&, const Call& call, std::optional<shell::Color> color) {
   std::optional<std::uint32_t> rgba;
   if (color) rgba = rgba_of(*color);
   native(call).set_background_color(rgba);
@@ -234,37 +234,37 @@ Reply set_background_color(WindowCommands&, const Call& call, std::optional<app:
 }
 
 // The backdrops this system draws, by the effect names that ask for them.
-std::optional<host::Backdrop::Kind> backdrop_kind(app::Effect effect) {
+std::optional<host::Backdrop::Kind> backdrop_kind(shell::Effect effect) {
   using Kind = host::Backdrop::Kind;
   switch (effect) {
-    case app::Effect::mica:
+    case shell::Effect::mica:
       return Kind::mica;
-    case app::Effect::mica_dark:
+    case shell::Effect::mica_dark:
       return Kind::mica_dark;
-    case app::Effect::mica_light:
+    case shell::Effect::mica_light:
       return Kind::mica_light;
-    case app::Effect::tabbed:
+    case shell::Effect::tabbed:
       return Kind::tabbed;
-    case app::Effect::tabbed_dark:
+    case shell::Effect::tabbed_dark:
       return Kind::tabbed_dark;
-    case app::Effect::tabbed_light:
+    case shell::Effect::tabbed_light:
       return Kind::tabbed_light;
-    case app::Effect::blur:
+    case shell::Effect::blur:
       return Kind::blur;
-    case app::Effect::acrylic:
+    case shell::Effect::acrylic:
       return Kind::acrylic;
     default:
       return std::nullopt;
   }
 }
 
-Reply set_effects(WindowCommands&, const Call& call, std::optional<app::WindowEffects> effects) {
+Reply set_effects(WindowCommands&, const Call& call, std::optional<shell::WindowEffects> effects) {
   if (!effects) {
     native(call).set_backdrop(std::nullopt);
     return Reply::null();
   }
   // The first effect this system draws wins; the others are for other systems.
-  for (app::Effect effect : effects->effects) {
+  for (shell::Effect effect : effects->effects) {
     auto kind = backdrop_kind(effect);
     if (!kind) continue;
     host::Backdrop backdrop{*kind, std::nullopt};
@@ -299,7 +299,7 @@ Reply start_resize_dragging(WindowCommands&, const Call& call, ResizeDirection e
 }
 
 // Accepted; nothing on this system shows them.
-Reply set_title_bar_style(WindowCommands&, const Call&, app::TitleBarStyle) {
+Reply set_title_bar_style(WindowCommands&, const Call&, shell::TitleBarStyle) {
   return Reply::null();
 }
 Reply set_badge_count(WindowCommands&, const Call&, std::optional<std::int64_t>) {
@@ -308,13 +308,13 @@ Reply set_badge_count(WindowCommands&, const Call&, std::optional<std::int64_t>)
 
 // ---------------------------------------------------------------- creation
 
-Reply create(WindowCommands& group, const Call&, app::WindowConfig record) {
+Reply create(WindowCommands& group, const Call&, shell::WindowConfig record) {
   return create_window(group.shell(), record);
 }
 
 }  // namespace
 
-Reply create_window(host::Shell& shell, const app::WindowConfig& record) {
+Reply create_window(shell::Shell& shell, const shell::WindowConfig& record) {
   Expected<void, std::string> created = Unexpected(std::string(bridge::kLoopClosed));
   if (!shell.run_on_main([&] { created = shell.create_window(record); })) {
     return Reply::error(bridge::kLoopClosed);
@@ -323,7 +323,7 @@ Reply create_window(host::Shell& shell, const app::WindowConfig& record) {
   return Reply::null();
 }
 
-WindowCommands::WindowCommands(bridge::CommandRuntime runtime, host::Shell& shell,
+WindowCommands::WindowCommands(bridge::CommandRuntime runtime, shell::Shell& shell,
                                ResourceTables& resources)
     : TableGroup(runtime), shell_(shell), resources_(resources) {}
 
@@ -411,10 +411,10 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
       command("set_title", W, &set_title, Required<std::string>{"value"}),
       command("set_icon", W, &set_icon, Required<ImageValue>{"value"}),
       command("set_theme", W, &set_theme, Optional<host::Theme>{"value"}),
-      command("set_background_color", W, &set_background_color, Optional<app::Color>{"value"}),
-      command("set_effects", W, &set_effects, Optional<app::WindowEffects>{"value"}),
+      command("set_background_color", W, &set_background_color, Optional<shell::Color>{"value"}),
+      command("set_effects", W, &set_effects, Optional<shell::WindowEffects>{"value"}),
       command("set_title_bar_style", W, &set_title_bar_style,
-              Required<app::TitleBarStyle>{"value"}),
+              Required<shell::TitleBarStyle>{"value"}),
       command("set_cursor_icon", W, &set_cursor_icon, Required<CursorIcon>{"value"}),
       command("set_badge_count", W, &set_badge_count, Optional<std::int64_t>{"value"}),
       command("set_overlay_icon", W, &set_overlay_icon, Optional<ImageValue>{"value"}),
@@ -424,7 +424,7 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
       command("start_resize_dragging", W, &start_resize_dragging,
               Required<ResizeDirection>{"value"}),
       // Creation.
-      command("create", RunsOn::Pool, &create, Required<app::WindowConfig>{"options"}),
+      command("create", RunsOn::Pool, &create, Required<shell::WindowConfig>{"options"}),
   };
   return table;
 }

@@ -12,13 +12,10 @@
 
 #include "bridge/command_table.hpp"
 
-namespace quenora::app {
-struct WindowConfig;
-}  // namespace quenora::app
-
-namespace quenora::host {
+namespace quenora::shell {
 class Shell;
-}  // namespace quenora::host
+struct WindowConfig;
+}  // namespace quenora::shell
 
 namespace quenora::commands {
 
@@ -26,23 +23,23 @@ class ResourceTables;
 
 class WindowCommands final : public bridge::TableGroup<WindowCommands> {
  public:
-  WindowCommands(bridge::CommandRuntime runtime, host::Shell& shell, ResourceTables& resources);
+  WindowCommands(bridge::CommandRuntime runtime, shell::Shell& shell, ResourceTables& resources);
 
   std::string_view name() const override { return "window"; }
   // The drag-region behaviour of custom title bars.
   std::string page_script() const override;
   static const bridge::CommandTable<WindowCommands>& commands();
 
-  host::Shell& shell() const { return shell_; }
+  shell::Shell& shell() const { return shell_; }
   ResourceTables& resources() const { return resources_; }
 
  private:
-  host::Shell& shell_;
+  shell::Shell& shell_;
   ResourceTables& resources_;
 };
 
 // Makes a window, with its web view, from a window record; called from a
 // worker, it waits for the main thread to make it.
-bridge::Reply create_window(host::Shell& shell, const app::WindowConfig& record);
+bridge::Reply create_window(shell::Shell& shell, const shell::WindowConfig& record);
 
 }  // namespace quenora::commands

@@ -43,7 +43,7 @@ host::PhysicalPosition to_physical(const Position& position, double scale_factor
   if (const auto* physical = std::get_if<host::PhysicalPosition>(&position.value)) {
     return *physical;
   }
-  const auto& logical = std::get<app::LogicalPosition>(position.value);
+  const auto& logical = std::get<shell::LogicalPosition>(position.value);
   return {device_pixels<std::int32_t>(logical.x, scale_factor),
           device_pixels<std::int32_t>(logical.y, scale_factor)};
 }
@@ -257,7 +257,7 @@ Expected<Position, Error> Decode<Position>::from(const Json& value) {
     if (!position) return Unexpected(std::move(position).error());
     return Position{*position};
   }
-  auto position = decode<app::LogicalPosition>(inner);
+  auto position = decode<shell::LogicalPosition>(inner);
   if (!position) return Unexpected(std::move(position).error());
   return Position{*position};
 }

@@ -7,8 +7,8 @@
 //   CursorIcon, UserAttention, ProgressState, ResizeDirection
 //   ScreenPoint                the point of set_fullscreen_on_monitor
 //   ScreenCoordinate           a coordinate of monitor_from_point
-// Reused from the window record: app::Theme (set_theme), app::TitleBarStyle
-// (set_title_bar_style), app::WindowEffects (set_effects), app::Color.
+// Reused from the window record: shell::Theme (set_theme), shell::TitleBarStyle
+// (set_title_bar_style), shell::WindowEffects (set_effects), shell::Color.
 //
 // Given back: JSON text of positions, sizes, the cursor position and
 // monitors, with members in the order the page reads them.
@@ -23,9 +23,9 @@
 #include <string_view>
 #include <variant>
 
-#include "app/window_config.hpp"
 #include "host/host.hpp"
 #include "host/window_controls.hpp"
+#include "shell/window_config.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/rgba_image.hpp"
@@ -70,12 +70,12 @@ struct Size {
 };
 
 struct Position {
-  std::variant<host::PhysicalPosition, app::LogicalPosition> value;
+  std::variant<host::PhysicalPosition, shell::LogicalPosition> value;
 
   static Position physical(std::int32_t x, std::int32_t y) {
     return {host::PhysicalPosition{x, y}};
   }
-  static Position logical(double x, double y) { return {app::LogicalPosition{x, y}}; }
+  static Position logical(double x, double y) { return {shell::LogicalPosition{x, y}}; }
   friend bool operator==(const Position&, const Position&) = default;
 };
 
@@ -140,7 +140,7 @@ struct UniqueArgumentMembers {
   std::span<const std::string_view> members;
 };
 
-// The members of the effects record (app::WindowEffects), in its field order.
+// The members of the effects record (shell::WindowEffects), in its field order.
 inline constexpr std::array<std::string_view, 5> kWindowEffectsKeys = {"effects", "state", "radius",
                                                                        "color", "interactive"};
 
@@ -218,7 +218,7 @@ inline constexpr std::array<std::string_view, 8> kResizeDirectionNames = {
 // Theme and title bar. set_theme's value decodes as std::optional<host::Theme>
 // (lower-cased text: "dark" is dark, any other text light; null or absent
 // follows the application theme or the system), set_title_bar_style's as
-// app::TitleBarStyle.
+// shell::TitleBarStyle.
 // ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------

@@ -285,8 +285,9 @@ class SystemFacts {
   virtual Expected<std::string, std::string> current_directory() = 0;
   virtual std::optional<std::string> known_folder(KnownFolder folder) = 0;
   virtual std::string temp_directory() = 0;
-  // The command line the program was started with, as one text.
-  virtual std::string command_line() = 0;
+  // The program's arguments, the program itself first, as the system hands
+  // them over.
+  virtual std::vector<std::string> arguments() = 0;
 };
 
 class Host {
@@ -305,6 +306,11 @@ class Host {
   // Ends `run` with `code` once the current job returns.
   virtual void exit(int code) = 0;
   virtual bool is_main_thread() const = 0;
+  // Runs `job` on a thread of its own, named `name`, whose stack reserves
+  // `stack_size` bytes, and waits for it to end. False when no such thread
+  // could be made (then `job` never ran).
+  virtual bool run_on_own_thread(const char* name, std::size_t stack_size,
+                                 const std::function<void()>& job) = 0;
 
   // ---- windows ----
   virtual Expected<std::unique_ptr<NativeWindow>, std::string> create_window(

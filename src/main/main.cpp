@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/default_icon.hpp"
 #include "app/startup.hpp"
 
 #if defined(QUENORA_HOST_CHROMIUM)
@@ -17,18 +18,15 @@
 #include "host/platform/headless/headless_host.hpp"
 #endif
 
-#if defined(_WIN32)
-#include <windows.h>
-
-#include "support/utf16.hpp"
-#endif
-
 int main(int argc, char** argv) {
 #if defined(QUENORA_HOST_CHROMIUM)
-  std::vector<std::string> args(argv, argv + argc);
-  auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(std::move(args));
+  auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(
+      std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon());
 #elif defined(QUENORA_HOST_GTK)
-  std::unique_ptr<quenora::host::Host> host = quenora::host::gtk::make_gtk_host(argc, argv);
+  // Without an icon resource in the program file, the host shows the icon
+  // built into the program.
+  std::unique_ptr<quenora::host::Host> host =
+      quenora::host::gtk::make_gtk_host(argc, argv, quenora::app::embedded_window_icon());
   if (!host) {
     // Creating the window shell failed: there is no display to show it on.
     std::fputs("no se pudo iniciar Quenora: cannot open display\n", stderr);
@@ -41,15 +39,10 @@ int main(int argc, char** argv) {
   // The host reads the command line itself, in UTF-16.
   auto host = std::make_unique<quenora::host::win32::Win32Host>();
 #else
-  (void)argc;
-  (void)argv;
   std::fputs("quenora: running on the headless host (no window is shown)\n", stderr);
   auto host = std::make_unique<quenora::host::headless::HeadlessHost>();
-#if defined(_WIN32)
-  // The command line as the system keeps it, in UTF-16: argv went through the
-  // ANSI code page and has lost whatever that cannot spell.
-  host->set_command_line(quenora::utf8_from_wide(GetCommandLineW()));
-#endif
+  host->set_arguments(std::vector<std::string>(argv, argv + argc));
+  host->set_program_icon(quenora::app::embedded_window_icon());
 #endif
   int code = quenora::app::run_quenora(*host);
   // Nothing runs after the loop: the process ends with its code at once.

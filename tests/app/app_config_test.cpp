@@ -20,7 +20,7 @@ TEST(AppConfig, CompiledInValues) {
   EXPECT_FALSE(c.frontend_url()->query() || c.frontend_url()->fragment());
 
   ASSERT_EQ(c.windows.size(), 1u);
-  EXPECT_EQ(c.windows[0], main_window_config());
+  EXPECT_EQ(c.windows[0], shell::main_window_config());
 
   EXPECT_EQ(c.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
                                                       "icons/128x128@2x.png", "icons/icon.ico"}));

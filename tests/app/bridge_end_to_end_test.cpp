@@ -232,7 +232,7 @@ TEST(BridgeEndToEnd, ClosingTheLastWindowRequestsExitZero) {
 TEST(BridgeEndToEnd, ClosedWebViewLosesItsParkedDataAndListeners) {
   ShellHarness shell;
   shell.invoke("plugin:event|listen", R"({"event":"x","target":{"kind":"Any"},"handler":1})");
-  bridge::WebViewRef ref = shell.app->shell().webviews().at(0);
+  shell::WebViewRef ref = shell.app->shell().webviews().at(0);
   shell.app->data_queue().park(ref, testing::jt("{}"));
   shell.webview().close_by_script();
   shell.host.run_until_idle();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "acl/permission_catalogue.hpp"
+#include "app/default_icon.hpp"
 #include "app/groups.hpp"
 #include "app/shell_harness.hpp"
 #include "host/platform/headless/headless_host.hpp"
@@ -39,7 +40,8 @@ void after_ready(HeadlessHost& host, std::function<void()> step) {
 
 TEST(Startup, CreatesMainFromItsRecordAndEndsWithZeroWhenItCloses) {
   HeadlessHost host;
-  host.set_command_line(R"("C:\Program Files\Quenora\quenora.exe" --flag "two words")");
+  host.set_arguments({R"(C:\Program Files\Quenora\quenora.exe)", "--flag", "two words"});
+  host.set_program_icon(app::embedded_window_icon());
   std::vector<std::string> args;
   StartupOptions options;
   options.on_built = [&](Application& built) {
@@ -166,7 +168,8 @@ std::size_t this_thread_stack_size() {
 TEST(Startup, ContextThreadHasItsNameAndStack) {
   std::string name;
   std::size_t stack = 0;
-  auto built = build_context_on_thread([&]() -> Expected<Context, std::string> {
+  HeadlessHost host;
+  auto built = build_context_on_thread(host, [&]() -> Expected<Context, std::string> {
     name = this_thread_name();
     stack = this_thread_stack_size();
     return Context{};

@@ -23,8 +23,8 @@ using testing::FakeGate;
 using testing::FakeWebViews;
 
 constexpr char kKey[] = "0123456789abcdefghij";
-const WebViewRef kMain{"main", 1};
-const WebViewRef kOther{"other", 2};
+const shell::WebViewRef kMain{"main", 1};
+const shell::WebViewRef kOther{"other", 2};
 
 std::string fetch_script(std::uint32_t data_id, std::string_view then_argument,
                          std::uint32_t callback = 7) {
@@ -48,12 +48,12 @@ class ChannelTest : public ::testing::Test {
     router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
-  Channel argument(const WebViewRef& webview = kMain) {
+  Channel argument(const shell::WebViewRef& webview = kMain) {
     return Channel::argument(7, webview, webviews, queue);
   }
 
   // Fetches data `id` as `webview`'s page would, through the ipc scheme.
-  HttpResponse fetch(std::string id, const WebViewRef& webview = kMain) {
+  HttpResponse fetch(std::string id, const shell::WebViewRef& webview = kMain) {
     HttpRequest request;
     request.method = "POST";
     request.url = "ipc://localhost/plugin%3A__KAVRA_CHANNEL__%7Cfetch";
@@ -236,7 +236,7 @@ TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
   EXPECT_EQ(queue.parked("main"), 0u);
 
   // A new web view under the same label starts over and finds nothing.
-  const WebViewRef reopened{"main", 3};
+  const shell::WebViewRef reopened{"main", 3};
   webviews.add(reopened);
   EXPECT_EQ(fetch("0", reopened).body, R"("data not found")");
 }
@@ -250,16 +250,16 @@ TEST_F(ChannelTest, NothingIsParkedForAWebViewThatIsGone) {
   EXPECT_TRUE(webviews.scripts().empty());
 
   // A web view replaced under the same label is not the channel's web view.
-  webviews.add(WebViewRef{"main", 9});
+  webviews.add(shell::WebViewRef{"main", 9});
   channel.send_json_text(jt(json_of_size(9000)));
   EXPECT_EQ(queue.parked("main"), 0u);
 }
 
 TEST(DataQueue, BodiesBelongToTheDocumentThatParkedThem) {
   DataQueue queue{[next = 0u]() mutable { return next++; }};
-  const WebViewRef first{"a", 1, 10};
-  const WebViewRef next_document{"a", 1, 11};
-  const WebViewRef other{"b", 2, 12};
+  const shell::WebViewRef first{"a", 1, 10};
+  const shell::WebViewRef next_document{"a", 1, 11};
+  const shell::WebViewRef other{"b", 2, 12};
   EXPECT_EQ(queue.park(first, jt("1")), 0u);
   EXPECT_EQ(queue.park(first, jt("2")), 1u);
   EXPECT_EQ(queue.park(other, RawBytes{"4"}), 2u);
@@ -277,7 +277,7 @@ TEST(DataQueue, IdsAreDrawnAtRandomAndNeverTwiceForOneWebView) {
   // A source that repeats itself: the queue draws again until the id is free.
   std::vector<std::uint32_t> draws = {7, 7, 7, 9, 4000000000u};
   DataQueue queue{[draws, i = std::size_t{0}]() mutable { return draws[i++ % draws.size()]; }};
-  const WebViewRef main{"main", 1, 1};
+  const shell::WebViewRef main{"main", 1, 1};
   EXPECT_EQ(queue.park(main, jt("1")), 7u);
   EXPECT_EQ(queue.park(main, jt("2")), 9u);
   EXPECT_EQ(queue.park(main, jt("3")), 4000000000u);

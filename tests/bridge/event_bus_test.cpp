@@ -15,20 +15,20 @@ using quenora::testing::jt;
 namespace {
 
 // Keeps one log of evaluations and native-listener calls, in order.
-class LoggingWebViews : public WebViewDirectory {
+class LoggingWebViews : public shell::WebViewDirectory {
  public:
   explicit LoggingWebViews(std::vector<std::string>& log) : log_(log) {}
-  std::vector<WebViewRef> views;
-  bool is_current(const WebViewRef& webview) const override {
+  std::vector<shell::WebViewRef> views;
+  bool is_current(const shell::WebViewRef& webview) const override {
     return std::find(views.begin(), views.end(), webview) != views.end();
   }
-  std::optional<std::string> window_label(const WebViewRef& webview) const override {
+  std::optional<std::string> window_label(const shell::WebViewRef& webview) const override {
     return webview.label;
   }
-  void evaluate_script(const WebViewRef& webview, std::string script) override {
+  void evaluate_script(const shell::WebViewRef& webview, std::string script) override {
     log_.push_back("eval " + webview.label + ": " + script);
   }
-  std::vector<WebViewRef> webviews() const override { return views; }
+  std::vector<shell::WebViewRef> webviews() const override { return views; }
 
  private:
   std::vector<std::string>& log_;
@@ -41,8 +41,8 @@ class EventBusTest : public ::testing::Test {
   std::vector<std::string> log;
   LoggingWebViews webviews{log};
   EventBus bus{webviews};
-  const WebViewRef main{"main", 1};
-  const WebViewRef other{"other", 2};
+  const shell::WebViewRef main{"main", 1};
+  const shell::WebViewRef other{"other", 2};
 };
 
 TEST_F(EventBusTest, ShellEmissionInsertsThePayloadTextAsGiven) {

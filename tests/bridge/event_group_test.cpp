@@ -20,29 +20,29 @@ namespace quenora::bridge {
 namespace {
 
 // Records every evaluated script; web views can be added and removed.
-class RecordingWebViews : public WebViewDirectory {
+class RecordingWebViews : public shell::WebViewDirectory {
  public:
-  void add(const WebViewRef& webview) {
+  void add(const shell::WebViewRef& webview) {
     std::lock_guard lock(mutex_);
     views_.push_back(webview);
   }
-  void remove(const WebViewRef& webview) {
+  void remove(const shell::WebViewRef& webview) {
     std::lock_guard lock(mutex_);
     std::erase(views_, webview);
   }
-  bool is_current(const WebViewRef& webview) const override {
+  bool is_current(const shell::WebViewRef& webview) const override {
     std::lock_guard lock(mutex_);
     return std::find(views_.begin(), views_.end(), webview) != views_.end();
   }
-  std::optional<std::string> window_label(const WebViewRef& webview) const override {
+  std::optional<std::string> window_label(const shell::WebViewRef& webview) const override {
     if (!is_current(webview)) return std::nullopt;
     return webview.label;
   }
-  void evaluate_script(const WebViewRef& webview, std::string script) override {
+  void evaluate_script(const shell::WebViewRef& webview, std::string script) override {
     std::lock_guard lock(mutex_);
     scripts_.emplace_back(webview.label, std::move(script));
   }
-  std::vector<WebViewRef> webviews() const override {
+  std::vector<shell::WebViewRef> webviews() const override {
     std::lock_guard lock(mutex_);
     return views_;
   }
@@ -54,7 +54,7 @@ class RecordingWebViews : public WebViewDirectory {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<WebViewRef> views_;
+  std::vector<shell::WebViewRef> views_;
   std::vector<std::pair<std::string, std::string>> scripts_;
 };
 
@@ -97,7 +97,7 @@ class EventGroupTest : public ::testing::Test {
     webviews.add(other);
   }
 
-  InvokeResult call(const WebViewRef& webview, const std::string& command, Json body) {
+  InvokeResult call(const shell::WebViewRef& webview, const std::string& command, Json body) {
     auto call = testing::call_group(group, webview, command, std::move(body));
     EXPECT_TRUE(call.handled) << command;
     pool.wait_idle();
@@ -109,8 +109,8 @@ class EventGroupTest : public ::testing::Test {
   }
 
   // Listens through the command and returns the new id.
-  std::uint32_t listen(const WebViewRef& webview, const std::string& event, const Json& target,
-                       std::uint32_t handler = 1) {
+  std::uint32_t listen(const shell::WebViewRef& webview, const std::string& event,
+                       const Json& target, std::uint32_t handler = 1) {
     auto r = call(webview, "listen", {{"event", event}, {"target", target}, {"handler", handler}});
     EXPECT_EQ(r.kind, InvokeResult::Kind::Json) << r.body;
     return Json::parse(r.body).get<std::uint32_t>();
@@ -122,8 +122,8 @@ class EventGroupTest : public ::testing::Test {
     return t;
   }
 
-  const WebViewRef main{"main", 1};
-  const WebViewRef other{"other", 2};
+  const shell::WebViewRef main{"main", 1};
+  const shell::WebViewRef other{"other", 2};
   RecordingWebViews webviews;
   EventBus bus{webviews};
   TaskPool pool{2};
@@ -371,7 +371,7 @@ TEST_F(EventGroupTest, ClosingAWebViewDropsItsListeners) {
   EXPECT_TRUE(bus.page_listener_ids("main", "e").empty());
 
   // A new web view under the same label starts without the old entries.
-  const WebViewRef reborn{"main", 3};
+  const shell::WebViewRef reborn{"main", 3};
   webviews.add(reborn);
   call(other, "emit", {{"event", "e"}});
   auto got = deliveries(webviews.take());

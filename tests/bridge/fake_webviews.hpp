@@ -14,45 +14,45 @@
 
 #include "bridge/command_group.hpp"
 #include "bridge/router.hpp"
-#include "bridge/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 
 namespace quenora::bridge::testing {
 
-class FakeWebViews final : public WebViewDirectory {
+class FakeWebViews final : public shell::WebViewDirectory {
  public:
   struct Evaluated {
-    WebViewRef webview;
+    shell::WebViewRef webview;
     std::string script;
   };
 
-  void add(const WebViewRef& webview, std::string window = "main") {
+  void add(const shell::WebViewRef& webview, std::string window = "main") {
     std::lock_guard lock(mutex_);
     live_.emplace_back(webview, std::move(window));
   }
-  void remove(const WebViewRef& webview) {
+  void remove(const shell::WebViewRef& webview) {
     std::lock_guard lock(mutex_);
     std::erase_if(live_, [&](const auto& item) { return item.first == webview; });
   }
 
-  bool is_current(const WebViewRef& webview) const override {
+  bool is_current(const shell::WebViewRef& webview) const override {
     std::lock_guard lock(mutex_);
     return find(webview) != nullptr;
   }
-  std::optional<std::string> window_label(const WebViewRef& webview) const override {
+  std::optional<std::string> window_label(const shell::WebViewRef& webview) const override {
     std::lock_guard lock(mutex_);
     const auto* item = find(webview);
     if (item == nullptr) return std::nullopt;
     return item->second;
   }
   // Like a real web view, a script for a web view that is gone is dropped.
-  void evaluate_script(const WebViewRef& webview, std::string script) override {
+  void evaluate_script(const shell::WebViewRef& webview, std::string script) override {
     std::lock_guard lock(mutex_);
     if (find(webview) == nullptr) return;
     evaluated_.push_back({webview, std::move(script)});
   }
-  std::vector<WebViewRef> webviews() const override {
+  std::vector<shell::WebViewRef> webviews() const override {
     std::lock_guard lock(mutex_);
-    std::vector<WebViewRef> out;
+    std::vector<shell::WebViewRef> out;
     for (const auto& item : live_) out.push_back(item.first);
     return out;
   }
@@ -74,7 +74,7 @@ class FakeWebViews final : public WebViewDirectory {
   }
 
  private:
-  const std::pair<WebViewRef, std::string>* find(const WebViewRef& webview) const {
+  const std::pair<shell::WebViewRef, std::string>* find(const shell::WebViewRef& webview) const {
     for (const auto& item : live_) {
       if (item.first == webview) return &item;
     }
@@ -82,14 +82,14 @@ class FakeWebViews final : public WebViewDirectory {
   }
 
   mutable std::mutex mutex_;
-  std::vector<std::pair<WebViewRef, std::string>> live_;
+  std::vector<std::pair<shell::WebViewRef, std::string>> live_;
   std::vector<Evaluated> evaluated_;
 };
 
 class FakeGate final : public AccessGate {
  public:
   bool refuse = false;
-  Expected<void, std::string> admit(const std::string& command, const WebViewRef&,
+  Expected<void, std::string> admit(const std::string& command, const shell::WebViewRef&,
                                     const std::string&) override {
     if (refuse) return Unexpected("Command " + command + " not allowed by ACL");
     return {};

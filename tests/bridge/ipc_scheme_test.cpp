@@ -20,7 +20,7 @@ using testing::FakeWebViews;
 using testing::FunctionGroup;
 
 constexpr char kKey[] = "0123456789abcdefghij";
-const WebViewRef kMain{"main", 1};
+const shell::WebViewRef kMain{"main", 1};
 
 Headers without(const Headers& headers, std::string_view name) {
   Headers out;
@@ -68,7 +68,7 @@ class IpcSchemeTest : public ::testing::Test {
     router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
-  std::vector<HttpResponse> send(HttpRequest request, const WebViewRef& webview = kMain) {
+  std::vector<HttpResponse> send(HttpRequest request, const shell::WebViewRef& webview = kMain) {
     std::vector<HttpResponse> replies;
     scheme.handle(webview, std::move(request),
                   [&](HttpResponse response) { replies.push_back(std::move(response)); });

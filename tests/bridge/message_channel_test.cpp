@@ -20,7 +20,7 @@ using testing::FunctionGroup;
 
 constexpr char kKey[] = "0123456789abcdefghij";
 constexpr char kDocument[] = "http://localhost:1420/index.html";
-const WebViewRef kMain{"main", 1};
+const shell::WebViewRef kMain{"main", 1};
 
 // A JSON object text of exactly `size` bytes.
 std::string object_of_size(std::size_t size, char fill = 'v') {
@@ -62,7 +62,7 @@ class MessageChannelTest : public ::testing::Test {
     router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
-  void post(const std::string& text, const WebViewRef& webview = kMain) {
+  void post(const std::string& text, const shell::WebViewRef& webview = kMain) {
     channel.handle(webview, kDocument, text);
   }
 

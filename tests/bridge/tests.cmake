@@ -7,7 +7,7 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 add_executable(render_page_scripts ${CMAKE_CURRENT_LIST_DIR}/scripts/render_page_scripts.cpp)
-target_link_libraries(render_page_scripts PRIVATE quenora_core)
+target_link_libraries(render_page_scripts PRIVATE quenora_core quenora_headless)
 set(QUENORA_RENDERER $<TARGET_FILE:render_page_scripts>)
 if(CMAKE_CROSSCOMPILING)
   # Node.js starts the renderer itself for the generated event scripts: it

@@ -8,6 +8,9 @@
 namespace quenora::commands {
 namespace {
 
+using host::Key;
+using host::Modifiers;
+
 constexpr Modifiers kNone{};
 constexpr Modifiers kCtrl{.control = true};
 constexpr Modifiers kCtrlShift{.shift = true, .control = true};
@@ -152,46 +155,6 @@ TEST(AcceleratorParse, EveryKeyIsReachableByItsCodeInAnyCase) {
   EXPECT_EQ(Key::from_code("A"), std::nullopt);
 }
 
-TEST(AcceleratorKey, MapsToKeysymAndVirtualKey) {
-  struct Case {
-    std::string name;
-    std::string keysym;
-    std::uint16_t virtual_key;
-  };
-  const Case cases[] = {
-      {"S", "s", 0x53},
-      {"5", "5", 0x35},
-      {"F4", "F4", 0x73},
-      {"F24", "F24", 0x87},
-      // Windows has no virtual-key code beyond F24.
-      {"F25", "F25", 0},
-      {"Delete", "Delete", 0x2E},
-      {"Home", "Home", 0x24},
-      {"PageDown", "Page_Down", 0x22},
-      {"Enter", "Return", 0x0D},
-      {"Backspace", "BackSpace", 0x08},
-      {"NumAdd", "KP_Add", 0x6B},
-      {"Num0", "KP_0", 0x60},
-      {"NumpadEnter", "KP_Enter", 0x0D},
-      {"=", "equal", 0xBB},
-      {"/", "slash", 0xBF},
-      {"`", "grave", 0xC0},
-      {"ContextMenu", "Menu", 0x5D},
-      {"AudioVolumeUp", "XF86AudioRaiseVolume", 0xAF},
-      {"MediaPlayPause", "XF86AudioPlay", 0xB3},
-      {"BrowserBack", "XF86Back", 0xA6},
-      {"Copy", "XF86Copy", 0},
-      {"Fn", "", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto key = Key::from_name(c.name);
-    ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->keysym_name(), c.keysym);
-    EXPECT_EQ(key->virtual_key(), c.virtual_key);
-  }
-}
-
 TEST(AcceleratorLabel, ShowsModifiersInWindowsOrderThenTheKey) {
   struct Case {
     std::string text;
@@ -211,7 +174,7 @@ TEST(AcceleratorLabel, ShowsModifiersInWindowsOrderThenTheKey) {
     SCOPED_TRACE(c.text);
     auto parsed = parse_accelerator(c.text);
     ASSERT_TRUE(parsed.has_value()) << parsed.error();
-    EXPECT_EQ(accelerator_label(*parsed), c.label);
+    EXPECT_EQ(host::accelerator_label(*parsed), c.label);
   }
 }
 

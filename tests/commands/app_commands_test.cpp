@@ -43,7 +43,7 @@ class AppCommandsTest : public ::testing::Test {
     env.name = "Quenora";
     env.version = "1.0.0";
     env.identifier = "py.brevalon.escritorio";
-    env.add_default_icon = [this](const bridge::WebViewRef&) -> std::optional<std::uint32_t> {
+    env.add_default_icon = [this](const shell::WebViewRef&) -> std::optional<std::uint32_t> {
       if (!has_icon) return std::nullopt;
       return next_id++;
     };
@@ -60,7 +60,7 @@ class AppCommandsTest : public ::testing::Test {
 
   Outcome call(const std::string& command, const std::string& payload = "{}") {
     auto call =
-        testing::call_group(*group_, bridge::WebViewRef{"main", 1}, command, Json::parse(payload),
+        testing::call_group(*group_, shell::WebViewRef{"main", 1}, command, Json::parse(payload),
                             "https://escritorio.brevalon.py/", std::chrono::milliseconds(200));
     return Outcome{call.handled, call.result};
   }

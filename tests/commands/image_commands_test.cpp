@@ -14,7 +14,7 @@ namespace quenora::commands {
 namespace {
 
 using bridge::InvokeResult;
-using bridge::WebViewRef;
+using shell::WebViewRef;
 using Kind = InvokeResult::Kind;
 
 class Menu : public Resource {
@@ -25,14 +25,15 @@ class Menu : public Resource {
 class ImageCommandsTest : public ::testing::Test {
  protected:
   // Runs the command synchronously; unknown commands give nullopt.
-  std::optional<InvokeResult> call(const WebViewRef& webview, const std::string& command,
+  std::optional<InvokeResult> call(const shell::WebViewRef& webview, const std::string& command,
                                    bridge::InvokeBody body) {
     auto call = testing::call_group(group, webview, command, std::move(body));
     if (!call.handled) return std::nullopt;
     EXPECT_TRUE(call.result.has_value()) << command << " was not answered";
     return call.result;
   }
-  InvokeResult run(const std::string& command, Json body, const WebViewRef* webview = nullptr) {
+  InvokeResult run(const std::string& command, Json body,
+                   const shell::WebViewRef* webview = nullptr) {
     auto r = call(webview ? *webview : main, command, std::move(body));
     EXPECT_TRUE(r) << command;
     return r.value_or(InvokeResult{});
@@ -50,8 +51,8 @@ class ImageCommandsTest : public ::testing::Test {
   ResourceTables tables{
       [next = std::make_shared<std::uint32_t>(0)] { return (++*next) * 2654435761u; }};
   ImageCommands group{bridge::CommandRuntime{}, tables};
-  const WebViewRef main{"main", 1};
-  const WebViewRef other{"other", 2};
+  const shell::WebViewRef main{"main", 1};
+  const shell::WebViewRef other{"other", 2};
 };
 
 TEST_F(ImageCommandsTest, NewSizeAndRgbaRoundTrip) {
@@ -144,7 +145,7 @@ TEST_F(ImageCommandsTest, SizeAndRgbaFindOnlyImagesOfTheCallersOwnTable) {
   const auto in_app = tables.app_table().add(std::make_shared<Image>(RgbaImage{}));
 
   const struct {
-    const WebViewRef* caller;
+    const shell::WebViewRef* caller;
     ResourceId rid;
   } refused[] = {
       {&main, menu},       // another kind

@@ -20,7 +20,7 @@ namespace {
 
 using bridge::testing::FakeWebViews;
 
-const bridge::WebViewRef kMain{"main", 1};
+const shell::WebViewRef kMain{"main", 1};
 
 RandomSource counting() {
   auto next = std::make_shared<std::uint32_t>(1000);

@@ -105,8 +105,8 @@ TEST(RandomIds, ReadFourBytesInNativeOrder) {
 
 TEST(ResourceTables, WebViewTablesBelongToOneWebViewAndWindowTablesToALabel) {
   ResourceTables tables(playing({10}));
-  const bridge::WebViewRef first{"main", 1};
-  const bridge::WebViewRef replacement{"main", 2};
+  const shell::WebViewRef first{"main", 1};
+  const shell::WebViewRef replacement{"main", 2};
 
   EXPECT_EQ(tables.find_webview_table(first), nullptr);  // lookups create nothing
   auto table = tables.webview_table(first);
@@ -123,7 +123,7 @@ TEST(ResourceTables, WebViewTablesBelongToOneWebViewAndWindowTablesToALabel) {
 
 TEST(ResourceTables, DroppingATableReleasesItsResourcesWithoutClosingThem) {
   ResourceTables tables(playing({10}));
-  const bridge::WebViewRef webview{"main", 1};
+  const shell::WebViewRef webview{"main", 1};
   int closes = 0;
   auto thing = std::make_shared<Thing>(&closes);
   std::weak_ptr<Thing> watch = thing;

@@ -15,20 +15,20 @@ namespace quenora::commands {
 namespace {
 
 using bridge::InvokeResult;
-using bridge::WebViewRef;
+using shell::WebViewRef;
 
 // Knows which window hosts each web view; scripts are not used here.
-class Windows : public bridge::WebViewDirectory {
+class Windows : public shell::WebViewDirectory {
  public:
   std::map<std::uint64_t, std::string> hosts;
-  bool is_current(const WebViewRef& w) const override { return hosts.contains(w.id); }
-  std::optional<std::string> window_label(const WebViewRef& w) const override {
+  bool is_current(const shell::WebViewRef& w) const override { return hosts.contains(w.id); }
+  std::optional<std::string> window_label(const shell::WebViewRef& w) const override {
     auto it = hosts.find(w.id);
     if (it == hosts.end()) return std::nullopt;
     return it->second;
   }
-  void evaluate_script(const WebViewRef&, std::string) override {}
-  std::vector<WebViewRef> webviews() const override { return {}; }
+  void evaluate_script(const shell::WebViewRef&, std::string) override {}
+  std::vector<shell::WebViewRef> webviews() const override { return {}; }
 };
 
 class Menu : public Resource {
@@ -49,14 +49,14 @@ class ResourcesCommandsTest : public ::testing::Test {
     windows.hosts[other.id] = "other";
   }
 
-  InvokeResult call(bridge::CommandGroup& group, const WebViewRef& webview,
+  InvokeResult call(bridge::CommandGroup& group, const shell::WebViewRef& webview,
                     const std::string& command, Json body) {
     auto call = testing::call_group(group, webview, command, std::move(body));
     EXPECT_TRUE(call.handled) << command;
     EXPECT_TRUE(call.result.has_value()) << command;
     return call.result.value_or(InvokeResult{});
   }
-  InvokeResult close(ResourceId rid, const WebViewRef& webview) {
+  InvokeResult close(ResourceId rid, const shell::WebViewRef& webview) {
     return call(resources, webview, "close", {{"rid", rid}});
   }
   static std::string invalid(ResourceId id) {
@@ -68,9 +68,9 @@ class ResourcesCommandsTest : public ::testing::Test {
       [next = std::make_shared<std::uint32_t>(0)] { return (++*next) * 2654435761u; }};
   ResourcesCommands resources{bridge::CommandRuntime{}, tables, windows};
   ImageCommands images{bridge::CommandRuntime{}, tables};
-  const WebViewRef main{"main", 1};
-  const WebViewRef child{"child", 2};  // a second web view in window "main"
-  const WebViewRef other{"other", 3};
+  const shell::WebViewRef main{"main", 1};
+  const shell::WebViewRef child{"child", 2};  // a second web view in window "main"
+  const shell::WebViewRef other{"other", 3};
 };
 
 TEST_F(ResourcesCommandsTest, ClosesAnImageOnceThenTheIdIsInvalid) {
@@ -131,7 +131,7 @@ TEST_F(ResourcesCommandsTest, FallsBackToTheWindowThenTheApplicationTable) {
 TEST_F(ResourcesCommandsTest, AWebViewThatLostItsWindowStillReachesTheApplicationTable) {
   int closes = 0;
   const auto in_app = tables.app_table().add(std::make_shared<Menu>(closes));
-  const WebViewRef orphan{"orphan", 9};
+  const shell::WebViewRef orphan{"orphan", 9};
   EXPECT_EQ(close(in_app, orphan).body, "null");
   EXPECT_EQ(close(in_app, orphan).body, invalid(in_app));
 }

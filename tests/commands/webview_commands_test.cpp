@@ -7,7 +7,7 @@
 
 #include "app/shell_harness.hpp"
 #include "group_call.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -18,7 +18,7 @@ class WebViewCommandsTest : public ::testing::Test {
  protected:
   WebViewCommandsTest() { harness.host.run_until_idle(); }
 
-  bridge::WebViewRef main_ref() {
+  shell::WebViewRef main_ref() {
     for (const auto& ref : harness.app->shell().webviews())
       if (ref.label == "main") return ref;
     return {};

@@ -8,7 +8,7 @@
 #include "app/shell_harness.hpp"
 #include "commands/image_commands.hpp"
 #include "group_call.hpp"
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -27,7 +27,7 @@ class WindowCommandsTest : public ::testing::Test {
     harness.host.run_until_idle();
   }
 
-  bridge::WebViewRef main_ref() {
+  shell::WebViewRef main_ref() {
     for (const auto& ref : shell().webviews())
       if (ref.label == "main") return ref;
     return {};
@@ -45,7 +45,7 @@ class WindowCommandsTest : public ::testing::Test {
     return (result.kind == InvokeResult::Kind::Error ? "error: " : "") + result.body;
   }
 
-  host::Shell& shell() { return harness.app->shell(); }
+  shell::Shell& shell() { return harness.app->shell(); }
   HeadlessWindow& window(const std::string& label = "main") { return harness.window(label); }
 
   testing::ShellHarness harness;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/color.hpp"
 #include "bridge/ipc_scheme.hpp"
+#include "shell/color.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -201,7 +201,7 @@ TEST(WindowValuesUniqueMembers, RepeatedRecordMembersFailWhileTheTextIsRead) {
 TEST(WindowValuesUniqueMembers, EffectsKeysAreTheEffectsRecordsFields) {
   // The effects record is decoded by the window record's decoder; its list of
   // accepted keys must be the one declared unique here.
-  auto r = decode<app::WindowEffects>(Json::parse(R"({"effects": [], "blur": 1})"));
+  auto r = decode<shell::WindowEffects>(Json::parse(R"({"effects": [], "blur": 1})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), json_decode::unknown_field("blur", kWindowEffectsKeys));
 }
@@ -356,30 +356,30 @@ TEST(WindowValuesTheme, LowerCasedDarkOrLightOrFollow) {
       {"null", std::nullopt},
   };
   for (const auto& [json, theme] : cases) {
-    auto r = decode<std::optional<app::Theme>>(Json::parse(json));
+    auto r = decode<std::optional<shell::Theme>>(Json::parse(json));
     ASSERT_TRUE(r) << json;
     EXPECT_EQ(*r, theme) << json;
   }
-  expect_refused<std::optional<app::Theme>>(
+  expect_refused<std::optional<shell::Theme>>(
       {{"1", "invalid type: integer `1`, expected a string"}});
 }
 
 TEST(WindowValuesTitleBarStyle, LowerCasedWithVisibleForAnythingElse) {
-  expect_accepted<app::TitleBarStyle>({
-      {R"("TRANSPARENT")", app::TitleBarStyle::transparent},
-      {R"("Overlay")", app::TitleBarStyle::overlay},
-      {R"("hidden")", app::TitleBarStyle::visible},
-      {R"("visible")", app::TitleBarStyle::visible},
+  expect_accepted<shell::TitleBarStyle>({
+      {R"("TRANSPARENT")", shell::TitleBarStyle::transparent},
+      {R"("Overlay")", shell::TitleBarStyle::overlay},
+      {R"("hidden")", shell::TitleBarStyle::visible},
+      {R"("visible")", shell::TitleBarStyle::visible},
   });
-  expect_refused<app::TitleBarStyle>({{"null", "invalid type: null, expected a string"}});
+  expect_refused<shell::TitleBarStyle>({{"null", "invalid type: null, expected a string"}});
 }
 
 TEST(WindowValuesColor, ShortHexEqualsItsArrayForm) {
-  auto hex = decode<app::Color>(Json("#abc"));
-  auto array = decode<app::Color>(Json::parse("[170, 187, 204, 255]"));
+  auto hex = decode<shell::Color>(Json("#abc"));
+  auto array = decode<shell::Color>(Json::parse("[170, 187, 204, 255]"));
   ASSERT_TRUE(hex && array);
   EXPECT_EQ(*hex, *array);
-  EXPECT_EQ(*hex, (app::Color{170, 187, 204, 255}));
+  EXPECT_EQ(*hex, (shell::Color{170, 187, 204, 255}));
 }
 
 TEST(WindowValuesScreenPoint, DecodesAndRoundsToWholePixels) {

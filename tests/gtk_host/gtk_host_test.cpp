@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "host/platform/gtk/gtk_menu.hpp"
-#include "host/window_options.hpp"
+#include "shell/window_config.hpp"
+#include "shell/window_options.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -28,7 +28,7 @@ Host* shared_host() {
   static std::unique_ptr<Host> host = [] {
     static char name[] = "quenora_gtk_tests";
     char* argv[] = {name, nullptr};
-    return make_gtk_host(1, argv);
+    return make_gtk_host(1, argv, RgbaImage{});
   }();
   return host.get();
 }
@@ -36,7 +36,12 @@ Host* shared_host() {
 class GtkHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (DISPLAY)";
+    if (!std::getenv("DISPLAY")) {
+      // The test command always provides a display: there, a missing one is
+      // a failure, not a reason to skip.
+      if (std::getenv("QUENORA_REQUIRE_DISPLAY")) FAIL() << "no X server (DISPLAY) to test on";
+      GTEST_SKIP() << "needs an X server (DISPLAY)";
+    }
     host_ = shared_host();
     ASSERT_NE(host_, nullptr);
   }
@@ -140,7 +145,7 @@ const char* kShim =
     "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s => "
     "window.chrome.webview.postMessage(s) }) });";
 
-WebViewOptions spec_for(const app::WindowConfig& record, std::string url,
+WebViewOptions spec_for(const shell::WindowConfig& record, std::string url,
                         std::vector<std::string> extra_scripts = {}) {
   WebViewOptions spec = webview_options(record);
   spec.url = std::move(url);
@@ -193,7 +198,7 @@ struct Steps {
 };
 
 TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   WindowLog window_log;
   PageLog page;
   page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
@@ -243,7 +248,7 @@ TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
 }
 
 TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   WindowLog window_log;
   PageLog page;
   page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
@@ -299,7 +304,7 @@ TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {
 }
 
 TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigation) {
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   WindowLog window_log;
   PageLog page;
   page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
@@ -353,7 +358,7 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
 }
 
 TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   WindowLog window_log;
   std::unique_ptr<NativeWindow> window;
   std::optional<PhysicalSize> initial, clamped;
@@ -400,7 +405,7 @@ TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
 }
 
 TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   WindowLog window_log;
   std::unique_ptr<NativeWindow> window;
   std::uint32_t s = 1;
@@ -501,7 +506,7 @@ GtkWindow* toplevel_titled(const char* title) {
 }
 
 TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   record.title = "Con menú";
   WindowLog window_log;
   MenuLog menu_log;

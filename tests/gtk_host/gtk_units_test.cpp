@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/embedded_icon.hpp"
+#include "app/default_icon.hpp"
 #include "host/platform/gtk/extension/webext_protocol.hpp"
 #include "host/platform/gtk/gtk_images.hpp"
+#include "host/platform/gtk/gtk_keys.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
 #include "host/platform/gtk/gtk_schemes.hpp"
 #include "host/platform/gtk/gtk_system.hpp"
@@ -24,6 +25,42 @@ namespace {
 using webext::map_scheme_url;
 
 const std::vector<std::string> kSchemes = {"ipc", "kavra"};
+
+TEST(GtkKeys, MapsKeysToTheirXKeysyms) {
+  struct Case {
+    std::string code;
+    std::string keysym;
+  };
+  const Case cases[] = {
+      {"KeyS", "s"},
+      {"Digit5", "5"},
+      {"F4", "F4"},
+      {"F25", "F25"},
+      {"Delete", "Delete"},
+      {"PageDown", "Page_Down"},
+      {"Enter", "Return"},
+      {"Backspace", "BackSpace"},
+      {"NumpadAdd", "KP_Add"},
+      {"Numpad0", "KP_0"},
+      {"NumpadEnter", "KP_Enter"},
+      {"Equal", "equal"},
+      {"Slash", "slash"},
+      {"Backquote", "grave"},
+      {"ContextMenu", "Menu"},
+      {"AudioVolumeUp", "XF86AudioRaiseVolume"},
+      {"MediaPlayPause", "XF86AudioPlay"},
+      {"BrowserBack", "XF86Back"},
+      {"Copy", "XF86Copy"},
+      // X has no keysym for the Fn key: such an item shows no shortcut.
+      {"Fn", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto key = Key::from_code(c.code);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(keysym_name(*key), c.keysym);
+  }
+}
 
 TEST(SchemeUrlMapping, MapsHttpAndHttpsLocalhostOfListedSchemes) {
   EXPECT_EQ(map_scheme_url("http://ipc.localhost/plugin%3Aapp%7Cversion", kSchemes),
@@ -97,17 +134,17 @@ TEST(Images, OpaquePixbufsGainFullAlpha) {
 }
 
 TEST(ProgramIcon, ComesAtItsOwnSizeUnchangedAndScaledOtherwise) {
-  auto own = embedded_program_icon(32, 32);
+  const RgbaImage icon = app::embedded_window_icon();
+  auto own = scaled_icon(icon, 32, 32);
   ASSERT_TRUE(own);
-  auto pixels = app::embedded_icon_rgba();
-  EXPECT_EQ(own->rgba, std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+  EXPECT_EQ(own->rgba, icon.rgba);
 
-  auto large = embedded_program_icon(64, 48);
+  auto large = scaled_icon(icon, 64, 48);
   ASSERT_TRUE(large);
   EXPECT_EQ(large->width, 64u);
   EXPECT_EQ(large->height, 48u);
   EXPECT_EQ(large->rgba.size(), 64u * 48u * 4u);
-  EXPECT_FALSE(embedded_program_icon(0, 16));
+  EXPECT_FALSE(scaled_icon(icon, 0, 16));
 }
 
 TEST(System, RandomBytesFillTheWholeBuffer) {
@@ -134,11 +171,6 @@ TEST(System, ApplicationFoldersFollowTheXdgFolders) {
   EXPECT_EQ(user_folder(KnownFolder::LocalAppData), std::string(g_get_user_data_dir()));
   EXPECT_EQ(user_folder(KnownFolder::RoamingAppData), std::string(g_get_user_config_dir()));
   EXPECT_EQ(user_folder(KnownFolder::Profile), std::string(g_get_home_dir()));
-}
-
-TEST(System, CommandLineQuotesArgumentsTheWindowsWay) {
-  EXPECT_EQ(windows_command_line({"/opt/quenora/quenora", "a b", "c\"d", ""}),
-            "/opt/quenora/quenora \"a b\" \"c\\\"d\" \"\"");
 }
 
 TEST(MainQueue, JobsFromManyThreadsRunOnTheMainContextInTheirThreadsOrder) {

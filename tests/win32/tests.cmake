@@ -4,7 +4,7 @@
 if(TARGET quenora_win32)
   file(GLOB QUENORA_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(quenora_win32_tests ${QUENORA_WIN32_TEST_SOURCES})
-  target_link_libraries(quenora_win32_tests PRIVATE quenora_win32 GTest::gtest GTest::gmock
+  target_link_libraries(quenora_win32_tests PRIVATE quenora_win32 quenora_core GTest::gtest GTest::gmock
                         GTest::gtest_main)
   target_include_directories(quenora_win32_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   # The program tests start the built quenora.exe and read its icon.

@@ -289,7 +289,9 @@ TEST_F(Win32HostTest, PathsRoundTripThroughUtf16) {
   auto program = host.program_path();
   ASSERT_TRUE(program);
   EXPECT_THAT(*program, ::testing::EndsWith("quenora_win32_tests.exe"));
-  EXPECT_EQ(host.command_line(), utf8_from_wide(GetCommandLineW()));
+  auto arguments = host.arguments();
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_THAT(arguments.front(), ::testing::EndsWith("quenora_win32_tests.exe"));
 }
 
 TEST_F(Win32HostTest, RandomBytesFillTheWholeBuffer) {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/embedded_icon.hpp"
 #include "host/platform/chromium/chromium_window.hpp"
 
 namespace quenora::host::chromium {
@@ -32,11 +31,8 @@ void ChromiumSystem::random_bytes(std::span<std::uint8_t> out) {
 }
 
 std::optional<RgbaImage> ChromiumSystem::program_icon(std::uint32_t width, std::uint32_t height) {
-  auto pixels = app::embedded_icon_rgba();
-  if (pixels.empty() || width != app::kEmbeddedIconSize || height != app::kEmbeddedIconSize) {
-    return std::nullopt;
-  }
-  return RgbaImage{width, height, std::vector<std::uint8_t>(pixels.begin(), pixels.end())};
+  if (width != icon_.width || height != icon_.height || icon_.rgba.empty()) return std::nullopt;
+  return icon_;
 }
 
 Expected<std::string, std::string> ChromiumSystem::program_path() {
@@ -92,36 +88,6 @@ std::string ChromiumSystem::temp_directory() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
-std::string ChromiumSystem::command_line() {
-  // Windows-style quoting, as the product reports its command line.
-  std::string line;
-  for (const auto& arg : args_) {
-    if (!line.empty()) line.push_back(' ');
-    bool quote = arg.empty() || arg.find_first_of(" \t\"") != std::string::npos;
-    if (!quote) {
-      line += arg;
-      continue;
-    }
-    line.push_back('"');
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-      if (c == '\\') {
-        ++backslashes;
-        continue;
-      }
-      if (c == '"')
-        line.append(backslashes * 2 + 1, '\\');
-      else
-        line.append(backslashes, '\\');
-      backslashes = 0;
-      line.push_back(c);
-    }
-    line.append(backslashes * 2, '\\');
-    line.push_back('"');
-  }
-  return line;
-}
-
 // ---------------------------------------------------------------- menus
 
 namespace {
@@ -140,7 +106,8 @@ class ChromiumMenu final : public NativeMenu {
 
 // ---------------------------------------------------------------- host
 
-ChromiumHost::ChromiumHost(std::vector<std::string> args) : system_(std::move(args)) {
+ChromiumHost::ChromiumHost(std::vector<std::string> args, RgbaImage program_icon)
+    : system_(std::move(args), std::move(program_icon)) {
   // A terminated program still stops its browser and removes the profile.
   loop_.quit_on_termination_signals();
   // A browser that has gone shows as a failed write, not as SIGPIPE.

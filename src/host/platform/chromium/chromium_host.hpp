@@ -13,6 +13,7 @@
 #include "host/host.hpp"
 #include "host/platform/chromium/chromium_loop.hpp"
 #include "host/platform/chromium/chromium_process.hpp"
+#include "host/platform/posix/posix_thread.hpp"
 
 namespace quenora::host::chromium {
 
@@ -21,7 +22,8 @@ class ChromiumWindow;
 // Facts about the system and the program, from POSIX and the XDG folders.
 class ChromiumSystem final : public SystemFacts {
  public:
-  explicit ChromiumSystem(std::vector<std::string> args) : args_(std::move(args)) {}
+  ChromiumSystem(std::vector<std::string> args, RgbaImage icon)
+      : args_(std::move(args)), icon_(std::move(icon)) {}
   void random_bytes(std::span<std::uint8_t> out) override;
   std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override;
   std::pair<int, int> standard_icon_size() override { return {32, 32}; }
@@ -29,15 +31,18 @@ class ChromiumSystem final : public SystemFacts {
   Expected<std::string, std::string> current_directory() override;
   std::optional<std::string> known_folder(KnownFolder folder) override;
   std::string temp_directory() override;
-  std::string command_line() override;
+  std::vector<std::string> arguments() override { return args_; }
 
  private:
   std::vector<std::string> args_;
+  RgbaImage icon_;
 };
 
 class ChromiumHost final : public Host {
  public:
-  explicit ChromiumHost(std::vector<std::string> args);
+  // `program_icon` is the program's own icon (there is no icon resource to
+  // read it from).
+  ChromiumHost(std::vector<std::string> args, RgbaImage program_icon);
   ~ChromiumHost() override;
 
   Expected<void, std::string> start_window_system() override;
@@ -45,6 +50,10 @@ class ChromiumHost final : public Host {
   void post(std::function<void()> job) override { loop_.post(std::move(job)); }
   void exit(int code) override { loop_.quit(code); }
   bool is_main_thread() const override { return loop_.is_main_thread(); }
+  bool run_on_own_thread(const char* name, std::size_t stack_size,
+                         const std::function<void()>& job) override {
+    return posix::run_on_own_thread(name, stack_size, job);
+  }
 
   Expected<std::unique_ptr<NativeWindow>, std::string> create_window(const WindowOptions& options,
                                                                      WindowEvents& events) override;

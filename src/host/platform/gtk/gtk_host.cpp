@@ -11,6 +11,7 @@
 #include "host/platform/gtk/gtk_monitors.hpp"
 #include "host/platform/gtk/gtk_system.hpp"
 #include "host/platform/gtk/gtk_window.hpp"
+#include "host/platform/posix/posix_thread.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -18,11 +19,12 @@ namespace {
 // System facts read from the running program and the user's session.
 class GtkSystem final : public SystemFacts {
  public:
-  explicit GtkSystem(std::vector<std::string> args) : args_(std::move(args)) {}
+  GtkSystem(std::vector<std::string> args, RgbaImage icon)
+      : args_(std::move(args)), icon_(std::move(icon)) {}
 
   void random_bytes(std::span<std::uint8_t> out) override { fill_random(out); }
   std::optional<RgbaImage> program_icon(std::uint32_t width, std::uint32_t height) override {
-    return embedded_program_icon(width, height);
+    return scaled_icon(icon_, width, height);
   }
   std::pair<int, int> standard_icon_size() override { return {32, 32}; }
   Expected<std::string, std::string> program_path() override { return read_program_path(); }
@@ -33,15 +35,17 @@ class GtkSystem final : public SystemFacts {
     return user_folder(folder);
   }
   std::string temp_directory() override { return temp_folder(); }
-  std::string command_line() override { return windows_command_line(args_); }
+  std::vector<std::string> arguments() override { return args_; }
 
  private:
   std::vector<std::string> args_;
+  RgbaImage icon_;
 };
 
 class GtkHost final : public Host {
  public:
-  explicit GtkHost(std::vector<std::string> args) : system_(std::move(args)) {}
+  GtkHost(std::vector<std::string> args, RgbaImage icon)
+      : system_(std::move(args), std::move(icon)) {}
 
   ~GtkHost() override {
     if (loop_) g_main_loop_unref(loop_);
@@ -75,6 +79,11 @@ class GtkHost final : public Host {
 
   bool is_main_thread() const override { return gtk::is_main_thread(); }
 
+  bool run_on_own_thread(const char* name, std::size_t stack_size,
+                         const std::function<void()>& job) override {
+    return posix::run_on_own_thread(name, stack_size, job);
+  }
+
   Expected<std::unique_ptr<NativeWindow>, std::string> create_window(
       const WindowOptions& options, WindowEvents& events) override {
     return GtkNativeWindow::create(options, events);
@@ -99,14 +108,14 @@ class GtkHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> make_gtk_host(int argc, char** argv) {
+std::unique_ptr<Host> make_gtk_host(int argc, char** argv, RgbaImage program_icon) {
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
   mark_main_thread();
   // GTK reads and removes its own options (--display, ...) from argv; the
   // command line reported to pages is the one the program was given.
   if (!gtk_init_check(&argc, &argv)) return nullptr;
-  return std::make_unique<GtkHost>(std::move(args));
+  return std::make_unique<GtkHost>(std::move(args), std::move(program_icon));
 }
 
 }  // namespace quenora::host::gtk

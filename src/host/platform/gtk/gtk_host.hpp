@@ -8,8 +8,10 @@
 
 namespace quenora::host::gtk {
 
-// Initializes GTK with the program's arguments and returns the host. Fails
-// (nullptr) when no display can be opened. Call once, on the main thread.
-std::unique_ptr<Host> make_gtk_host(int argc, char** argv);
+// Initializes GTK with the program's arguments and returns the host, which
+// gives `program_icon` (scaled to the size asked for) as the program's own
+// icon. Fails (nullptr) when no display can be opened. Call once, on the main
+// thread.
+std::unique_ptr<Host> make_gtk_host(int argc, char** argv, RgbaImage program_icon);
 
 }  // namespace quenora::host::gtk

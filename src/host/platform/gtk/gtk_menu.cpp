@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "commands/accelerator.hpp"
+#include "host/keys.hpp"
 #include "host/platform/gtk/gtk_images.hpp"
+#include "host/platform/gtk/gtk_keys.hpp"
 
 namespace quenora::host::gtk {
 
@@ -26,9 +27,9 @@ void destroy_children(GtkWidget* container) {
 // The keyval and modifiers GTK binds for an accelerator; false for a key X
 // has no keysym for (the item then shows no accelerator and none fires).
 bool gtk_accelerator(const MenuAccelerator& accelerator, guint& key, GdkModifierType& mods) {
-  const auto found = commands::Key::from_code(accelerator.code);
-  if (!found || found->keysym_name().empty()) return false;
-  key = gdk_keyval_from_name(std::string(found->keysym_name()).c_str());
+  const auto found = Key::from_code(accelerator.code);
+  if (!found || keysym_name(*found).empty()) return false;
+  key = gdk_keyval_from_name(std::string(keysym_name(*found)).c_str());
   if (key == GDK_KEY_VoidSymbol || key == 0) return false;
   // GTK matches accelerators on the lower-case keyval.
   key = gdk_keyval_to_lower(key);

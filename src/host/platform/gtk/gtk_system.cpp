@@ -8,8 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "app/command_line.hpp"
-#include "app/embedded_icon.hpp"
 #include "host/platform/gtk/gtk_images.hpp"
 
 namespace quenora::host::gtk {
@@ -101,24 +99,19 @@ std::string temp_folder() {
   return path;
 }
 
-std::optional<RgbaImage> embedded_program_icon(std::uint32_t width, std::uint32_t height) {
-  auto pixels = app::embedded_icon_rgba();
-  const std::uint32_t size = app::kEmbeddedIconSize;
-  if (width == 0 || height == 0 || pixels.size() != std::size_t{size} * size * 4) {
+std::optional<RgbaImage> scaled_icon(const RgbaImage& icon, std::uint32_t width,
+                                     std::uint32_t height) {
+  if (width == 0 || height == 0 || icon.width == 0 || icon.height == 0 ||
+      icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
     return std::nullopt;
   }
-  RgbaImage icon{size, size, std::vector<std::uint8_t>(pixels.begin(), pixels.end())};
-  if (width == size && height == size) return icon;
+  if (width == icon.width && height == icon.height) return icon;
   if (width > 4096 || height > 4096) return std::nullopt;
   Ref<GdkPixbuf> source = pixbuf_from_rgba(icon);
   if (!source) return std::nullopt;
   auto scaled = Ref<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(
       source.get(), static_cast<int>(width), static_cast<int>(height), GDK_INTERP_BILINEAR));
   return rgba_from_pixbuf(scaled.get());
-}
-
-std::string windows_command_line(const std::vector<std::string>& args) {
-  return app::join_windows_command_line(args);
 }
 
 }  // namespace quenora::host::gtk

@@ -18,10 +18,8 @@ std::string program_directory();
 Expected<std::string, std::string> read_current_directory();
 std::optional<std::string> user_folder(KnownFolder folder);
 std::string temp_folder();
-// The embedded program icon at the given size.
-std::optional<RgbaImage> embedded_program_icon(std::uint32_t width, std::uint32_t height);
-
-// The program's arguments as one Windows-style command line.
-std::string windows_command_line(const std::vector<std::string>& args);
+// `icon` at the given size: as it is at its own size, scaled otherwise.
+std::optional<RgbaImage> scaled_icon(const RgbaImage& icon, std::uint32_t width,
+                                     std::uint32_t height);
 
 }  // namespace quenora::host::gtk

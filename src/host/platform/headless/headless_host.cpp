@@ -1,10 +1,14 @@
 #include "host/platform/headless/headless_host.hpp"
 
+#if defined(_WIN32)
+#include "host/platform/win32/win32_thread.hpp"
+#else
+#include "host/platform/posix/posix_thread.hpp"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "app/embedded_icon.hpp"
 
 namespace quenora::host::headless {
 
@@ -416,6 +420,17 @@ bool HeadlessHost::is_main_thread() const {
   return std::this_thread::get_id() == main_thread_;
 }
 
+bool HeadlessHost::run_on_own_thread(const char* name, std::size_t stack_size,
+                                     const std::function<void()>& job) {
+  // The headless host runs the unit tests on Linux and under Wine: the
+  // thread is the system's own either way.
+#if defined(_WIN32)
+  return win32::run_on_own_thread(name, stack_size, job);
+#else
+  return posix::run_on_own_thread(name, stack_size, job);
+#endif
+}
+
 void HeadlessHost::run_until_idle() {
   claim_main_thread();
   std::unique_lock lock(mutex_);
@@ -524,11 +539,10 @@ void HeadlessHost::random_bytes(std::span<std::uint8_t> out) {
 }
 
 std::optional<RgbaImage> HeadlessHost::program_icon(std::uint32_t width, std::uint32_t height) {
-  auto pixels = app::embedded_icon_rgba();
-  if (pixels.empty() || width != app::kEmbeddedIconSize || height != app::kEmbeddedIconSize) {
+  if (!program_icon_ || width != program_icon_->width || height != program_icon_->height) {
     return std::nullopt;
   }
-  return RgbaImage{width, height, std::vector<std::uint8_t>(pixels.begin(), pixels.end())};
+  return program_icon_;
 }
 
 Expected<std::string, std::string> HeadlessHost::program_path() {

@@ -249,6 +249,8 @@ class HeadlessHost final : public Host, public SystemFacts {
   void post(std::function<void()> job) override;
   void exit(int code) override;
   bool is_main_thread() const override;
+  bool run_on_own_thread(const char* name, std::size_t stack_size,
+                         const std::function<void()>& job) override;
   Expected<std::unique_ptr<NativeWindow>, std::string> create_window(const WindowOptions& options,
                                                                      WindowEvents& events) override;
   Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& menu,
@@ -266,12 +268,15 @@ class HeadlessHost final : public Host, public SystemFacts {
   Expected<std::string, std::string> current_directory() override;
   std::optional<std::string> known_folder(KnownFolder folder) override;
   std::string temp_directory() override { return "C:\\Users\\quenora\\AppData\\Local\\Temp\\"; }
-  std::string command_line() override { return command_line_; }
+  std::vector<std::string> arguments() override { return arguments_; }
 
   // ---- set-up for tests ----
   void set_monitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
   void set_cursor(std::optional<CursorPosition> cursor) { cursor_ = cursor; }
-  void set_command_line(std::string text) { command_line_ = std::move(text); }
+  void set_arguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+  // The icon `program_icon` answers with at 32 x 32 (none by default, as a
+  // program file without an icon).
+  void set_program_icon(std::optional<RgbaImage> icon) { program_icon_ = std::move(icon); }
   void set_current_directory(std::optional<std::string> dir) {
     current_directory_ = std::move(dir);
   }
@@ -308,7 +313,8 @@ class HeadlessHost final : public Host, public SystemFacts {
   std::thread::id main_thread_;
   std::vector<Monitor> monitors_;
   std::optional<CursorPosition> cursor_;
-  std::string command_line_ = "\"C:\\Program Files\\Quenora\\quenora.exe\"";
+  std::vector<std::string> arguments_ = {"C:\\Program Files\\Quenora\\quenora.exe"};
+  std::optional<RgbaImage> program_icon_;
   std::optional<std::string> current_directory_ = "C:\\Users\\quenora";
   std::optional<std::string> window_failure_;
   std::mutex random_mutex_;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/platform/win32/win32_thread.hpp"
 
 namespace quenora::host::win32 {
 
@@ -202,6 +203,10 @@ class Win32Host final : public Host, public SystemFacts {
   void post(std::function<void()> job) override;
   void exit(int code) override;
   bool is_main_thread() const override;
+  bool run_on_own_thread(const char* name, std::size_t stack_size,
+                         const std::function<void()>& job) override {
+    return win32::run_on_own_thread(name, stack_size, job);
+  }
   Expected<std::unique_ptr<NativeWindow>, std::string> create_window(const WindowOptions& options,
                                                                      WindowEvents& events) override;
   Expected<std::unique_ptr<NativeMenu>, std::string> create_menu(const MenuSpec& menu,
@@ -219,7 +224,7 @@ class Win32Host final : public Host, public SystemFacts {
   Expected<std::string, std::string> current_directory() override;
   std::optional<std::string> known_folder(KnownFolder folder) override;
   std::string temp_directory() override;
-  std::string command_line() override;
+  std::vector<std::string> arguments() override;
 
   // Runs messages and jobs until `done` holds or `timeout_ms` passes (for
   // tests and for waits that must keep the loop turning).

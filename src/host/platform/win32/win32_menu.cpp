@@ -1,7 +1,8 @@
 // Native menus from menu snapshots: HMENU menu bars and popups, command ids,
 // item bitmaps and the accelerator entries of a menu bar.
-#include "commands/accelerator.hpp"
+#include "host/keys.hpp"
 #include "host/platform/win32/win32_host.hpp"
+#include "host/platform/win32/win32_keys.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
@@ -23,16 +24,16 @@ void number(const std::vector<MenuItemSpec>& items, UINT& next, std::map<UINT, s
     UINT command = next++;
     ids[command] = item.id;
     if (!item.accelerator || !item.enabled) continue;
-    auto key = commands::Key::from_code(item.accelerator->code);
+    auto key = Key::from_code(item.accelerator->code);
     // The Windows key cannot be part of an accelerator table: such an item
     // shows its shortcut but is chosen with the mouse only.
-    if (!key || key->virtual_key() == 0 || item.accelerator->super) continue;
+    if (!key || virtual_key(*key) == 0 || item.accelerator->super) continue;
     ACCEL accel{};
     accel.fVirt = FVIRTKEY;
     if (item.accelerator->control) accel.fVirt |= FCONTROL;
     if (item.accelerator->shift) accel.fVirt |= FSHIFT;
     if (item.accelerator->alt) accel.fVirt |= FALT;
-    accel.key = key->virtual_key();
+    accel.key = virtual_key(*key);
     accel.cmd = static_cast<WORD>(command);
     accels.push_back(accel);
   }
@@ -41,11 +42,10 @@ void number(const std::vector<MenuItemSpec>& items, UINT& next, std::map<UINT, s
 std::wstring item_text(const MenuItemSpec& item) {
   std::string text = item.text;
   if (item.accelerator) {
-    if (auto key = commands::Key::from_code(item.accelerator->code)) {
+    if (auto key = Key::from_code(item.accelerator->code)) {
       const auto& a = *item.accelerator;
       text += '\t';
-      text += commands::accelerator_label(
-          commands::Accelerator{commands::Modifiers{a.shift, a.control, a.alt, a.super}, *key});
+      text += accelerator_label(Accelerator{Modifiers{a.shift, a.control, a.alt, a.super}, *key});
     }
   }
   return wide_from_utf8(text);

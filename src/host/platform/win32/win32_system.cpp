@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/platform/win32/windows_command_line.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
@@ -277,6 +278,10 @@ std::string Win32Host::temp_directory() {
   return dir.value_or(std::string());
 }
 
-std::string Win32Host::command_line() { return utf8_from_wide(GetCommandLineW()); }
+std::vector<std::string> Win32Host::arguments() {
+  auto program = program_path();
+  return split_windows_command_line(utf8_from_wide(GetCommandLineW()),
+                                    program ? *program : std::string());
+}
 
 }  // namespace quenora::host::win32

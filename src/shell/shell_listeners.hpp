@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/host_types.hpp"
-#include "host/webview_directory.hpp"
+#include "shell/webview_directory.hpp"
 #include "support/http.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
 class PageTraffic {
  public:
@@ -42,17 +42,18 @@ class ShellEvents {
   virtual ~ShellEvents() = default;
   virtual void window_created(const std::string& label) = 0;
   virtual void webview_created(const std::string& label) = 0;
-  virtual void resized(const std::string& window, PhysicalSize inner) = 0;
-  virtual void moved(const std::string& window, PhysicalPosition outer) = 0;
+  virtual void resized(const std::string& window, host::PhysicalSize inner) = 0;
+  virtual void moved(const std::string& window, host::PhysicalPosition outer) = 0;
   virtual void focus_changed(const std::string& window, bool focused) = 0;
   // Tells the pages; true when one of them holds the window open.
   virtual bool close_requested(const std::string& window) = 0;
   virtual void destroyed(const std::string& window) = 0;
   virtual void scale_changed(const std::string& window, double scale_factor,
-                             PhysicalSize inner) = 0;
-  virtual void theme_changed(const std::string& window, Theme theme) = 0;
+                             host::PhysicalSize inner) = 0;
+  virtual void theme_changed(const std::string& window, host::Theme theme) = 0;
   // `over_webview`: the drag is over one of the window's web views.
-  virtual void file_drag(const std::string& window, bool over_webview, const DragEvent& event) = 0;
+  virtual void file_drag(const std::string& window, bool over_webview,
+                         const host::DragEvent& event) = 0;
 };
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

@@ -1,12 +1,11 @@
-#include "app/command_line.hpp"
+#include "host/platform/win32/windows_command_line.hpp"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
-namespace quenora::app {
+namespace quenora::host::win32 {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -76,51 +75,5 @@ TEST(CommandLine, WideTextSplitsTheSameWay) {
       (std::vector<std::wstring>{L"C:\\Program Files\\q.exe", L"a\\\"b", L"\u00e9 x"}));
 }
 
-TEST(CommandLine, QuotesOnlyWhatNeedsIt) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"abc", "abc"},
-      {R"(C:\dir\)", R"(C:\dir\)"},
-      {"", R"("")"},
-      {"a b", R"("a b")"},
-      {"a\tb", "\"a\tb\""},
-      {R"(a"b)", R"("a\"b")"},
-      {R"(a\"b)", R"("a\\\"b")"},
-      {R"(C:\my dir\)", R"("C:\my dir\\")"},
-      {R"(a\\b c)", R"("a\\b c")"},
-  };
-  for (const auto& [arg, quoted] : cases) EXPECT_EQ(quote_windows_argument(arg), quoted) << arg;
-}
-
-TEST(CommandLine, JoinedArgumentsSplitBackUnchanged) {
-  const std::vector<Args> fixed = {
-      {"quenora"},
-      {""},
-      {R"(C:\Program Files\Quenora\quenora.exe)", "", "a b", R"(a\"b)", R"(\\)", R"(x\)"},
-      {"p", R"(")", R"("")", R"(\")", R"(\\")", "\t", " ", "a\nb", "\xc3\xa9"},
-      {"p", R"(C:\my dir\)", R"(--name="x y")", "--flag"},
-  };
-  for (const auto& argv : fixed) {
-    EXPECT_EQ(split_windows_command_line(join_windows_command_line(argv), argv[0]), argv)
-        << join_windows_command_line(argv);
-  }
-
-  // Arguments drawn from the characters the rules care about.
-  std::mt19937 rng(20240601);
-  const std::string alphabet[] = {"a", " ", "\t", "\"", "\\", "\xc3\xa9", "\n"};
-  std::uniform_int_distribution<int> pick(0, 6);
-  std::uniform_int_distribution<int> length(0, 7);
-  std::uniform_int_distribution<int> count(0, 4);
-  for (int round = 0; round < 2000; ++round) {
-    Args argv = {"prog"};
-    for (int k = count(rng); k > 0; --k) {
-      std::string arg;
-      for (int len = length(rng); len > 0; --len) arg += alphabet[pick(rng)];
-      argv.push_back(arg);
-    }
-    const std::string line = join_windows_command_line(argv);
-    ASSERT_EQ(split_windows_command_line(line, "prog"), argv) << line;
-  }
-}
-
 }  // namespace
-}  // namespace quenora::app
+}  // namespace quenora::host::win32

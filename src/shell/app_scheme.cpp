@@ -1,10 +1,10 @@
-#include "host/app_scheme.hpp"
+#include "shell/app_scheme.hpp"
 
 #include <string_view>
 
 #include "support/text.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
 namespace {
 
@@ -55,4 +55,4 @@ HttpResponse answer_app_scheme(const HttpRequest& request, const AssetTable& ass
   return failure("asset not found: " + key, window_origin);
 }
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

@@ -21,13 +21,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_config.hpp"
 #include "host/host.hpp"
-#include "host/shell_listeners.hpp"
-#include "host/webview_directory.hpp"
+#include "shell/shell_listeners.hpp"
+#include "shell/webview_directory.hpp"
+#include "shell/window_config.hpp"
 #include "support/url.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
 // The custom schemes every web view gets.
 inline constexpr std::string_view kIpcScheme = "ipc";
@@ -38,13 +38,13 @@ class ShellWindow;
 
 // One web view of the shell: its native object and what the pages of it are
 // known by. Main thread only, except `ref`, `label` and `origin`.
-class ShellWebView final : public WebViewEvents {
+class ShellWebView final : public host::WebViewEvents {
  public:
   const WebViewRef& ref() const { return ref_; }
   const std::string& label() const { return ref_.label; }
   const std::string& origin() const { return origin_; }
   ShellWindow& window() const { return window_; }
-  NativeWebView& native() const { return *native_; }
+  host::NativeWebView& native() const { return *native_; }
   // Closes the web view only (its window stays) and forgets it.
   void close();
 
@@ -73,7 +73,7 @@ class ShellWebView final : public WebViewEvents {
   WebViewRef ref_;  // `document` changes under the shell's lock
   std::string origin_;
   std::string document_url_;  // under the shell's lock
-  std::unique_ptr<NativeWebView> native_;
+  std::unique_ptr<host::NativeWebView> native_;
   // Times of the engine's recent failures, to stop reloading a page that
   // keeps failing (main thread).
   std::vector<std::chrono::steady_clock::time_point> failures_;
@@ -82,16 +82,16 @@ class ShellWebView final : public WebViewEvents {
 // One window of the shell. It is the native side's listener for the window
 // and lives exactly as long as the native window. Main thread only, except
 // `label`.
-class ShellWindow final : public WindowEvents {
+class ShellWindow final : public host::WindowEvents {
  public:
   const std::string& label() const { return label_; }
-  NativeWindow& native() const { return *native_; }
+  host::NativeWindow& native() const { return *native_; }
   const std::vector<std::unique_ptr<ShellWebView>>& webviews() const { return webviews_; }
 
   // Window flags as the page sees them: what the native window reports for
   // the flags its platform applies, the last value set for the others.
-  bool flag(WindowFlag flag) const;
-  void set_flag(WindowFlag flag, bool value);
+  bool flag(host::WindowFlag flag) const;
+  void set_flag(host::WindowFlag flag, bool value);
   // Whether the window follows the application theme (it has none of its own).
   bool follows_app_theme() const { return !own_theme_; }
   // Gives the window a theme of its own, or (nullopt) makes it follow the
@@ -99,26 +99,26 @@ class ShellWindow final : public WindowEvents {
   void set_theme(std::optional<Theme> theme);
 
   // ---- WindowEvents ----
-  void resized(PhysicalSize inner) override;
-  void moved(PhysicalPosition outer) override;
+  void resized(host::PhysicalSize inner) override;
+  void moved(host::PhysicalPosition outer) override;
   void focus_changed(bool focused) override;
   void close_requested() override;
   void destroyed() override;
-  void scale_changed(double scale_factor, PhysicalSize inner) override;
+  void scale_changed(double scale_factor, host::PhysicalSize inner) override;
   void theme_changed(Theme theme) override;
-  void file_drag(const DragEvent& event) override;
+  void file_drag(const host::DragEvent& event) override;
 
  private:
   friend class Shell;
-  ShellWindow(Shell& shell, const WindowOptions& options, bool drag_drop);
+  ShellWindow(Shell& shell, const host::WindowOptions& options, bool drag_drop);
   void release_native();
 
   Shell& shell_;
   std::string label_;
   bool drag_drop_ = true;
   bool own_theme_ = false;
-  std::map<WindowFlag, bool> recorded_flags_;  // flags the platform does not apply
-  std::unique_ptr<NativeWindow> native_;
+  std::map<host::WindowFlag, bool> recorded_flags_;  // flags the platform does not apply
+  std::unique_ptr<host::NativeWindow> native_;
   std::vector<std::unique_ptr<ShellWebView>> webviews_;
 };
 
@@ -129,18 +129,18 @@ class Shell final : public WebViewDirectory {
     std::optional<RgbaImage> default_icon;
   };
 
-  Shell(Host& host, Options options);
+  Shell(host::Host& host, Options options);
   ~Shell() override;
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
   // Both listeners must outlive the shell's windows.
   void connect(PageTraffic& traffic, ShellEvents& events);
-  Host& host() { return host_; }
+  host::Host& host() { return host_; }
 
   // Builds a window and its web view from a record (main thread). Fails with
   // the texts pages and start-up report.
-  Expected<void, std::string> create_window(const app::WindowConfig& record);
+  Expected<void, std::string> create_window(const shell::WindowConfig& record);
 
   // Ends the event loop with `code` (0 when absent), unless prevented. False
   // when the loop has already ended and cannot be asked any more.
@@ -186,13 +186,13 @@ class Shell final : public WebViewDirectory {
   friend class ShellWindow;
   friend class ShellWebView;
 
-  Expected<void, std::string> build_webview(ShellWindow& window, const app::WindowConfig& record);
+  Expected<void, std::string> build_webview(ShellWindow& window, const shell::WindowConfig& record);
   void webview_gone(ShellWebView& webview);
   void window_destroyed(ShellWindow& window);
   ShellWindow* find_window(std::string_view label) const;
   ShellWebView* find_webview(std::string_view label) const;
 
-  Host& host_;
+  host::Host& host_;
   Options options_;
   PageTraffic* traffic_ = nullptr;
   ShellEvents* events_ = nullptr;
@@ -213,4 +213,4 @@ class Shell final : public WebViewDirectory {
 // and at least one of them.
 bool valid_label(std::string_view label);
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

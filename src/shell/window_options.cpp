@@ -1,9 +1,10 @@
-#include "host/window_options.hpp"
+#include "shell/window_options.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
-WindowOptions window_options(const app::WindowConfig& record, std::optional<RgbaImage> icon) {
-  WindowOptions o;
+host::WindowOptions window_options(const shell::WindowConfig& record,
+                                   std::optional<RgbaImage> icon) {
+  host::WindowOptions o;
   o.label = record.label;
   o.title = record.title;
   o.width = record.width;
@@ -40,8 +41,8 @@ WindowOptions window_options(const app::WindowConfig& record, std::optional<Rgba
   return o;
 }
 
-WebViewOptions webview_options(const app::WindowConfig& record) {
-  WebViewOptions o;
+host::WebViewOptions webview_options(const shell::WindowConfig& record) {
+  host::WebViewOptions o;
   o.label = record.label;
   o.use_https_scheme = record.use_https_scheme;
   o.focus = record.focus;
@@ -60,9 +61,9 @@ WebViewOptions webview_options(const app::WindowConfig& record) {
   if (record.proxy_url) o.proxy_url = record.proxy_url->serialize();
   o.additional_browser_args = record.additional_browser_args;
   o.browser_extensions = record.browser_extensions_enabled;
-  o.overlay_scroll_bars = record.scroll_bar_style == app::ScrollBarStyle::fluent_overlay;
+  o.overlay_scroll_bars = record.scroll_bar_style == shell::ScrollBarStyle::fluent_overlay;
   o.general_autofill = record.general_autofill_enabled;
   return o;
 }
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

@@ -1,4 +1,4 @@
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "app/shell_harness.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 namespace {
 
 TEST(Shell, WorkersReachTheMainThreadAndGiveUpOnceTheLoopHasEnded) {
@@ -35,7 +35,7 @@ TEST(Shell, WorkersReachTheMainThreadAndGiveUpOnceTheLoopHasEnded) {
 TEST(Shell, LabelsAreCheckedBeforeAWindowIsMade) {
   testing::ShellHarness harness;
   Shell& shell = harness.app->shell();
-  app::WindowConfig record = app::main_window_config();
+  shell::WindowConfig record = shell::main_window_config();
   auto taken = shell.create_window(record);
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error(), "a window with label `main` already exists");
@@ -51,4 +51,4 @@ TEST(Shell, LabelsAreCheckedBeforeAWindowIsMade) {
 }
 
 }  // namespace
-}  // namespace quenora::host
+}  // namespace quenora::shell

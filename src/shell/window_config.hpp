@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/color.hpp"
 #include "host/host_types.hpp"
+#include "shell/color.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/url.hpp"
 
-namespace quenora::app {
+namespace quenora::shell {
 
 // Where a web view loads from: a path inside the application (resolved
 // against the frontend location; "index.html" stands for the base itself) or
@@ -234,7 +234,7 @@ std::vector<std::string_view> window_config_keys();
 // never smaller than 360 x 560, centred.
 WindowConfig main_window_config();
 
-}  // namespace quenora::app
+}  // namespace quenora::shell
 
 namespace quenora::json_decode {
 
@@ -242,52 +242,52 @@ namespace quenora::json_decode {
 // unknown keys, a key given in both forms and non-objects are refused
 // ("expected struct WindowConfig").
 template <>
-struct Decode<app::WindowConfig> {
-  static Expected<app::WindowConfig, Error> from(const Json& value);
+struct Decode<shell::WindowConfig> {
+  static Expected<shell::WindowConfig, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::WebviewUrl> {
-  static Expected<app::WebviewUrl, Error> from(const Json& value);
+struct Decode<shell::WebviewUrl> {
+  static Expected<shell::WebviewUrl, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::PreventOverflow> {
-  static Expected<app::PreventOverflow, Error> from(const Json& value);
+struct Decode<shell::PreventOverflow> {
+  static Expected<shell::PreventOverflow, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::PreventOverflowMargin> {
-  static Expected<app::PreventOverflowMargin, Error> from(const Json& value);
+struct Decode<shell::PreventOverflowMargin> {
+  static Expected<shell::PreventOverflowMargin, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::Theme> {
-  static Expected<app::Theme, Error> from(const Json& value);
+struct Decode<shell::Theme> {
+  static Expected<shell::Theme, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::TitleBarStyle> {
-  static Expected<app::TitleBarStyle, Error> from(const Json& value);
+struct Decode<shell::TitleBarStyle> {
+  static Expected<shell::TitleBarStyle, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::LogicalPosition> {
-  static Expected<app::LogicalPosition, Error> from(const Json& value);
+struct Decode<shell::LogicalPosition> {
+  static Expected<shell::LogicalPosition, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::Effect> {
-  static Expected<app::Effect, Error> from(const Json& value);
+struct Decode<shell::Effect> {
+  static Expected<shell::Effect, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::EffectState> {
-  static Expected<app::EffectState, Error> from(const Json& value);
+struct Decode<shell::EffectState> {
+  static Expected<shell::EffectState, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::WindowEffects> {
-  static Expected<app::WindowEffects, Error> from(const Json& value);
+struct Decode<shell::WindowEffects> {
+  static Expected<shell::WindowEffects, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::BackgroundThrottling> {
-  static Expected<app::BackgroundThrottling, Error> from(const Json& value);
+struct Decode<shell::BackgroundThrottling> {
+  static Expected<shell::BackgroundThrottling, Error> from(const Json& value);
 };
 template <>
-struct Decode<app::ScrollBarStyle> {
-  static Expected<app::ScrollBarStyle, Error> from(const Json& value);
+struct Decode<shell::ScrollBarStyle> {
+  static Expected<shell::ScrollBarStyle, Error> from(const Json& value);
 };
 
 }  // namespace quenora::json_decode

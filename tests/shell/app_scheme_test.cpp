@@ -1,8 +1,8 @@
-#include "host/app_scheme.hpp"
+#include "shell/app_scheme.hpp"
 
 #include <gtest/gtest.h>
 
-namespace quenora::host {
+namespace quenora::shell {
 namespace {
 
 struct Case {
@@ -45,4 +45,4 @@ TEST(AppScheme, ServesAnEmbeddedAssetByItsFallbackKeys) {
 }
 
 }  // namespace
-}  // namespace quenora::host
+}  // namespace quenora::shell

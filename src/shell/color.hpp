@@ -14,7 +14,7 @@
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 
-namespace quenora::app {
+namespace quenora::shell {
 
 struct Color {
   std::uint8_t red = 0;
@@ -35,11 +35,11 @@ inline constexpr std::string_view kColorFormError =
 // a character that is not a hex digit with "invalid digit found in string".
 Expected<Color, std::string> parse_hex_color(std::string_view text);
 
-}  // namespace quenora::app
+}  // namespace quenora::shell
 
 namespace quenora::json_decode {
 template <>
-struct Decode<app::Color> {
-  static Expected<app::Color, Error> from(const Json& value);
+struct Decode<shell::Color> {
+  static Expected<shell::Color, Error> from(const Json& value);
 };
 }  // namespace quenora::json_decode

@@ -1,6 +1,6 @@
-#include "host/webview_url.hpp"
+#include "shell/webview_url.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
 namespace {
 std::string app_scheme_base(bool https) {
@@ -8,11 +8,11 @@ std::string app_scheme_base(bool https) {
 }
 }  // namespace
 
-Expected<Url, std::string> resolve_webview_url(const app::WebviewUrl& url,
+Expected<Url, std::string> resolve_webview_url(const shell::WebviewUrl& url,
                                                const std::optional<Url>& frontend,
                                                bool use_https_scheme) {
   Url resolved;
-  if (url.kind == app::WebviewUrl::Kind::external) {
+  if (url.kind == shell::WebviewUrl::Kind::external) {
     resolved = url.url;
   } else {
     Url base;
@@ -49,4 +49,4 @@ std::string window_origin(const Url& url, bool use_https_scheme) {
   return std::string(use_https_scheme ? "https" : "http") + "://" + scheme + ".localhost";
 }
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

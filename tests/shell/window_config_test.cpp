@@ -1,4 +1,4 @@
-#include "app/window_config.hpp"
+#include "shell/window_config.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quenora::app {
+namespace quenora::shell {
 namespace {
 
 using json_decode::decode;
@@ -463,4 +463,4 @@ TEST(WindowConfig, EffectNamesFollowTheEnumeration) {
 }
 
 }  // namespace
-}  // namespace quenora::app
+}  // namespace quenora::shell

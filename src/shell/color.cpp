@@ -1,8 +1,8 @@
-#include "app/color.hpp"
+#include "shell/color.hpp"
 
 #include <optional>
 
-namespace quenora::app {
+namespace quenora::shell {
 namespace {
 
 bool is_space(char c) {
@@ -78,16 +78,16 @@ Expected<Color, std::string> parse_hex_color(std::string_view text) {
   return Color{byte(0), byte(1), byte(2), text.size() == 8 ? byte(3) : std::uint8_t{255}};
 }
 
-}  // namespace quenora::app
+}  // namespace quenora::shell
 
 namespace quenora::json_decode {
 
-Expected<app::Color, Error> Decode<app::Color>::from(const Json& value) {
-  if (value.is_string()) return app::parse_hex_color(value.get_ref<const std::string&>());
-  std::optional<app::Color> color;
-  if (value.is_array()) color = app::from_array(value);
-  if (value.is_object()) color = app::from_object(value);
-  if (!color) return Unexpected(std::string(app::kColorFormError));
+Expected<shell::Color, Error> Decode<shell::Color>::from(const Json& value) {
+  if (value.is_string()) return shell::parse_hex_color(value.get_ref<const std::string&>());
+  std::optional<shell::Color> color;
+  if (value.is_array()) color = shell::from_array(value);
+  if (value.is_object()) color = shell::from_object(value);
+  if (!color) return Unexpected(std::string(shell::kColorFormError));
   return *color;
 }
 

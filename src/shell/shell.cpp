@@ -1,13 +1,13 @@
-#include "host/shell.hpp"
+#include "shell/shell.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 
-#include "host/webview_url.hpp"
-#include "host/window_options.hpp"
+#include "shell/webview_url.hpp"
+#include "shell/window_options.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
 namespace {
 constexpr std::string_view kLabelRule =
@@ -82,48 +82,48 @@ void ShellWebView::close() {
 }
 
 void ShellWebView::fullscreen_element_changed(bool fullscreen) {
-  window_.native().set_flag(WindowFlag::Fullscreen, fullscreen);
+  window_.native().set_flag(host::WindowFlag::Fullscreen, fullscreen);
 }
 
 // ---------------------------------------------------------------- window
 
-ShellWindow::ShellWindow(Shell& shell, const WindowOptions& options, bool drag_drop)
+ShellWindow::ShellWindow(Shell& shell, const host::WindowOptions& options, bool drag_drop)
     : shell_(shell),
       label_(options.label),
       drag_drop_(drag_drop),
       own_theme_(options.theme.has_value()) {
   // What the window was made with is what an unsupported flag reads back.
   recorded_flags_ = {
-      {WindowFlag::Visible, options.visible},
-      {WindowFlag::Focused, options.visible && options.focus},
-      {WindowFlag::Maximized, options.maximized},
-      {WindowFlag::Minimized, false},
-      {WindowFlag::Fullscreen, options.fullscreen},
-      {WindowFlag::Resizable, options.resizable},
-      {WindowFlag::Maximizable, options.maximizable},
-      {WindowFlag::Minimizable, options.minimizable},
-      {WindowFlag::Closable, options.closable},
-      {WindowFlag::Decorated, options.decorations},
-      {WindowFlag::Shadow, options.shadow},
-      {WindowFlag::AlwaysOnTop, options.always_on_top},
-      {WindowFlag::AlwaysOnBottom, options.always_on_bottom},
-      {WindowFlag::ContentProtected, options.content_protected},
-      {WindowFlag::SkipTaskbar, options.skip_taskbar},
-      {WindowFlag::Focusable, options.focusable},
-      {WindowFlag::Enabled, true},
-      {WindowFlag::CursorGrab, false},
-      {WindowFlag::CursorVisible, true},
-      {WindowFlag::IgnoreCursorEvents, false},
-      {WindowFlag::VisibleOnAllWorkspaces, options.visible_on_all_workspaces},
+      {host::WindowFlag::Visible, options.visible},
+      {host::WindowFlag::Focused, options.visible && options.focus},
+      {host::WindowFlag::Maximized, options.maximized},
+      {host::WindowFlag::Minimized, false},
+      {host::WindowFlag::Fullscreen, options.fullscreen},
+      {host::WindowFlag::Resizable, options.resizable},
+      {host::WindowFlag::Maximizable, options.maximizable},
+      {host::WindowFlag::Minimizable, options.minimizable},
+      {host::WindowFlag::Closable, options.closable},
+      {host::WindowFlag::Decorated, options.decorations},
+      {host::WindowFlag::Shadow, options.shadow},
+      {host::WindowFlag::AlwaysOnTop, options.always_on_top},
+      {host::WindowFlag::AlwaysOnBottom, options.always_on_bottom},
+      {host::WindowFlag::ContentProtected, options.content_protected},
+      {host::WindowFlag::SkipTaskbar, options.skip_taskbar},
+      {host::WindowFlag::Focusable, options.focusable},
+      {host::WindowFlag::Enabled, true},
+      {host::WindowFlag::CursorGrab, false},
+      {host::WindowFlag::CursorVisible, true},
+      {host::WindowFlag::IgnoreCursorEvents, false},
+      {host::WindowFlag::VisibleOnAllWorkspaces, options.visible_on_all_workspaces},
   };
 }
 
-bool ShellWindow::flag(WindowFlag flag) const {
+bool ShellWindow::flag(host::WindowFlag flag) const {
   if (native_->supports(flag)) return native_->flag(flag);
   return recorded_flags_.at(flag);
 }
 
-void ShellWindow::set_flag(WindowFlag flag, bool value) {
+void ShellWindow::set_flag(host::WindowFlag flag, bool value) {
   recorded_flags_[flag] = value;
   native_->set_flag(flag, value);
 }
@@ -133,11 +133,11 @@ void ShellWindow::set_theme(std::optional<Theme> theme) {
   native_->set_theme(theme ? theme : shell_.app_theme());
 }
 
-void ShellWindow::resized(PhysicalSize inner) {
+void ShellWindow::resized(host::PhysicalSize inner) {
   if (shell_.events_) shell_.events_->resized(label_, inner);
 }
 
-void ShellWindow::moved(PhysicalPosition outer) {
+void ShellWindow::moved(host::PhysicalPosition outer) {
   if (shell_.events_) shell_.events_->moved(label_, outer);
 }
 
@@ -156,7 +156,7 @@ void ShellWindow::destroyed() {
   shell_.window_destroyed(*this);
 }
 
-void ShellWindow::scale_changed(double scale_factor, PhysicalSize inner) {
+void ShellWindow::scale_changed(double scale_factor, host::PhysicalSize inner) {
   if (shell_.events_) shell_.events_->scale_changed(label_, scale_factor, inner);
 }
 
@@ -164,7 +164,7 @@ void ShellWindow::theme_changed(Theme theme) {
   if (shell_.events_) shell_.events_->theme_changed(label_, theme);
 }
 
-void ShellWindow::file_drag(const DragEvent& event) {
+void ShellWindow::file_drag(const host::DragEvent& event) {
   if (!drag_drop_ || shell_.events_ == nullptr) return;
   shell_.events_->file_drag(label_, !webviews_.empty(), event);
 }
@@ -176,7 +176,7 @@ void ShellWindow::release_native() {
 
 // ---------------------------------------------------------------- shell
 
-Shell::Shell(Host& host, Options options) : host_(host), options_(std::move(options)) {}
+Shell::Shell(host::Host& host, Options options) : host_(host), options_(std::move(options)) {}
 
 Shell::~Shell() {
   std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows;
@@ -194,7 +194,7 @@ void Shell::connect(PageTraffic& traffic, ShellEvents& events) {
   events_ = &events;
 }
 
-Expected<void, std::string> Shell::create_window(const app::WindowConfig& record) {
+Expected<void, std::string> Shell::create_window(const shell::WindowConfig& record) {
   if (!valid_label(record.label)) return Unexpected("runtime error: " + std::string(kLabelRule));
   {
     std::lock_guard lock(mutex_);
@@ -205,7 +205,7 @@ Expected<void, std::string> Shell::create_window(const app::WindowConfig& record
       return Unexpected("a webview with label `" + record.label + "` already exists");
     }
   }
-  const WindowOptions options = window_options(record, options_.default_icon);
+  const host::WindowOptions options = window_options(record, options_.default_icon);
   std::unique_ptr<ShellWindow> window(new ShellWindow(*this, options, record.drag_drop_enabled));
   ShellWindow* raw = window.get();
   // Registered before it is built: the native side may report events while
@@ -236,12 +236,12 @@ Expected<void, std::string> Shell::create_window(const app::WindowConfig& record
 }
 
 Expected<void, std::string> Shell::build_webview(ShellWindow& window,
-                                                 const app::WindowConfig& record) {
+                                                 const shell::WindowConfig& record) {
   const bool https = record.use_https_scheme;
   auto url = resolve_webview_url(record.url, options_.frontend, https);
   if (!url) return Unexpected(url.error());
 
-  WebViewOptions options = webview_options(record);
+  host::WebViewOptions options = webview_options(record);
   options.url = url->serialize();
   options.custom_schemes = {std::string(kIpcScheme), std::string(kAppScheme)};
   if (traffic_) options.init_scripts = traffic_->init_scripts(window.label(), options.label, https);
@@ -475,4 +475,4 @@ void Shell::window_destroyed(ShellWindow& window) {
   if (last) request_exit(std::nullopt);
 }
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

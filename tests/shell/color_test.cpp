@@ -1,11 +1,11 @@
-#include "app/color.hpp"
+#include "shell/color.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace quenora::app {
+namespace quenora::shell {
 namespace {
 
 using json_decode::decode;
@@ -65,4 +65,4 @@ TEST(Color, RefusesWithTheColourMessages) {
 }
 
 }  // namespace
-}  // namespace quenora::app
+}  // namespace quenora::shell

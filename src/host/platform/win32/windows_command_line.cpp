@@ -1,6 +1,6 @@
-#include "app/command_line.hpp"
+#include "host/platform/win32/windows_command_line.hpp"
 
-namespace quenora::app {
+namespace quenora::host::win32 {
 namespace {
 
 template <class CharT>
@@ -102,44 +102,4 @@ std::vector<std::wstring> split_windows_command_line(std::wstring_view command_l
   return split<wchar_t>(command_line, program_path);
 }
 
-std::string quote_windows_argument(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
-    return std::string(argument);
-  }
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      out.append(backslashes * 2 + 1, '\\');
-    } else {
-      out.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(backslashes * 2, '\\');
-  out.push_back('"');
-  return out;
-}
-
-std::string join_windows_command_line(std::span<const std::string> argv) {
-  std::string line;
-  if (argv.empty()) return line;
-  const std::string& program = argv[0];
-  if (program.empty() || program.find_first_of(" \t") != std::string::npos) {
-    line = "\"" + program + "\"";
-  } else {
-    line = program;
-  }
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    line += ' ';
-    line += quote_windows_argument(argv[i]);
-  }
-  return line;
-}
-
-}  // namespace quenora::app
+}  // namespace quenora::host::win32

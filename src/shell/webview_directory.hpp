@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quenora::host {
+namespace quenora::shell {
 
 // Names one web view and the document it shows. `id` is unique for the life
 // of the process, so a web view that was closed and replaced under the same
@@ -43,4 +43,4 @@ class WebViewDirectory {
   }
 };
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

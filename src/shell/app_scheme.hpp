@@ -9,7 +9,7 @@
 
 #include "support/http.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 
 // Embedded page assets by key ("index.html", "css/app.css", ...).
 using AssetTable = std::map<std::string, std::string>;
@@ -20,4 +20,4 @@ using AssetTable = std::map<std::string, std::string>;
 HttpResponse answer_app_scheme(const HttpRequest& request, const AssetTable& assets,
                                const std::string& window_origin);
 
-}  // namespace quenora::host
+}  // namespace quenora::shell

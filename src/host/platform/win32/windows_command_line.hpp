@@ -16,12 +16,11 @@
 // An empty command line yields the program path alone.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace quenora::app {
+namespace quenora::host::win32 {
 
 // `program_path` is what the system names as the running program, used when
 // the command line is empty. Works on UTF-8 and on UTF-16 text alike: every
@@ -31,16 +30,4 @@ std::vector<std::string> split_windows_command_line(std::string_view command_lin
 std::vector<std::wstring> split_windows_command_line(std::wstring_view command_line,
                                                      std::wstring_view program_path);
 
-// One argument (not the program path) written so that the rules above read it
-// back unchanged: as it is when it has no space, tab, newline, vertical tab or
-// quote and is not empty; else in quotes, with every quote escaped and the
-// backslashes before a quote or before the closing quote doubled.
-std::string quote_windows_argument(std::string_view argument);
-
-// A whole command line for `argv` (program path first), for hosts that are
-// handed argv rather than the command line. The program path is put in quotes
-// when it holds a space or tab or is empty; as on Windows, a program path
-// cannot hold a quote.
-std::string join_windows_command_line(std::span<const std::string> argv);
-
-}  // namespace quenora::app
+}  // namespace quenora::host::win32

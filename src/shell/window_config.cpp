@@ -1,9 +1,9 @@
-#include "app/window_config.hpp"
+#include "shell/window_config.hpp"
 
 #include <span>
 #include <utility>
 
-namespace quenora::app {
+namespace quenora::shell {
 namespace {
 
 using json_decode::field;
@@ -155,11 +155,11 @@ WindowConfig main_window_config() {
   return main;
 }
 
-}  // namespace quenora::app
+}  // namespace quenora::shell
 
 namespace quenora::json_decode {
 
-using namespace app;
+using namespace shell;
 
 Expected<WindowConfig, Error> Decode<WindowConfig>::from(const Json& value) {
   return decode_record<WindowConfig>(value, "WindowConfig", kWindowFields);

@@ -1,28 +1,28 @@
-#include "host/webview_url.hpp"
+#include "shell/webview_url.hpp"
 
 #include <gtest/gtest.h>
 
-namespace quenora::host {
+namespace quenora::shell {
 namespace {
 
 Url url(const char* text) { return *Url::parse(text); }
 
 TEST(WebviewUrl, ResolvesApplicationPathsAgainstTheFrontend) {
   struct Case {
-    app::WebviewUrl url;
+    shell::WebviewUrl url;
     std::optional<Url> frontend;
     bool https;
     const char* expected;
   } cases[] = {
-      {app::WebviewUrl::app_path("index.html"), url("https://escritorio.brevalon.py/"), false,
+      {shell::WebviewUrl::app_path("index.html"), url("https://escritorio.brevalon.py/"), false,
        "https://escritorio.brevalon.py/"},
-      {app::WebviewUrl::app_path("settings/profile"), url("https://escritorio.brevalon.py/"), false,
-       "https://escritorio.brevalon.py/settings/profile"},
-      {app::WebviewUrl::app_path("index.html"), std::nullopt, false, "http://kavra.localhost/"},
-      {app::WebviewUrl::app_path("index.html"), std::nullopt, true, "https://kavra.localhost/"},
-      {app::WebviewUrl::app_path("a.html"), std::nullopt, false, "http://kavra.localhost/a.html"},
-      {app::WebviewUrl::external(url("https://example.com/x?y")), url("https://o.example/"), false,
-       "https://example.com/x?y"},
+      {shell::WebviewUrl::app_path("settings/profile"), url("https://escritorio.brevalon.py/"),
+       false, "https://escritorio.brevalon.py/settings/profile"},
+      {shell::WebviewUrl::app_path("index.html"), std::nullopt, false, "http://kavra.localhost/"},
+      {shell::WebviewUrl::app_path("index.html"), std::nullopt, true, "https://kavra.localhost/"},
+      {shell::WebviewUrl::app_path("a.html"), std::nullopt, false, "http://kavra.localhost/a.html"},
+      {shell::WebviewUrl::external(url("https://example.com/x?y")), url("https://o.example/"),
+       false, "https://example.com/x?y"},
   };
   for (const auto& c : cases) {
     auto resolved = resolve_webview_url(c.url, c.frontend, c.https);
@@ -32,7 +32,7 @@ TEST(WebviewUrl, ResolvesApplicationPathsAgainstTheFrontend) {
 }
 
 TEST(WebviewUrl, RefusesDataUrls) {
-  auto resolved = resolve_webview_url(app::WebviewUrl::external(url("data:text/html,<p>x</p>")),
+  auto resolved = resolve_webview_url(shell::WebviewUrl::external(url("data:text/html,<p>x</p>")),
                                       std::nullopt, false);
   ASSERT_FALSE(resolved);
   EXPECT_EQ(resolved.error(),
@@ -57,4 +57,4 @@ TEST(WebviewUrl, WindowOrigin) {
 }
 
 }  // namespace
-}  // namespace quenora::host
+}  // namespace quenora::shell

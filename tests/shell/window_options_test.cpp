@@ -1,15 +1,15 @@
-#include "host/window_options.hpp"
+#include "shell/window_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app/app_config.hpp"
 
-namespace quenora::host {
+namespace quenora::shell {
 namespace {
 
 TEST(WebviewOptions, EngineOptionsComeFromTheRecord) {
-  app::WindowConfig record = app::main_window_config();
-  WebViewOptions main = webview_options(record);
+  shell::WindowConfig record = shell::main_window_config();
+  host::WebViewOptions main = webview_options(record);
   EXPECT_FALSE(main.additional_browser_args);
   EXPECT_FALSE(main.browser_extensions);
   EXPECT_FALSE(main.overlay_scroll_bars);
@@ -17,9 +17,9 @@ TEST(WebviewOptions, EngineOptionsComeFromTheRecord) {
 
   record.additional_browser_args = "--lang=es";
   record.browser_extensions_enabled = true;
-  record.scroll_bar_style = app::ScrollBarStyle::fluent_overlay;
+  record.scroll_bar_style = shell::ScrollBarStyle::fluent_overlay;
   record.general_autofill_enabled = false;
-  WebViewOptions other = webview_options(record);
+  host::WebViewOptions other = webview_options(record);
   EXPECT_EQ(other.additional_browser_args, std::optional<std::string>("--lang=es"));
   EXPECT_TRUE(other.browser_extensions);
   EXPECT_TRUE(other.overlay_scroll_bars);
@@ -27,4 +27,4 @@ TEST(WebviewOptions, EngineOptionsComeFromTheRecord) {
 }
 
 }  // namespace
-}  // namespace quenora::host
+}  // namespace quenora::shell
