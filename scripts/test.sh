@@ -4,8 +4,8 @@
 #   checks      formatting (the project's .clang-format); the layers are
 #               checked by the build itself (an upward include does not compile)
 #   ctest       the Linux build: unit tests on the headless host, page-script
-#               tests in Node.js, real-engine tests of the whole program in
-#               WebKitGTK under Xvfb
+#               tests in Node.js, the Chromium host's tests, real-engine tests
+#               of the whole program in WebKitGTK and in Chromium under Xvfb
 #   gtk-host    the GTK host's own window-and-page tests
 #   asan-fuzz   one clang build with address + undefined checks: the unit
 #               suite, then each fuzz target for a short while
@@ -75,9 +75,12 @@ build_linux() {
   quenora_reset_if_other_generator "$build"
   # Real-engine tests need a loopback origin compiled in; the port is fixed
   # for the test build. Lightly optimized, without benchmarks: the tests need
-  # neither speed nor full debug information.
+  # neither speed nor full debug information. The build also makes
+  # quenora-chromium (the same core on the Chromium host), so that the
+  # real-engine suite runs on both engines.
   cmake -S . -B "$build" "${quenora_configure_args[@]}" \
     -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" \
+    -DQUENORA_CHROMIUM_PROGRAM=ON \
     -DQUENORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >/dev/null
   cmake --build "$build" -j"$(nproc)"

@@ -351,6 +351,11 @@ void IpcScheme::handle(const shell::WebViewRef& webview, HttpRequest request,
       HttpResponse response;
       response.status = 200;
       response.headers.set("Access-Control-Allow-Headers", "*");
+      // Every command has a URL of its own, and an engine asks again for each
+      // one once its cached answer expires (Chromium: after 5 seconds unless
+      // told otherwise). Each preflight is a round trip through the program:
+      // the answer is kept for as long as Chromium allows (2 hours).
+      response.headers.set("Access-Control-Max-Age", "7200");
       reply->send(std::move(response));
       return;
     }

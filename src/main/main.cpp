@@ -8,7 +8,9 @@
 #include "app/default_icon.hpp"
 #include "app/startup.hpp"
 
-#if defined(QUENORA_HOST_GTK)
+#if defined(QUENORA_HOST_CHROMIUM)
+#include "host/platform/chromium/chromium_host.hpp"
+#elif defined(QUENORA_HOST_GTK)
 #include "host/platform/gtk/gtk_host.hpp"
 #elif defined(QUENORA_HOST_WIN32)
 #include "host/platform/win32/win32_host.hpp"
@@ -17,7 +19,10 @@
 #endif
 
 int main(int argc, char** argv) {
-#if defined(QUENORA_HOST_GTK)
+#if defined(QUENORA_HOST_CHROMIUM)
+  auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(
+      std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon());
+#elif defined(QUENORA_HOST_GTK)
   // Without an icon resource in the program file, the host shows the icon
   // built into the program.
   std::unique_ptr<quenora::host::Host> host =

@@ -208,12 +208,15 @@ TEST_F(IpcSchemeTest, AnswersEveryKindOfRequestExactlyAsSpecified) {
   }
 }
 
-TEST_F(IpcSchemeTest, OptionsAllowsEveryHeader) {
+TEST_F(IpcSchemeTest, OptionsAllowsEveryHeaderAndIsCachedForTwoHours) {
   HttpRequest request = valid_post();
   request.method = "OPTIONS";
   auto replies = send(std::move(request));
   ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].status, 200);
   EXPECT_EQ(header(replies[0], "Access-Control-Allow-Headers"), "*");
+  // Chromium's (and so WebView2's) upper bound for a cached preflight.
+  EXPECT_EQ(header(replies[0], "Access-Control-Max-Age"), "7200");
 }
 
 TEST_F(IpcSchemeTest, PostFromAWebViewThatIsGoneIsRefusedBeforeParsing) {

@@ -3,7 +3,7 @@
 openbox, loads test pages from a loopback server and speaks to the shell
 through the bridge; the pages report what they saw to the server.
 
-    run_e2e.py --program BUILD/quenora [--only NAME ...] [--list]
+    run_e2e.py --program BUILD/quenora [--engine gtk|chromium] [--only NAME ...] [--list]
 
 The program must be built with http://127.0.0.1:47801/ as its frontend URL.
 Prints one line per test and closes with "N passed, M failed"; exits 1 when
@@ -20,6 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import e2e_session as session  # noqa: E402
+import engines  # noqa: E402
 from e2e_session import FOREIGN_ORIGIN, LOCAL_ORIGIN  # noqa: E402
 
 REPORT_TIMEOUT = 45      # generous: the first page load starts WebKit's processes
@@ -80,8 +81,9 @@ def short(value, limit=300):
 
 
 class Context:
-    def __init__(self, program, x, servers):
+    def __init__(self, program, x, servers, engine=engines.GTK):
         self.program = program
+        self.engine = engine
         self.x = x
         self.servers = servers
         self.reports = servers.reports
@@ -102,7 +104,13 @@ class Context:
         return data
 
     def window(self, check):
-        found = self.x.window_of(self.run.pid)
+        deadline = time.monotonic() + 20
+        while True:
+            found = next((w for w in self.x.managed_windows()
+                          if engines.owns_window(self.engine, self.run.pid, w[1])), None)
+            if found is not None or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
         return check.need(found, "the program's window never appeared in the window manager's list")
 
 
@@ -566,34 +574,12 @@ def test_close_after_reload(c, ctx):
             "events delivered to the reloaded document")
 
 
-def web_processes(pid):
-    """The web content processes the program started (its descendants)."""
-    found, parents = [], {pid}
-    for _ in range(4):
-        children = set()
-        for entry in Path("/proc").iterdir():
-            if not entry.name.isdigit():
-                continue
-            try:
-                stat = (entry / "stat").read_text()
-                comm = (entry / "comm").read_text().strip()
-            except OSError:
-                continue
-            ppid = int(stat.rsplit(")", 1)[1].split()[1])
-            if ppid in parents:
-                children.add(int(entry.name))
-                if comm.startswith("WebKitWebProces"):
-                    found.append(int(entry.name))
-        parents = children
-    return found
-
-
 def test_web_process_killed(c, ctx):
     """A web process that dies is replaced: the shell says so on standard
     error and reloads the page, which works again."""
     ctx.start(events_root())
     ctx.report(c, "ready")
-    victims = web_processes(ctx.run.pid)
+    victims = engines.content_processes(ctx.engine, ctx.run.pid)
     if not c.true(victims, "no web content process found among the program's descendants"):
         return
     for victim in victims:
@@ -633,7 +619,8 @@ def test_new_windows(c, ctx):
     c.equal(popups, ["?from=sentinel"], "pages loaded by the links and window.open")
     loads = [p for p in ctx.servers.local.requests if p.startswith("/popup-target.html")]
     c.equal(loads, ["/popup-target.html?from=sentinel"], "requests for the links' page")
-    windows = [w for w in ctx.x.managed_windows() if w[1] == ctx.run.pid]
+    windows = [w for w in ctx.x.managed_windows()
+               if engines.owns_window(ctx.engine, ctx.run.pid, w[1])]
     c.equal(len(windows), 1, f"windows of the program: {short(windows)}")
 
 
@@ -704,10 +691,10 @@ def test_name(fn):
     return fn.__name__[len("test_"):]
 
 
-def run_one(fn, program, x, servers):
+def run_one(fn, program, x, servers, engine=engines.GTK):
     """Runs one test; returns its failures (empty when it passed)."""
     c = Check()
-    ctx = Context(program, x, servers)
+    ctx = Context(program, x, servers, engine)
     expect_running = fn not in (test_close_exits, test_close_after_reload, test_fatal_no_display)
     try:
         fn(c, ctx)
@@ -720,6 +707,11 @@ def run_one(fn, program, x, servers):
     finally:
         if ctx.run is not None:
             ctx.run.close()
+    name = test_name(fn)
+    for failure in [f for f in c.failures if engines.known_difference(engine, name, f)]:
+        c.failures.remove(failure)
+        print(f"    differs on {engine}: {failure.splitlines()[0]} "
+              f"({engines.known_difference(engine, name, failure)})", flush=True)
     if c.failures:
         errors = [i["data"] for i in servers.reports.all() if i["name"] == "page-error"]
         if errors:
@@ -736,6 +728,8 @@ def main():
     parser.add_argument("--program", help="path of the built quenora program")
     parser.add_argument("--extension", help="path of the built web-process extension "
                         "(default: webext/quenora-webext.so beside the program)")
+    parser.add_argument("--engine", choices=engines.ENGINES, default=engines.GTK,
+                        help="the engine the program is built on (default: gtk)")
     parser.add_argument("--only", nargs="*", default=[], help="names of the tests to run")
     parser.add_argument("--list", action="store_true", help="list the tests and stop")
     args = parser.parse_args()
@@ -754,7 +748,9 @@ def main():
     program = str(Path(args.program).resolve())
     # The program loads its extension from webext/ beside itself.
     extension = Path(program).parent / "webext" / "quenora-webext.so"
-    if args.extension and Path(args.extension).resolve() != extension.resolve():
+    if not engines.needs_extension(args.engine):
+        extension = Path(program)
+    elif args.extension and Path(args.extension).resolve() != extension.resolve():
         parser.error(f"the program loads its extension from {extension}, not {args.extension}")
     passed, failed = 0, 0
     try:
@@ -765,11 +761,15 @@ def main():
         with session.XSession() as x, session.Servers() as servers:
             for fn in selected:
                 name = test_name(fn)
+                reason = engines.skipped(args.engine, name)
+                if reason:
+                    print(f"SKIP {name}: {reason}", flush=True)
+                    continue
                 if time.monotonic() - started > SUITE_BUDGET:
                     print(f"FAIL {name}: not run, the suite's time budget is spent", flush=True)
                     failed += 1
                     continue
-                failures = run_one(fn, program, x, servers)
+                failures = run_one(fn, program, x, servers, args.engine)
                 if failures:
                     failed += 1
                     print(f"FAIL {name}", flush=True)

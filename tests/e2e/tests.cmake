@@ -16,3 +16,15 @@ if(QUENORA_HOST STREQUAL "gtk" AND TARGET quenora AND TARGET quenora-webext)
       ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
   endif()
 endif()
+
+# The same suite on the Chromium program, when the build makes one.
+if(TARGET quenora-chromium AND QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:47801/")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME e2e_real_engine_chromium
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
+                   --engine chromium --program $<TARGET_FILE:quenora-chromium>)
+  set_tests_properties(e2e_real_engine_chromium PROPERTIES
+    TIMEOUT 330
+    RESOURCE_LOCK quenora_e2e_ports
+    ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
+endif()

@@ -1,0 +1,228 @@
+// The Chromium host against the real browser: a page served through request
+// interception, editing commands, and a file dropped on the page. Headless
+// without a display; each test starts a browser of its own.
+#include "host/platform/chromium/chromium_host.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/platform/chromium/chromium_window.hpp"
+
+namespace quenora::host::chromium {
+namespace {
+
+class NoWindowEvents final : public WindowEvents {
+ public:
+  void resized(PhysicalSize) override {}
+  void moved(PhysicalPosition) override {}
+  void focus_changed(bool) override {}
+  void close_requested() override {}
+  void destroyed() override { destroyed_ = true; }
+  void scale_changed(double, PhysicalSize) override {}
+  void theme_changed(Theme) override {}
+  void file_drag(const DragEvent&) override {}
+  bool destroyed_ = false;
+};
+
+// Serves the test's pages at http://test.localhost/ and records the rest.
+class PageEvents final : public WebViewEvents {
+ public:
+  std::string page;
+  std::vector<std::string> messages;
+  std::vector<std::string> documents;
+  std::vector<std::string> navigations;
+
+  void message_posted(std::string, std::string message) override {
+    messages.push_back(std::move(message));
+  }
+  void scheme_request(std::string, HttpRequest, HttpResponder respond) override {
+    HttpResponse response;
+    response.headers.set("Content-Type", "text/html; charset=utf-8");
+    response.body = page;
+    respond(std::move(response));
+  }
+  bool navigation_starting(const std::string& url) override {
+    navigations.push_back(url);
+    return true;
+  }
+  void document_started(const std::string& url) override { documents.push_back(url); }
+  void process_failed(const std::string&) override {}
+  void closed_by_script() override {}
+  void fullscreen_element_changed(bool) override {}
+};
+
+class ChromiumHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(ChromiumProcess::executable().c_str(), X_OK) != 0) {
+      GTEST_SKIP() << "no browser at " << ChromiumProcess::executable();
+    }
+    host_ = std::make_unique<ChromiumHost>(std::vector<std::string>{"quenora-test"});
+    auto started = host_->start_window_system();
+    ASSERT_TRUE(started) << started.error();
+  }
+
+  // Opens the page at http://test.localhost/ and waits for its "ready" message.
+  void open(const std::string& page) {
+    events_.page = page;
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    auto window = host_->create_window(options, window_events_);
+    ASSERT_TRUE(window) << window.error();
+    window_.reset(static_cast<ChromiumWindow*>(window->release()));
+    WebViewOptions view_options;
+    view_options.url = "http://test.localhost/";
+    view_options.custom_schemes = {"test"};
+    auto view = window_->create_webview(view_options, events_);
+    ASSERT_TRUE(view) << view.error();
+    view_ = std::move(*view);
+    ASSERT_TRUE(run_until([&] { return has_message("ready"); })) << "the page never said ready";
+  }
+
+  void TearDown() override {
+    view_.reset();
+    window_.reset();
+    host_.reset();
+  }
+
+  // Runs the host's loop until `done` holds, or 20 seconds have passed.
+  template <class Done>
+  bool run_until(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::atomic<bool> stop{false};
+    // The loop sleeps in poll(): a ticker wakes it to look at the condition.
+    std::thread ticker([&] {
+      while (!stop) {
+        host_->post([&] {
+          if (done() || std::chrono::steady_clock::now() > deadline) host_->exit(0);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    host_->loop().run();
+    stop = true;
+    ticker.join();
+    return done();
+  }
+
+  bool has_message(const std::string& text) const {
+    for (const auto& m : events_.messages) {
+      if (m == text) return true;
+    }
+    return false;
+  }
+
+  // The value of `expression` in the page, as JSON.
+  Json evaluate(const std::string& expression) {
+    auto result = host_->pipe().call("Runtime.evaluate",
+                                     {{"expression", expression}, {"returnByValue", true}},
+                                     window_->session());
+    if (!result) return Json("error: " + result.error());
+    return result->value("result", Json::object()).value("value", Json());
+  }
+
+  std::unique_ptr<ChromiumHost> host_;
+  NoWindowEvents window_events_;
+  PageEvents events_;
+  std::unique_ptr<ChromiumWindow> window_;
+  std::unique_ptr<NativeWebView> view_;
+};
+
+constexpr const char* kEditorPage = R"(<!doctype html><html><body>
+<textarea id="t">hello</textarea>
+<script>
+  const t = document.getElementById('t');
+  t.focus();
+  t.setSelectionRange(0, 0);
+  chrome.webview.postMessage('ready');
+</script></body></html>)";
+
+TEST_F(ChromiumHostTest, EditItemsRunAsEngineCommandsWhereScriptIsRefused) {
+  open(kEditorPage);
+  // First the page's own script, with no user gesture behind it (nothing
+  // has been typed or clicked yet), as the Windows program's Edit items ran
+  // them: the clipboard's commands need a gesture and are refused; the
+  // others run. The clipboard's start from the same text, all of it
+  // selected; undo and redo have an edit of the page's to take back.
+  Json by_script = evaluate(R"((() => {
+    const run = (name) => {
+      t.value = 'hello'; t.focus(); t.select();
+      return document.execCommand(name);
+    };
+    const result = {copy: run('copy'), cut: run('cut'), paste: run('paste'),
+                    selectAll: run('selectAll')};
+    t.setSelectionRange(5, 5);
+    document.execCommand('insertText', false, ' world');
+    result.undo = document.execCommand('undo') && t.value === 'hello';
+    result.redo = document.execCommand('redo') && t.value === 'hello world';
+    return result;
+  })())");
+  EXPECT_EQ(by_script, (Json{{"copy", false},
+                             {"cut", false},
+                             {"paste", false},
+                             {"selectAll", true},
+                             {"undo", true},
+                             {"redo", true}}));
+
+  // The Edit items as the host runs them: the engine's own commands, each
+  // with its effect on the text.
+  evaluate("t.value = 'hello'; t.focus(); t.setSelectionRange(0, 0)");
+  auto state = [&] { return evaluate("[t.value, t.selectionStart, t.selectionEnd]"); };
+  view_->run_editing_command(EditingCommand::SelectAll);
+  ASSERT_TRUE(run_until([&] { return state() == Json::array({"hello", 0, 5}); })) << state();
+  view_->run_editing_command(EditingCommand::Copy);
+  view_->run_editing_command(EditingCommand::Cut);
+  ASSERT_TRUE(run_until([&] { return state() == Json::array({"", 0, 0}); })) << state();
+  view_->run_editing_command(EditingCommand::Paste);
+  ASSERT_TRUE(run_until([&] { return state() == Json::array({"hello", 5, 5}); })) << state();
+  view_->run_editing_command(EditingCommand::Paste);
+  ASSERT_TRUE(run_until([&] { return state()[0] == "hellohello"; })) << state();
+  view_->run_editing_command(EditingCommand::Undo);
+  ASSERT_TRUE(run_until([&] { return state()[0] == "hello"; })) << state();
+  view_->run_editing_command(EditingCommand::Redo);
+  ASSERT_TRUE(run_until([&] { return state()[0] == "hellohello"; })) << state();
+}
+
+TEST_F(ChromiumHostTest, AFileDroppedOnThePageLeavesThePageInPlace) {
+  open(R"(<!doctype html><html><body style="height:100vh;margin:0">drop here
+<script>
+  window.seen = [];
+  for (const type of ['dragenter', 'dragover', 'drop'])
+    document.addEventListener(type, (e) => window.seen.push(type));
+  chrome.webview.postMessage('ready');
+</script></body></html>)");
+  char path[] = "/tmp/quenora-drop-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "dropped\n", 8), 8);
+  close(fd);
+  const auto documents = events_.documents.size();
+  const Json data = {{"items", Json::array()}, {"files", {path}}, {"dragOperationsMask", 1}};
+  for (const char* type : {"dragEnter", "dragOver", "drop"}) {
+    auto sent = host_->pipe().call("Input.dispatchDragEvent",
+                                   {{"type", type}, {"x", 50}, {"y", 50}, {"data", data}},
+                                   window_->session());
+    EXPECT_TRUE(sent) << type << ": " << sent.error();
+  }
+  // A page that is still there answers; one navigated away would not know `seen`.
+  view_->evaluate_script("chrome.webview.postMessage('after:' + location.href)");
+  ASSERT_TRUE(run_until([&] { return events_.messages.size() >= 2; }));
+  EXPECT_EQ(events_.messages.back(), "after:http://test.localhost/");
+  EXPECT_EQ(events_.documents.size(), documents) << "a new document replaced the page";
+  EXPECT_EQ(evaluate("window.seen"), Json::array()) << "the page saw the file drag";
+  std::remove(path);
+}
+
+}  // namespace
+}  // namespace quenora::host::chromium

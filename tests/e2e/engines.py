@@ -1,0 +1,111 @@
+"""The engines the real-engine suite runs on, and everything in which they
+legitimately differ, in one place.
+
+gtk       the GTK + WebKitGTK program (quenora), with its web-process extension
+chromium  the Chromium program (quenora-chromium): Debian's chromium driven
+          over the DevTools protocol
+
+The Chromium host reaches its browser window only through the protocol:
+the window belongs to the browser's process (a descendant of the program),
+and what the protocol does not report (moves, resizes, focus changes, close
+requests from the window manager) or cannot draw (native menus, the native
+title) is not there. Every bridge promise holds on both engines."""
+
+import os
+from pathlib import Path
+
+GTK = "gtk"
+CHROMIUM = "chromium"
+ENGINES = (GTK, CHROMIUM)
+
+# Tests that cannot run on an engine, with the reason.
+NOT_ON = {
+    CHROMIUM: {
+        "resize_events": "the DevTools protocol reports no window resize",
+        "move_events": "the DevTools protocol reports no window move",
+        "focus_events": "the DevTools protocol reports no window focus change",
+        "menu_accelerator": "the Chromium host draws no native menu",
+        "close_held": "the browser closes its window itself; no close request reaches the shell",
+    },
+}
+
+
+# Single expectations of a test that an engine legitimately does not meet:
+# (test, the start of the failure's text) -> the reason. Everything else the
+# test checks still holds on that engine.
+DIFFERENCES = {
+    CHROMIUM: {
+        ("granted", "window title:"):
+            "the native title is out of the protocol's reach: the window shows the page's title",
+        ("window_queries", "title as the window manager shows it:"):
+            "the native title is out of the protocol's reach: the window shows the page's title",
+        ("window_queries", "cursor_position:"):
+            "the DevTools protocol does not say where the pointer is",
+        ("ipc_direct", "options:"):
+            "Chromium preflights a page's own OPTIONS request, and the answer to a preflight "
+            "allows headers, not methods; the bridge itself only POSTs (a method every "
+            "preflight allows), and its preflights pass",
+    },
+}
+
+
+def known_difference(engine, test, failure):
+    """Why failure (a failure text of test) is expected on engine, or None."""
+    for (name, start), reason in DIFFERENCES.get(engine, {}).items():
+        if name == test and failure.startswith(start):
+            return reason
+    return None
+
+
+def skipped(engine, name):
+    """Why test name does not run on engine, or None."""
+    return NOT_ON.get(engine, {}).get(name)
+
+
+def needs_extension(engine):
+    return engine == GTK
+
+
+def descendants(pid):
+    """pid and every live descendant of it, from /proc."""
+    parents = {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        ppid = int(stat.rsplit(")", 1)[1].split()[1])
+        parents.setdefault(ppid, []).append(int(entry.name))
+    found, todo = [pid], [pid]
+    while todo:
+        for child in parents.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def owns_window(engine, program_pid, window_pid):
+    """Whether a managed window of window_pid is the program's: its own on
+    GTK, its browser's on Chromium."""
+    if engine == GTK:
+        return window_pid == program_pid
+    return window_pid in descendants(program_pid)
+
+
+def content_processes(engine, pid):
+    """The processes that run the program's pages."""
+    found = []
+    for child in descendants(pid)[1:]:
+        try:
+            comm = Path(f"/proc/{child}/comm").read_text().strip()
+            # Chromium rewrites its helpers' command lines into one text.
+            cmdline = Path(f"/proc/{child}/cmdline").read_bytes()
+        except OSError:
+            continue
+        if engine == GTK and comm.startswith("WebKitWebProces"):
+            found.append(child)
+        elif engine == CHROMIUM and b"--type=renderer" in cmdline:
+            found.append(child)
+    return found
