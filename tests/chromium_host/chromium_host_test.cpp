@@ -67,7 +67,7 @@ class ChromiumHostTest : public ::testing::Test {
     if (access(ChromiumProcess::executable().c_str(), X_OK) != 0) {
       GTEST_SKIP() << "no browser at " << ChromiumProcess::executable();
     }
-    host_ = std::make_unique<ChromiumHost>(std::vector<std::string>{"quenora-test"});
+    host_ = std::make_unique<ChromiumHost>(std::vector<std::string>{"quenora-test"}, RgbaImage{});
     auto started = host_->start_window_system();
     ASSERT_TRUE(started) << started.error();
   }
