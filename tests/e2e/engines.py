@@ -62,6 +62,14 @@ def skipped(engine, name):
     return NOT_ON.get(engine, {}).get(name)
 
 
+def closed_page_ends_its_process(engine):
+    """Whether a page closed with window.close() takes its content process
+    with it. The Chromium host replaces a closed page with an empty document,
+    which its renderer process goes on showing: there the page's end is not
+    seen from outside."""
+    return engine == GTK
+
+
 def needs_extension(engine):
     return engine == GTK
 

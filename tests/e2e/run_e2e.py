@@ -636,10 +636,12 @@ def test_script_close(c, ctx):
     # gone no tick can come any more.
     pid = ctx.run.pid
     deadline = time.monotonic() + REPORT_TIMEOUT
-    while web_processes(pid) and time.monotonic() < deadline and not ctx.run.exited():
-        time.sleep(0.1)
-    c.equal(web_processes(pid), [], "web content processes after window.close() "
-            "(the web view lives on)")
+    if engines.closed_page_ends_its_process(ctx.engine):
+        while (engines.content_processes(ctx.engine, pid) and time.monotonic() < deadline
+               and not ctx.run.exited()):
+            time.sleep(0.1)
+        c.equal(engines.content_processes(ctx.engine, pid), [],
+                "web content processes after window.close() (the web view lives on)")
     c.true(not ctx.run.exited(), f"the program ended with code {ctx.run.proc.returncode}")
     c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
 
