@@ -9,9 +9,9 @@ int quenora_fuzz_window_config(const std::uint8_t* data, std::size_t size) {
   if (!json) return 0;
   auto config = json_decode::decode<shell::WindowConfig>(*json);
   if (!config) {
-    fuzz::check(fuzz::is_decode_error(config.error(),
-                                      {"data did not match any variant of untagged enum ",
-                                       shell::kHexColorLengthError, "invalid digit found in string"}),
+    fuzz::check(fuzz::is_decode_error(
+                    config.error(), {"data did not match any variant of untagged enum ",
+                                     shell::kHexColorLengthError, "invalid digit found in string"}),
                 "a refused record names its problem in a known form");
     return 0;
   }
