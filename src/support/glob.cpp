@@ -33,6 +33,13 @@ std::vector<char32_t> code_points(std::string_view text) {
       valid = (b & 0xC0) == 0x80;
       value = (value << 6) | (b & 0x3F);
     }
+    // An overlong form, a surrogate or a value past U+10FFFF is no valid
+    // sequence either: "\xC1\x9B" must not read as "[".
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid &&
+        (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))) {
+      valid = false;
+    }
     if (valid) {
       out.push_back(value);
       i += length;

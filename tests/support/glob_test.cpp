@@ -63,6 +63,20 @@ TEST(GlobPattern, MatchesWholeTextCaseSensitively) {
       {"[\xC3\xA0-\xC3\xBF]", "\xC3\xA9", true},
       {"main]", "main]", true},
       {"\xFF*", "\xFF\xFE", true},
+      // Bytes that are no valid UTF-8 stand for themselves: an overlong "["
+      // or "*" is no wildcard, and matches only its own bytes.
+      {"\xC1\x9B\xC1\x9B]", "\xC1\x9B\xC1\x9B]", true},
+      {"\xC1\x9B"
+       "a]",
+       "a", false},
+      {"a\xC0\xAA", "abc", false},
+      {"a\xC0\xAA", "a\xC0\xAA", true},
+      {"\xE0\x80\xAA", "\xE0\x80\xAA", true},
+      // A surrogate's encoding and a value past U+10FFFF are no characters.
+      {"\xED\xA0\x80", "\xED\xA0\x80", true},
+      {"?", "\xF4\x90\x80\x80", false},
+      {"????", "\xF4\x90\x80\x80", true},
+      {"?", "\xF4\x8F\xBF\xBF", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(glob_matches(c.pattern, c.text), c.matches) << c.pattern << " vs " << c.text;
