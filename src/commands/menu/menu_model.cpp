@@ -1,4 +1,4 @@
-#include "commands/menu_model.hpp"
+#include "commands/menu/menu_model.hpp"
 
 #include <algorithm>
 #include <array>
@@ -308,10 +308,10 @@ Expected<MenuIcon, std::string> resolve_icon(IconValue value, const NativeResour
 Expected<PredefinedItem, std::string> resolve_predefined(PredefinedValue value,
                                                          const NativeResourceTable& table) {
   PredefinedItem out{value.role, std::move(value.about)};
-  if (out.about && out.about->icon) {
-    auto image = to_image(std::move(*out.about->icon), table);
+  if (out.about && value.about_icon) {
+    auto image = to_image(std::move(*value.about_icon), table);
     if (!image) return Unexpected(std::move(image).error());
-    out.about->icon = ImageValue{(*image)->pixels()};
+    out.about->icon = (*image)->pixels();
   }
   return out;
 }
@@ -342,10 +342,10 @@ Json to_json(const std::optional<MenuDescriptor>& menu) {
   return menu ? menu->to_json() : Json(nullptr);
 }
 
-AboutMetadata application_about(std::string name, std::string version,
-                                std::optional<std::string> copyright,
-                                std::optional<std::string> publisher) {
-  AboutMetadata about;
+host::AboutDialog application_about(std::string name, std::string version,
+                                    std::optional<std::string> copyright,
+                                    std::optional<std::string> publisher) {
+  host::AboutDialog about;
   about.name = std::move(name);
   about.version = std::move(version);
   about.copyright = std::move(copyright);
@@ -491,9 +491,11 @@ Expected<MenuDescriptor, std::string> MenuModel::create(const MenuCaller& caller
 }
 
 Expected<MenuDescriptor, std::string> MenuModel::create_default(const MenuCaller& caller,
-                                                                AboutMetadata about) {
-  auto item = [](PredefinedRole role, std::optional<AboutMetadata> metadata = std::nullopt) {
-    return MenuItemPayload{PredefinedPayload{PredefinedValue{role, std::move(metadata)}, {}}};
+                                                                host::AboutDialog about) {
+  auto item = [](host::PredefinedRole role,
+                 std::optional<host::AboutDialog> metadata = std::nullopt) {
+    return MenuItemPayload{
+        PredefinedPayload{PredefinedValue{role, std::move(metadata), std::nullopt}, {}}};
   };
   auto submenu = [](std::optional<std::string_view> id, std::string text,
                     std::vector<MenuItemPayload> items) {
@@ -503,7 +505,7 @@ Expected<MenuDescriptor, std::string> MenuModel::create_default(const MenuCaller
     payload.items = std::move(items);
     return MenuItemPayload{std::move(payload)};
   };
-  using R = PredefinedRole;
+  using R = host::PredefinedRole;
   MenuItemOptions options;
   options.items = std::vector<MenuItemPayload>{};
   options.items->push_back(submenu(std::nullopt, "File", {item(R::CloseWindow), item(R::Quit)}));

@@ -1,4 +1,4 @@
-#include "commands/menu_model.hpp"
+#include "commands/menu/menu_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -511,7 +511,7 @@ TEST_F(MenuModelTest, TheDefaultMenuHasFourSubmenus) {
   EXPECT_NE(submenus[0].id, submenus[1].id);
 
   // Each item with its default label.
-  using R = PredefinedRole;
+  using R = host::PredefinedRole;
   struct Item {
     R role;
     std::string text;

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "bridge/channel.hpp"
-#include "commands/menu_payload.hpp"
+#include "commands/menu/menu_payload.hpp"
 #include "commands/resource_table.hpp"
 #include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
@@ -75,11 +75,10 @@ using AcceleratorCheck = std::function<Expected<void, std::string>(std::string_v
 // never copied per snapshot).
 using MenuIcon = std::variant<NativeIcon, std::shared_ptr<const RgbaImage>>;
 
-// A predefined item's action. The about item's metadata, when it has an icon,
-// holds it as raw pixels.
+// A predefined item's action, and for the about item what its box shows.
 struct PredefinedItem {
-  PredefinedRole role = PredefinedRole::Separator;
-  std::optional<AboutMetadata> about;
+  host::PredefinedRole role = host::PredefinedRole::Separator;
+  std::optional<host::AboutDialog> about;
 };
 
 // One menu or item as it is now, with everything under it: what a host draws.
@@ -140,9 +139,9 @@ struct MenuEnvironment {
 
 // The about box of the default menu: the product name and version, the
 // copyright when one is configured and the publisher as the only author.
-AboutMetadata application_about(std::string name, std::string version,
-                                std::optional<std::string> copyright,
-                                std::optional<std::string> publisher);
+host::AboutDialog application_about(std::string name, std::string version,
+                                    std::optional<std::string> copyright,
+                                    std::optional<std::string> publisher);
 
 class MenuNode;
 
@@ -167,7 +166,7 @@ class MenuModel {
   // The default menu: "File", "Edit", "Window" and "Help" submenus of
   // predefined items with their default labels; the about item shows `about`.
   Expected<MenuDescriptor, std::string> create_default(const MenuCaller& caller,
-                                                       AboutMetadata about);
+                                                       host::AboutDialog about);
 
   // --- a Menu's or Submenu's children ---------------------------------------
   // Each element is made (or looked up) and added in turn; when one fails,
