@@ -4,13 +4,18 @@
 // larger ones are parked in the web view's entry of the data queue and the
 // page pulls them with "plugin:__KAVRA_CHANNEL__|fetch" over the ipc scheme.
 //
-// A command takes a channel argument as a `ChannelRef` (the page sends
-// "__CHANNEL__:<callback id>") and opens it for its web view:
+// A command takes a channel argument as a `ChannelRef` parameter of its
+// table row (the page sends "__CHANNEL__:<callback id>"), and its handler
+// opens the channel for the calling web view:
 //
-//   auto args = decode_args(invoke.command, invoke.body, Required<ChannelRef>{"handler"});
-//   if (!args) return invoke.resolver.reject(args.error());
-//   Channel channel = Channel::argument(std::get<0>(*args).id, invoke.webview, webviews, queue);
-//   channel.send_json(Json{{"id", 1}});
+//   Reply watch(Group& group, const Call& call, ChannelRef handler) {
+//     Channel channel =
+//         Channel::argument(handler.id, call.caller(), group.webviews(), group.queue());
+//     channel.send_json(Json{{"id", 1}});
+//     return Reply::null();
+//   }
+//   ...
+//   command("watch", RunsOn::Caller, &watch, Required<ChannelRef>{"handler"}),
 //
 // Copies of a `Channel` share one channel; when the last copy is gone an
 // argument channel tells the page it has ended.
@@ -50,7 +55,7 @@ inline constexpr std::size_t kDirectRawLimit = 1024;
 using ChannelBody = std::variant<JsonText, RawBytes>;
 
 // ---------------------------------------------------------------------------
-// Script pieces shared by the channel and the message-channel replies.
+// Script pieces shared by the channels and the message transport's replies.
 // ---------------------------------------------------------------------------
 
 // "window.__KAVRA_INTERNALS__.runCallback(<callback>, <argument>)"

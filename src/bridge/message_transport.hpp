@@ -43,23 +43,9 @@ std::string callback_argument(std::string_view json,
 // "window.__KAVRA_INTERNALS__.runCallback(<id>, <argument expression>)"
 std::string callback_script(std::uint32_t id, std::string_view json);
 
-// Where a message-channel reply goes.
-struct MessageReplyTarget {
-  shell::WebViewRef webview;
-  std::uint32_t callback = 0;
-  std::uint32_t error = 0;
-  // Replies may use a response channel (false for the fetch command itself
-  // and once the page reports the ipc scheme blocked).
-  bool channel_allowed = true;
-};
-
-// The responder implementing the message channel's reply rule.
-Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
-                                    DataQueue& queue);
-
-class MessageChannel {
+class MessageTransport {
  public:
-  MessageChannel(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue);
+  MessageTransport(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue);
 
   // One string posted by `webview`'s document at `document_url`. A message
   // that cannot be read is reported with console.error in that document.

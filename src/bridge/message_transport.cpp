@@ -1,11 +1,11 @@
-#include "bridge/message_channel.hpp"
+#include "bridge/message_transport.hpp"
 
 #include <array>
 #include <exception>
 #include <span>
 #include <utility>
 
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
 #include "support/json_decode.hpp"
 
 namespace quenora::bridge {
@@ -152,6 +152,16 @@ std::string callback_script(std::uint32_t id, std::string_view json) {
 
 namespace {
 
+// Where a reply goes.
+struct MessageReplyTarget {
+  shell::WebViewRef webview;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  // Replies may use a response channel (false for the fetch command itself
+  // and once the page reports the ipc scheme blocked).
+  bool channel_allowed = true;
+};
+
 bool starts_object_or_array(std::string_view json) {
   return json.starts_with('{') || json.starts_with('[');
 }
@@ -182,10 +192,9 @@ void deliver(const MessageReplyTarget& target, shell::WebViewDirectory& webviews
   }
 }
 
-}  // namespace
-
-Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
-                                    DataQueue& queue) {
+// The responder implementing the reply rule.
+Responder reply_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
+                          DataQueue& queue) {
   return [target = std::move(target), &webviews, &queue](InvokeResult result) {
     try {
       deliver(target, webviews, queue, std::move(result));
@@ -202,11 +211,14 @@ Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDir
   };
 }
 
-MessageChannel::MessageChannel(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue)
+}  // namespace
+
+MessageTransport::MessageTransport(Router& router, shell::WebViewDirectory& webviews,
+                                   DataQueue& queue)
     : router_(router), webviews_(webviews), queue_(queue) {}
 
-void MessageChannel::handle(const shell::WebViewRef& webview, std::string document_url,
-                            std::string message) const {
+void MessageTransport::handle(const shell::WebViewRef& webview, std::string document_url,
+                              std::string message) const {
   try {
     if (!webviews_.is_current(webview)) return;
     auto parsed = parse_posted_message(message);
@@ -221,7 +233,7 @@ void MessageChannel::handle(const shell::WebViewRef& webview, std::string docume
     MessageReplyTarget target{webview, request.callback, request.error,
                               request.cmd != kFetchCommand && !parsed->custom_protocol_ipc_blocked};
     router_.route(std::move(request), webview,
-                  message_channel_responder(std::move(target), webviews_, queue_));
+                  reply_responder(std::move(target), webviews_, queue_));
   } catch (...) {
     // Nothing escapes into the host's message loop.
   }
