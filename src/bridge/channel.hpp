@@ -55,15 +55,6 @@ inline constexpr std::size_t kDirectRawLimit = 1024;
 using ChannelBody = std::variant<JsonText, RawBytes>;
 
 // ---------------------------------------------------------------------------
-// Script pieces shared by the channels and the message transport's replies.
-// ---------------------------------------------------------------------------
-
-// "window.__KAVRA_INTERNALS__.runCallback(<callback>, <argument>)"
-std::string run_callback_script(std::uint32_t callback, std::string_view argument);
-// Bytes as a JSON array of numbers: "[104,105]".
-std::string byte_array_json(std::string_view bytes);
-
-// ---------------------------------------------------------------------------
 // Data queue: bodies parked for each web view (by label) until fetched or
 // until the web view closes. One lock, held only for the map operation.
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "bridge/callback_script.hpp"
 #include "bridge/page_json.hpp"
 #include "support/json_decode.hpp"
 
@@ -125,31 +126,6 @@ Expected<PostedMessage, std::string> parse_posted_message(std::string_view text)
 // Replying
 // ---------------------------------------------------------------------------
 
-std::string callback_argument(std::string_view json, std::size_t literal_limit) {
-  if (json.size() <= kJsonParseThreshold || !(json.starts_with('{') || json.starts_with('['))) {
-    return std::string(json);
-  }
-  std::size_t escaped_size = json.size();
-  for (char c : json) {
-    if (c == '\\' || c == '\'') ++escaped_size;
-  }
-  if (escaped_size > literal_limit) return std::string(json);
-
-  std::string argument;
-  argument.reserve(escaped_size + 14);
-  argument += "JSON.parse('";
-  for (char c : json) {
-    if (c == '\\' || c == '\'') argument += '\\';
-    argument += c;
-  }
-  argument += "')";
-  return argument;
-}
-
-std::string callback_script(std::uint32_t id, std::string_view json) {
-  return run_callback_script(id, callback_argument(json));
-}
-
 namespace {
 
 // Where a reply goes.
@@ -174,7 +150,8 @@ void deliver(const MessageReplyTarget& target, shell::WebViewDirectory& webviews
         Channel::response(target.callback, target.webview, webviews, queue)
             .send_json_text(std::move(result).json_body());
       } else {
-        webviews.evaluate_script(target.webview, callback_script(target.callback, result.body));
+        webviews.evaluate_script(target.webview,
+                                 json_callback_script(target.callback, result.body));
       }
       return;
     case InvokeResult::Kind::Raw:
@@ -182,12 +159,12 @@ void deliver(const MessageReplyTarget& target, shell::WebViewDirectory& webviews
         Channel::response(target.callback, target.webview, webviews, queue)
             .send_raw(std::move(result.body));
       } else {
-        webviews.evaluate_script(target.webview,
-                                 callback_script(target.callback, byte_array_json(result.body)));
+        webviews.evaluate_script(
+            target.webview, json_callback_script(target.callback, byte_array_json(result.body)));
       }
       return;
     case InvokeResult::Kind::Error:
-      webviews.evaluate_script(target.webview, callback_script(target.error, result.body));
+      webviews.evaluate_script(target.webview, json_callback_script(target.error, result.body));
       return;
   }
 }
@@ -203,7 +180,7 @@ Responder reply_responder(MessageReplyTarget target, shell::WebViewDirectory& we
       try {
         const std::string message =
             Json(std::string(e.what())).dump(-1, ' ', false, Json::error_handler_t::replace);
-        webviews.evaluate_script(target.webview, callback_script(target.error, message));
+        webviews.evaluate_script(target.webview, json_callback_script(target.error, message));
       } catch (...) {
       }
     } catch (...) {

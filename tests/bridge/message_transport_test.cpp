@@ -292,31 +292,5 @@ TEST_F(MessageTransportTest, LateLargeReplyForAClosedWebViewIsNeitherParkedNorEv
   EXPECT_EQ(queue.parked("main"), 0u);
   EXPECT_TRUE(webviews.evaluated().empty());
 }
-
-TEST(CallbackArgument, WrapsLongObjectsAndArraysInJsonParse) {
-  struct Case {
-    std::string json;
-    bool wrapped;
-  };
-  const std::vector<Case> cases = {
-      {object_of_size(10240), false},
-      {object_of_size(10241), true},
-      {"[" + std::string(10240, '1') + "]", true},
-      {"\"" + std::string(10241, 'x') + "\"", false},
-      {std::string(10241, '1'), false},
-  };
-  for (const auto& c : cases) {
-    const std::string argument = callback_argument(c.json);
-    EXPECT_EQ(argument, c.wrapped ? "JSON.parse('" + c.json + "')" : c.json) << c.json.size();
-  }
-}
-
-TEST(CallbackArgument, FallsBackToTheLiteralWhenTheQuotedTextWouldBeTooLong) {
-  const std::string json = "{\"k\":\"" + std::string(10235, '\'') + "\"}";  // 10243 bytes
-  const std::string escaped_size_limit_hit = callback_argument(json, 20477);
-  EXPECT_EQ(escaped_size_limit_hit, json);  // 10243 + 10235 escapes = 20478 > 20477
-  EXPECT_TRUE(callback_argument(json, 20478).starts_with("JSON.parse('{\"k\":\"\\'\\'"));
-}
-
 }  // namespace
 }  // namespace quenora::bridge
