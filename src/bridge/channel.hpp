@@ -31,6 +31,7 @@
 #include <string_view>
 #include <variant>
 
+#include "acl/authorization.hpp"
 #include "bridge/command_table.hpp"
 #include "bridge/invoke.hpp"
 #include "shell/webview_directory.hpp"
@@ -42,7 +43,8 @@
 namespace quenora::bridge {
 
 inline constexpr std::string_view kChannelGroup = "__KAVRA_CHANNEL__";
-inline constexpr std::string_view kFetchCommand = "plugin:__KAVRA_CHANNEL__|fetch";
+// The channel group's fetch command, which the access gate never refuses.
+inline constexpr std::string_view kFetchCommand = acl::kChannelFetchCommand;
 inline constexpr std::string_view kChannelIdHeader = "Kavra-Channel-Id";
 inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
