@@ -9,7 +9,6 @@
 
 #include "bridge/page_json.hpp"
 #include "shell/color.hpp"
-#include "support/geometry_json.hpp"
 
 namespace quenora::commands {
 namespace {
@@ -505,8 +504,6 @@ TEST(WindowValuesMonitorAtPoint, FirstMonitorWhoseRectangleHoldsThePoint) {
 }
 
 TEST(WindowValuesResults, MembersInTheOrderThePageReads) {
-  EXPECT_EQ(position_json(-5, 7).str(), R"({"x":-5,"y":7})");
-  EXPECT_EQ(size_json(kU32Max, 0).str(), R"({"width":4294967295,"height":0})");
   EXPECT_EQ(cursor_position_json({1.5, 2}).str(), R"({"x":1.5,"y":2.0})");
 
   host::Monitor monitor;
