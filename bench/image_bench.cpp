@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bridge/command_group.hpp"
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
 #include "commands/image_commands.hpp"
 #include "support/json.hpp"
 

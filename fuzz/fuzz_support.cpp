@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
 
 namespace quenora::fuzz {
 

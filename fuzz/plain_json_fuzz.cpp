@@ -2,7 +2,7 @@
 // fast reader reads, the full parser reads to the same value, number types
 // included, and a byte member holds exactly the bytes of the array the full
 // parser reads there.
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
 #include "fuzz_support.hpp"
 #include "support/plain_json.hpp"
 

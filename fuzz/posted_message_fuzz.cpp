@@ -1,5 +1,5 @@
 // The message channel's reader of one posted string.
-#include "bridge/message_channel.hpp"
+#include "bridge/message_transport.hpp"
 #include "fuzz_support.hpp"
 
 using namespace quenora;

@@ -10,7 +10,7 @@
 
 #include "bridge/init_scripts.hpp"
 #include "bridge/ipc_scheme.hpp"
-#include "bridge/message_channel.hpp"
+#include "bridge/message_transport.hpp"
 #include "bridge/router.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/shell_listeners.hpp"
@@ -24,7 +24,7 @@ class PageRouting final : public shell::PageTraffic {
     bool freeze_prototype = false;
     bridge::Router* router = nullptr;
     bridge::IpcScheme* ipc = nullptr;
-    bridge::MessageChannel* messages = nullptr;
+    bridge::MessageTransport* messages = nullptr;
     const shell::AssetTable* assets = nullptr;
     // Drops what is kept per window outside the groups (the window's resource table).
     std::function<void(const std::string& window_label)> window_closed;

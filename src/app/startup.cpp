@@ -36,13 +36,13 @@ Application::~Application() {
 Expected<std::unique_ptr<Application>, std::string> Application::build(
     host::Host& host, Context context, std::string invoke_key, const StartupOptions& options) {
   std::unique_ptr<Application> app(new Application(host, std::move(context)));
-  auto registered = app->register_groups(std::move(invoke_key), options);
-  if (!registered) return Unexpected(registered.error());
+  auto assembled = app->assemble(std::move(invoke_key), options);
+  if (!assembled) return Unexpected(assembled.error());
   return app;
 }
 
-Expected<void, std::string> Application::register_groups(std::string invoke_key,
-                                                         const StartupOptions& options) {
+Expected<void, std::string> Application::assemble(std::string invoke_key,
+                                                  const StartupOptions& options) {
   const AppConfig& config = context_.config;
 
   // The window shell and the bridge it hands page traffic to.
@@ -95,7 +95,7 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   scripts_ = bridge::render_process_scripts(std::move(invoke_key), group_templates);
 
   ipc_ = std::make_unique<bridge::IpcScheme>(*router_, *shell_);
-  messages_ = std::make_unique<bridge::MessageChannel>(*router_, *shell_, queue_);
+  messages_ = std::make_unique<bridge::MessageTransport>(*router_, *shell_, queue_);
   PageRouting::Parts parts;
   parts.scripts = &scripts_;
   parts.freeze_prototype = config.security.freeze_prototype;

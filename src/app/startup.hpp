@@ -16,7 +16,7 @@
 #include "bridge/event_bus.hpp"
 #include "bridge/init_scripts.hpp"
 #include "bridge/ipc_scheme.hpp"
-#include "bridge/message_channel.hpp"
+#include "bridge/message_transport.hpp"
 #include "bridge/router.hpp"
 #include "bridge/task_pool.hpp"
 #include "bridge/window_events.hpp"
@@ -67,8 +67,10 @@ class Application {
 
  private:
   Application(host::Host& host, Context context);
-  Expected<void, std::string> register_groups(std::string invoke_key,
-                                              const StartupOptions& options);
+  // Builds the whole program in start-up order: the window shell, access
+  // check, router and groups, page scripts, transports and page routing, then
+  // each group's initialization.
+  Expected<void, std::string> assemble(std::string invoke_key, const StartupOptions& options);
 
   host::Host& host_;
   Context context_;
@@ -82,7 +84,7 @@ class Application {
   std::unique_ptr<bridge::EventBus> events_;
   std::unique_ptr<commands::ResourceTables> resources_;
   std::unique_ptr<bridge::IpcScheme> ipc_;
-  std::unique_ptr<bridge::MessageChannel> messages_;
+  std::unique_ptr<bridge::MessageTransport> messages_;
   std::unique_ptr<PageRouting> routing_;
   std::unique_ptr<bridge::WindowEventRelay> window_events_;
 };

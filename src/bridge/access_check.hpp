@@ -6,11 +6,24 @@
 
 #include "acl/call_origin.hpp"
 #include "acl/command_authority.hpp"
-#include "bridge/router.hpp"
 #include "shell/webview_directory.hpp"
+#include "support/expected.hpp"
+#include "support/url.hpp"
 
 namespace quenora::bridge {
 
+// The access check as routing sees it: classify the page, look up grants,
+// apply the gate. Returns the refusal text when the call may not run. Tests
+// stand in gates of their own.
+class AccessGate {
+ public:
+  virtual ~AccessGate() = default;
+  virtual Expected<void, std::string> admit(const std::string& command,
+                                            const shell::WebViewRef& webview,
+                                            const std::string& page_url) = 0;
+};
+
+// The access check of the compiled-in tables.
 class AclAccessGate final : public AccessGate {
  public:
   AclAccessGate(const acl::CommandAuthority& authority, acl::OriginConfig origins,

@@ -5,36 +5,11 @@
 #include <random>
 #include <utility>
 
+#include "bridge/callback_script.hpp"
 #include "support/text.hpp"
 #include "support/url.hpp"
 
 namespace quenora::bridge {
-
-// ---------------------------------------------------------------------------
-// Script pieces
-// ---------------------------------------------------------------------------
-
-std::string run_callback_script(std::uint32_t callback, std::string_view argument) {
-  std::string script = "window.__KAVRA_INTERNALS__.runCallback(";
-  script.reserve(script.size() + argument.size() + 16);
-  script += std::to_string(callback);
-  script += ", ";
-  script += argument;
-  script += ')';
-  return script;
-}
-
-std::string byte_array_json(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 4 + 2);
-  out += '[';
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) out += ',';
-    out += std::to_string(static_cast<unsigned char>(bytes[i]));
-  }
-  out += ']';
-  return out;
-}
 
 // ---------------------------------------------------------------------------
 // Data queue

@@ -4,13 +4,18 @@
 // larger ones are parked in the web view's entry of the data queue and the
 // page pulls them with "plugin:__KAVRA_CHANNEL__|fetch" over the ipc scheme.
 //
-// A command takes a channel argument as a `ChannelRef` (the page sends
-// "__CHANNEL__:<callback id>") and opens it for its web view:
+// A command takes a channel argument as a `ChannelRef` parameter of its
+// table row (the page sends "__CHANNEL__:<callback id>"), and its handler
+// opens the channel for the calling web view:
 //
-//   auto args = decode_args(invoke.command, invoke.body, Required<ChannelRef>{"handler"});
-//   if (!args) return invoke.resolver.reject(args.error());
-//   Channel channel = Channel::argument(std::get<0>(*args).id, invoke.webview, webviews, queue);
-//   channel.send_json(Json{{"id", 1}});
+//   Reply watch(Group& group, const Call& call, ChannelRef handler) {
+//     Channel channel =
+//         Channel::argument(handler.id, call.caller(), group.webviews(), group.queue());
+//     channel.send_json(Json{{"id", 1}});
+//     return Reply::null();
+//   }
+//   ...
+//   command("watch", RunsOn::Caller, &watch, Required<ChannelRef>{"handler"}),
 //
 // Copies of a `Channel` share one channel; when the last copy is gone an
 // argument channel tells the page it has ended.
@@ -26,6 +31,7 @@
 #include <string_view>
 #include <variant>
 
+#include "acl/authorization.hpp"
 #include "bridge/command_table.hpp"
 #include "bridge/invoke.hpp"
 #include "shell/webview_directory.hpp"
@@ -37,7 +43,8 @@
 namespace quenora::bridge {
 
 inline constexpr std::string_view kChannelGroup = "__KAVRA_CHANNEL__";
-inline constexpr std::string_view kFetchCommand = "plugin:__KAVRA_CHANNEL__|fetch";
+// The channel group's fetch command, which the access gate never refuses.
+inline constexpr std::string_view kFetchCommand = acl::kChannelFetchCommand;
 inline constexpr std::string_view kChannelIdHeader = "Kavra-Channel-Id";
 inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
@@ -48,15 +55,6 @@ inline constexpr std::size_t kDirectRawLimit = 1024;
 
 // A message body: JSON text, or raw bytes.
 using ChannelBody = std::variant<JsonText, RawBytes>;
-
-// ---------------------------------------------------------------------------
-// Script pieces shared by the channel and the message-channel replies.
-// ---------------------------------------------------------------------------
-
-// "window.__KAVRA_INTERNALS__.runCallback(<callback>, <argument>)"
-std::string run_callback_script(std::uint32_t callback, std::string_view argument);
-// Bytes as a JSON array of numbers: "[104,105]".
-std::string byte_array_json(std::string_view bytes);
 
 // ---------------------------------------------------------------------------
 // Data queue: bodies parked for each web view (by label) until fetched or

@@ -2,13 +2,10 @@
 // its parameters once, in order; the first one that fails ends the call with
 //   invalid args `<key>` for command `<command>`: <message>
 // Keys are the parameter names in lower camel case ("eventId"). Command
-// tables (command_table.hpp) declare the parameters of each row with these;
-// the dispatcher decodes them before the handler runs:
+// tables (command_table.hpp) declare the parameters of each row with these,
+// and the dispatcher decodes them with decode_args before the handler runs:
 //
-//   auto args = decode_args(invoke.command, invoke.body, Required<std::string>{"event"},
-//                           Optional<Json>{"payload"});
-//   if (!args) return invoke.resolver.reject(args.error());
-//   auto& [event, payload] = *args;
+//   command("emit", RunsOn::Pool, &emit, Required<EventName>{"event"}, Optional<Json>{"payload"}),
 #pragma once
 
 #include <optional>

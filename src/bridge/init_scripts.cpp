@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bridge/channel.hpp"
 #include "bridge/event_scripts.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/script_template.hpp"
@@ -36,14 +37,13 @@ std::string json_string_literal(std::string_view text) {
 std::string bootstrap_script() { return std::string(script("bootstrap")); }
 
 std::string invoke_script(std::string_view invoke_key) {
-  return render_fixed(
-      "invoke",
-      {
-          Marker::of_raw("process_ipc_message_fn", std::string(script("process-ipc-message"))),
-          Marker::of_value("os_name", kOsName),
-          Marker::of_value("fetch_channel_data_command", kFetchChannelDataCommand),
-          Marker::of_value("invoke_key", invoke_key),
-      });
+  const std::vector<Marker> markers = {
+      Marker::of_raw("process_ipc_message_fn", std::string(script("process-ipc-message"))),
+      Marker::of_value("os_name", kOsName),
+      Marker::of_value("fetch_channel_data_command", kFetchCommand),
+      Marker::of_value("invoke_key", invoke_key),
+  };
+  return render_fixed("invoke", markers);
 }
 
 std::string metadata_script(std::string_view window_label, std::string_view webview_label) {

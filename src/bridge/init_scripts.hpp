@@ -33,7 +33,6 @@ inline constexpr std::string_view kIpcMessageShim =
     "window.chrome.webview.postMessage(s) }) });";
 
 inline constexpr std::string_view kOsName = "windows";
-inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__KAVRA_CHANNEL__|fetch";
 inline constexpr std::string_view kPathSeparator = "\\";
 inline constexpr std::string_view kPathDelimiter = ";";
 inline constexpr std::string_view kFreezePrototypeStatement = "Object.freeze(Object.prototype)";

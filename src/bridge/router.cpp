@@ -8,7 +8,8 @@ namespace quenora::bridge {
 namespace {
 constexpr std::string_view kPluginPrefix = "plugin:";
 
-std::string format1(std::string_view before, std::string_view value, std::string_view after) {
+// before + value + after
+std::string concat(std::string_view before, std::string_view value, std::string_view after) {
   std::string text(before);
   text.append(value).append(after);
   return text;
@@ -81,12 +82,12 @@ void Router::route(InvokeRequest request, const shell::WebViewRef& webview, Resp
   CommandName name = parse_command_name(request.cmd);
   if (!name.is_plugin) {
     // The application defines no commands of its own.
-    resolver.reject(format1("Command ", request.cmd, " not found"));
+    resolver.reject(concat("Command ", request.cmd, " not found"));
     return;
   }
   CommandGroup* group = find_group(name.group);
   if (group == nullptr) {
-    resolver.reject(format1("plugin ", name.group, " not found"));
+    resolver.reject(concat("plugin ", name.group, " not found"));
     return;
   }
 
@@ -106,7 +107,7 @@ void Router::route(InvokeRequest request, const shell::WebViewRef& webview, Resp
     resolver.reject("command failed");
     return;
   }
-  if (!handled) resolver.reject(format1("Command ", invoke.command, " not found"));
+  if (!handled) resolver.reject(concat("Command ", invoke.command, " not found"));
 }
 
 }  // namespace quenora::bridge

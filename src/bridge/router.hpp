@@ -12,22 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/access_check.hpp"
 #include "bridge/command_group.hpp"
 #include "bridge/invoke.hpp"
 #include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 
 namespace quenora::bridge {
-
-// The access check as routing sees it: classify the page, look up grants,
-// apply the gate. Returns the refusal text when the call may not run.
-class AccessGate {
- public:
-  virtual ~AccessGate() = default;
-  virtual Expected<void, std::string> admit(const std::string& command,
-                                            const shell::WebViewRef& webview,
-                                            const std::string& page_url) = 0;
-};
 
 // The parts of a command name: "plugin:<group>|<command>[|ignored]".
 struct CommandName {

@@ -9,6 +9,7 @@
 #include "commands/window_values.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
+#include "support/geometry_json.hpp"
 
 namespace quenora::commands {
 
@@ -24,12 +25,6 @@ using bridge::RunsOn;
 host::NativeWebView& native(const Call& call) { return call.webview->native(); }
 double scale(const Call& call) { return call.webview->window().native().scale_factor(); }
 
-Reply json_text(std::string text) {
-  auto parsed = JsonText::parse(std::move(text));
-  if (!parsed) return Reply::error(parsed.error());
-  return Reply::json_text(std::move(*parsed));
-}
-
 Reply get_all_webviews(WebViewCommands& group, const Call&) {
   // Members in this record's own order: the window's label first.
   nlohmann::ordered_json refs = nlohmann::ordered_json::array();
@@ -42,10 +37,12 @@ Reply get_all_webviews(WebViewCommands& group, const Call&) {
 }
 
 Reply webview_position(WebViewCommands&, const Call& call) {
-  return json_text(position_json(native(call).bounds().position));
+  const host::PhysicalPosition p = native(call).bounds().position;
+  return Reply::json_text(position_json(p.x, p.y));
 }
 Reply webview_size(WebViewCommands&, const Call& call) {
-  return json_text(size_json(native(call).bounds().size));
+  const host::PhysicalSize s = native(call).bounds().size;
+  return Reply::json_text(size_json(s.width, s.height));
 }
 Reply set_webview_size(WebViewCommands&, const Call& call, Size size) {
   auto bounds = native(call).bounds();

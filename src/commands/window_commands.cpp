@@ -12,6 +12,7 @@
 #include "commands/window_values.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
+#include "support/geometry_json.hpp"
 
 namespace quenora::commands {
 
@@ -30,13 +31,6 @@ constexpr std::string_view kNoCursor = "runtime error: failed to get cursor posi
 host::NativeWindow& native(const Call& call) { return call.window->native(); }
 double scale(const Call& call) { return native(call).scale_factor(); }
 
-// The result shapes are written member by member, in the order pages read.
-Reply json_text(std::string text) {
-  auto parsed = JsonText::parse(std::move(text));
-  if (!parsed) return Reply::error(parsed.error());
-  return Reply::json_text(std::move(*parsed));
-}
-
 std::uint32_t rgba_of(const shell::Color& color) {
   return (std::uint32_t{color.red} << 24) | (std::uint32_t{color.green} << 16) |
          (std::uint32_t{color.blue} << 8) | color.alpha;
@@ -46,16 +40,20 @@ std::uint32_t rgba_of(const shell::Color& color) {
 
 Reply scale_factor(WindowCommands&, const Call& call) { return Json(scale(call)); }
 Reply inner_position(WindowCommands&, const Call& call) {
-  return json_text(position_json(native(call).inner_position()));
+  const host::PhysicalPosition p = native(call).inner_position();
+  return Reply::json_text(position_json(p.x, p.y));
 }
 Reply outer_position(WindowCommands&, const Call& call) {
-  return json_text(position_json(native(call).outer_position()));
+  const host::PhysicalPosition p = native(call).outer_position();
+  return Reply::json_text(position_json(p.x, p.y));
 }
 Reply inner_size(WindowCommands&, const Call& call) {
-  return json_text(size_json(native(call).inner_size()));
+  const host::PhysicalSize s = native(call).inner_size();
+  return Reply::json_text(size_json(s.width, s.height));
 }
 Reply outer_size(WindowCommands&, const Call& call) {
-  return json_text(size_json(native(call).outer_size()));
+  const host::PhysicalSize s = native(call).outer_size();
+  return Reply::json_text(size_json(s.width, s.height));
 }
 
 template <WindowFlag F>
@@ -69,25 +67,25 @@ Reply theme(WindowCommands&, const Call& call) {
 }
 
 Reply current_monitor(WindowCommands&, const Call& call) {
-  return json_text(monitor_json(native(call).current_monitor()));
+  return Reply::json_text(monitor_json(native(call).current_monitor()));
 }
 Reply primary_monitor(WindowCommands& group, const Call&) {
-  return json_text(monitor_json(group.shell().host().primary_monitor()));
+  return Reply::json_text(monitor_json(group.shell().host().primary_monitor()));
 }
 Reply available_monitors(WindowCommands& group, const Call&) {
-  return json_text(monitors_json(group.shell().host().monitors()));
+  return Reply::json_text(monitors_json(group.shell().host().monitors()));
 }
 Reply monitor_from_point(WindowCommands& group, const Call&, ScreenCoordinate x,
                          ScreenCoordinate y) {
   const auto monitors = group.shell().host().monitors();
   auto index = monitor_containing(monitors, {x.value, y.value});
   if (!index) return Reply::null();
-  return json_text(monitor_json(monitors[*index]));
+  return Reply::json_text(monitor_json(monitors[*index]));
 }
 Reply cursor_position(WindowCommands& group, const Call&) {
   auto cursor = group.shell().host().cursor_position();
   if (!cursor) return Reply::error(kNoCursor);
-  return json_text(cursor_position_json(*cursor));
+  return Reply::json_text(cursor_position_json(*cursor));
 }
 Reply get_all_windows(WindowCommands& group, const Call&) {
   Json labels = Json::array();

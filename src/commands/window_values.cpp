@@ -4,7 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
+#include "support/geometry_json.hpp"
 #include "support/text.hpp"
 
 namespace quenora::commands {
@@ -26,9 +27,6 @@ template <class Int>
 Int device_pixels(double logical, double scale_factor) {
   return clamped<Int>(std::round(logical * scale_factor));
 }
-
-// A JSON number as text; non-finite values (never sent by a page) print as null.
-std::string number_text(double value) { return Json(value).dump(); }
 
 }  // namespace
 
@@ -89,42 +87,40 @@ std::optional<std::size_t> monitor_containing(std::span<const host::Monitor> mon
   return std::nullopt;
 }
 
-std::string position_json(host::PhysicalPosition position) {
-  return "{\"x\":" + std::to_string(position.x) + ",\"y\":" + std::to_string(position.y) + "}";
+namespace {
+
+nlohmann::ordered_json monitor_value(const host::Monitor& monitor) {
+  nlohmann::ordered_json value;
+  value["name"] = monitor.name ? nlohmann::ordered_json(*monitor.name) : nullptr;
+  value["size"] = size_value(monitor.size.width, monitor.size.height);
+  value["position"] = position_value(monitor.position.x, monitor.position.y);
+  nlohmann::ordered_json& work_area = value["workArea"];
+  work_area["position"] =
+      position_value(monitor.work_area_position.x, monitor.work_area_position.y);
+  work_area["size"] = size_value(monitor.work_area_size.width, monitor.work_area_size.height);
+  value["scaleFactor"] = monitor.scale_factor;
+  return value;
 }
 
-std::string size_json(host::PhysicalSize size) {
-  return "{\"width\":" + std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) +
-         "}";
+}  // namespace
+
+JsonText cursor_position_json(const host::CursorPosition& cursor) {
+  nlohmann::ordered_json value;
+  value["x"] = cursor.x;
+  value["y"] = cursor.y;
+  return JsonText::of(value);
 }
 
-std::string cursor_position_json(const host::CursorPosition& cursor) {
-  return "{\"x\":" + number_text(cursor.x) + ",\"y\":" + number_text(cursor.y) + "}";
+JsonText monitor_json(const host::Monitor& monitor) { return JsonText::of(monitor_value(monitor)); }
+
+JsonText monitor_json(const std::optional<host::Monitor>& monitor) {
+  return monitor ? monitor_json(*monitor) : JsonText();
 }
 
-std::string monitor_json(const host::Monitor& monitor) {
-  std::string name = "null";
-  if (monitor.name) {
-    name = Json(*monitor.name).dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
-  return "{\"name\":" + name + ",\"size\":" + size_json(monitor.size) +
-         ",\"position\":" + position_json(monitor.position) +
-         ",\"workArea\":{\"position\":" + position_json(monitor.work_area_position) +
-         ",\"size\":" + size_json(monitor.work_area_size) +
-         "},\"scaleFactor\":" + number_text(monitor.scale_factor) + "}";
-}
-
-std::string monitor_json(const std::optional<host::Monitor>& monitor) {
-  return monitor ? monitor_json(*monitor) : "null";
-}
-
-std::string monitors_json(std::span<const host::Monitor> monitors) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < monitors.size(); ++i) {
-    if (i) out += ',';
-    out += monitor_json(monitors[i]);
-  }
-  return out + "]";
+JsonText monitors_json(std::span<const host::Monitor> monitors) {
+  nlohmann::ordered_json value = nlohmann::ordered_json::array();
+  for (const auto& monitor : monitors) value.push_back(monitor_value(monitor));
+  return JsonText::of(value);
 }
 
 Expected<void, std::string> check_icon_pixels(const RgbaImage& image) {

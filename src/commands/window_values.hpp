@@ -28,6 +28,7 @@
 #include "shell/window_config.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
+#include "support/json_text.hpp"
 #include "support/rgba_image.hpp"
 
 namespace quenora::bridge {
@@ -249,19 +250,17 @@ std::optional<std::size_t> monitor_containing(std::span<const host::Monitor> mon
                                               host::PhysicalPosition point);
 
 // ---------------------------------------------------------------------------
-// Results, as JSON text. The page's Json type sorts members by name, which
-// would put "height" before "width" and "workArea" last but "size" before
-// "position"; these keep the order the page reads them in.
+// Results, as JSON text, with members in the order the page reads them (the
+// page's Json type would sort them by name). Positions and sizes alone are
+// support/geometry_json.hpp's position_json and size_json.
 // ---------------------------------------------------------------------------
 
-std::string position_json(host::PhysicalPosition position);            // {"x":1,"y":2}
-std::string size_json(host::PhysicalSize size);                        // {"width":3,"height":4}
-std::string cursor_position_json(const host::CursorPosition& cursor);  // {"x":1.5,"y":2.0}
+JsonText cursor_position_json(const host::CursorPosition& cursor);  // {"x":1.5,"y":2.0}
 // {"name":..,"size":..,"position":..,"workArea":{"position":..,"size":..},"scaleFactor":..}
 // A name that is not valid UTF-8 has the bad bytes replaced with U+FFFD.
-std::string monitor_json(const host::Monitor& monitor);
-std::string monitor_json(const std::optional<host::Monitor>& monitor);  // null when absent
-std::string monitors_json(std::span<const host::Monitor> monitors);
+JsonText monitor_json(const host::Monitor& monitor);
+JsonText monitor_json(const std::optional<host::Monitor>& monitor);  // null when absent
+JsonText monitors_json(std::span<const host::Monitor> monitors);
 
 // ---------------------------------------------------------------------------
 // Window and overlay icons: an RGBA image becomes a native icon only when it

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
 #include "commands/image_value.hpp"
 #include "group_call.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/page_json.hpp"
 #include "shell/color.hpp"
 
 namespace quenora::commands {
@@ -256,7 +256,9 @@ TEST(WindowValuesConversion, LogicalSizeAtScaleOneAndAHalfAnswersDevicePixels) {
   // set_size {"Logical": {"width": 400, "height": 300}} on a window at 150 %.
   auto size = decode<Size>(Json::parse(R"({"Logical": {"width": 400, "height": 300}})"));
   ASSERT_TRUE(size) << size.error();
-  EXPECT_EQ(size_json(to_physical(*size, 1.5)), R"({"width":600,"height":450})");
+  const host::PhysicalSize physical = to_physical(*size, 1.5);
+  EXPECT_EQ(physical.width, 600u);
+  EXPECT_EQ(physical.height, 450u);
 }
 
 TEST(WindowValuesCursorIcon, EveryNameAtItsIndexInAnyCase) {
@@ -502,9 +504,7 @@ TEST(WindowValuesMonitorAtPoint, FirstMonitorWhoseRectangleHoldsThePoint) {
 }
 
 TEST(WindowValuesResults, MembersInTheOrderThePageReads) {
-  EXPECT_EQ(position_json({-5, 7}), R"({"x":-5,"y":7})");
-  EXPECT_EQ(size_json({kU32Max, 0}), R"({"width":4294967295,"height":0})");
-  EXPECT_EQ(cursor_position_json({1.5, 2}), R"({"x":1.5,"y":2.0})");
+  EXPECT_EQ(cursor_position_json({1.5, 2}).str(), R"({"x":1.5,"y":2.0})");
 
   host::Monitor monitor;
   monitor.name = "\\\\.\\DISPLAY1";
@@ -513,7 +513,7 @@ TEST(WindowValuesResults, MembersInTheOrderThePageReads) {
   monitor.work_area_position = {-2560, 0};
   monitor.work_area_size = {2560, 1400};
   monitor.scale_factor = 1.25;
-  const std::string text = monitor_json(monitor);
+  const std::string text = monitor_json(monitor).str();
   EXPECT_EQ(text, R"({"name":"\\\\.\\DISPLAY1","size":{"width":2560,"height":1440},)"
                   R"("position":{"x":-2560,"y":0},"workArea":{"position":{"x":-2560,"y":0},)"
                   R"("size":{"width":2560,"height":1400}},"scaleFactor":1.25})");
@@ -521,19 +521,20 @@ TEST(WindowValuesResults, MembersInTheOrderThePageReads) {
 
   host::Monitor unnamed;
   unnamed.scale_factor = 1;
-  EXPECT_EQ(monitor_json(unnamed),
+  EXPECT_EQ(monitor_json(unnamed).str(),
             R"({"name":null,"size":{"width":0,"height":0},"position":{"x":0,"y":0},)"
             R"("workArea":{"position":{"x":0,"y":0},"size":{"width":0,"height":0}},)"
             R"("scaleFactor":1.0})");
-  EXPECT_EQ(monitor_json(std::optional<host::Monitor>{}), "null");
-  EXPECT_EQ(monitors_json({}), "[]");
+  EXPECT_EQ(monitor_json(std::optional<host::Monitor>{}).str(), "null");
+  EXPECT_EQ(monitors_json({}).str(), "[]");
   const std::vector<host::Monitor> two = {monitor, unnamed};
-  EXPECT_EQ(monitors_json(two), "[" + monitor_json(monitor) + "," + monitor_json(unnamed) + "]");
+  EXPECT_EQ(monitors_json(two).str(),
+            "[" + monitor_json(monitor).str() + "," + monitor_json(unnamed).str() + "]");
 
   // A name the system gave in broken UTF-8 still gives valid JSON.
   host::Monitor broken;
   broken.name = std::string("A\xff");
-  auto parsed = Json::parse(monitor_json(broken));
+  auto parsed = Json::parse(monitor_json(broken).str());
   EXPECT_EQ(parsed["name"], "A\xef\xbf\xbd");
 }
 

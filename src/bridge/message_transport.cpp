@@ -1,11 +1,12 @@
-#include "bridge/message_channel.hpp"
+#include "bridge/message_transport.hpp"
 
 #include <array>
 #include <exception>
 #include <span>
 #include <utility>
 
-#include "bridge/ipc_scheme.hpp"
+#include "bridge/callback_script.hpp"
+#include "bridge/page_json.hpp"
 #include "support/json_decode.hpp"
 
 namespace quenora::bridge {
@@ -125,32 +126,17 @@ Expected<PostedMessage, std::string> parse_posted_message(std::string_view text)
 // Replying
 // ---------------------------------------------------------------------------
 
-std::string callback_argument(std::string_view json, std::size_t literal_limit) {
-  if (json.size() <= kJsonParseThreshold || !(json.starts_with('{') || json.starts_with('['))) {
-    return std::string(json);
-  }
-  std::size_t escaped_size = json.size();
-  for (char c : json) {
-    if (c == '\\' || c == '\'') ++escaped_size;
-  }
-  if (escaped_size > literal_limit) return std::string(json);
-
-  std::string argument;
-  argument.reserve(escaped_size + 14);
-  argument += "JSON.parse('";
-  for (char c : json) {
-    if (c == '\\' || c == '\'') argument += '\\';
-    argument += c;
-  }
-  argument += "')";
-  return argument;
-}
-
-std::string callback_script(std::uint32_t id, std::string_view json) {
-  return run_callback_script(id, callback_argument(json));
-}
-
 namespace {
+
+// Where a reply goes.
+struct MessageReplyTarget {
+  shell::WebViewRef webview;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  // Replies may use a response channel (false for the fetch command itself
+  // and once the page reports the ipc scheme blocked).
+  bool channel_allowed = true;
+};
 
 bool starts_object_or_array(std::string_view json) {
   return json.starts_with('{') || json.starts_with('[');
@@ -164,7 +150,8 @@ void deliver(const MessageReplyTarget& target, shell::WebViewDirectory& webviews
         Channel::response(target.callback, target.webview, webviews, queue)
             .send_json_text(std::move(result).json_body());
       } else {
-        webviews.evaluate_script(target.webview, callback_script(target.callback, result.body));
+        webviews.evaluate_script(target.webview,
+                                 json_callback_script(target.callback, result.body));
       }
       return;
     case InvokeResult::Kind::Raw:
@@ -172,20 +159,19 @@ void deliver(const MessageReplyTarget& target, shell::WebViewDirectory& webviews
         Channel::response(target.callback, target.webview, webviews, queue)
             .send_raw(std::move(result.body));
       } else {
-        webviews.evaluate_script(target.webview,
-                                 callback_script(target.callback, byte_array_json(result.body)));
+        webviews.evaluate_script(
+            target.webview, json_callback_script(target.callback, byte_array_json(result.body)));
       }
       return;
     case InvokeResult::Kind::Error:
-      webviews.evaluate_script(target.webview, callback_script(target.error, result.body));
+      webviews.evaluate_script(target.webview, json_callback_script(target.error, result.body));
       return;
   }
 }
 
-}  // namespace
-
-Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
-                                    DataQueue& queue) {
+// The responder implementing the reply rule.
+Responder reply_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
+                          DataQueue& queue) {
   return [target = std::move(target), &webviews, &queue](InvokeResult result) {
     try {
       deliver(target, webviews, queue, std::move(result));
@@ -194,7 +180,7 @@ Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDir
       try {
         const std::string message =
             Json(std::string(e.what())).dump(-1, ' ', false, Json::error_handler_t::replace);
-        webviews.evaluate_script(target.webview, callback_script(target.error, message));
+        webviews.evaluate_script(target.webview, json_callback_script(target.error, message));
       } catch (...) {
       }
     } catch (...) {
@@ -202,11 +188,14 @@ Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDir
   };
 }
 
-MessageChannel::MessageChannel(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue)
+}  // namespace
+
+MessageTransport::MessageTransport(Router& router, shell::WebViewDirectory& webviews,
+                                   DataQueue& queue)
     : router_(router), webviews_(webviews), queue_(queue) {}
 
-void MessageChannel::handle(const shell::WebViewRef& webview, std::string document_url,
-                            std::string message) const {
+void MessageTransport::handle(const shell::WebViewRef& webview, std::string document_url,
+                              std::string message) const {
   try {
     if (!webviews_.is_current(webview)) return;
     auto parsed = parse_posted_message(message);
@@ -221,7 +210,7 @@ void MessageChannel::handle(const shell::WebViewRef& webview, std::string docume
     MessageReplyTarget target{webview, request.callback, request.error,
                               request.cmd != kFetchCommand && !parsed->custom_protocol_ipc_blocked};
     router_.route(std::move(request), webview,
-                  message_channel_responder(std::move(target), webviews_, queue_));
+                  reply_responder(std::move(target), webviews_, queue_));
   } catch (...) {
     // Nothing escapes into the host's message loop.
   }

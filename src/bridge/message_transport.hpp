@@ -4,7 +4,6 @@
 // response channel that parks large replies for fetching).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,36 +29,9 @@ struct PostedMessage {
 // Pure; the error is the text the page sees in its console.
 Expected<PostedMessage, std::string> parse_posted_message(std::string_view text);
 
-// Replies of more than this many bytes that are objects or arrays are handed
-// to the page as JSON.parse('...'), which page engines read faster than a
-// literal of the same size...
-inline constexpr std::size_t kJsonParseThreshold = 10240;
-// ...unless the quoted text would exceed what a page string may hold.
-inline constexpr std::size_t kJsonParseLiteralLimit = 1073741821;  // 2^30 - 3
-
-// The argument expression for JSON text `json` in a callback script.
-std::string callback_argument(std::string_view json,
-                              std::size_t literal_limit = kJsonParseLiteralLimit);
-// "window.__KAVRA_INTERNALS__.runCallback(<id>, <argument expression>)"
-std::string callback_script(std::uint32_t id, std::string_view json);
-
-// Where a message-channel reply goes.
-struct MessageReplyTarget {
-  shell::WebViewRef webview;
-  std::uint32_t callback = 0;
-  std::uint32_t error = 0;
-  // Replies may use a response channel (false for the fetch command itself
-  // and once the page reports the ipc scheme blocked).
-  bool channel_allowed = true;
-};
-
-// The responder implementing the message channel's reply rule.
-Responder message_channel_responder(MessageReplyTarget target, shell::WebViewDirectory& webviews,
-                                    DataQueue& queue);
-
-class MessageChannel {
+class MessageTransport {
  public:
-  MessageChannel(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue);
+  MessageTransport(Router& router, shell::WebViewDirectory& webviews, DataQueue& queue);
 
   // One string posted by `webview`'s document at `document_url`. A message
   // that cannot be read is reported with console.error in that document.

@@ -1,4 +1,4 @@
-#include "bridge/message_channel.hpp"
+#include "bridge/message_transport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ std::string message(std::string_view cmd, const Json& payload,
   return m.dump();
 }
 
-class MessageChannelTest : public ::testing::Test {
+class MessageTransportTest : public ::testing::Test {
  protected:
-  MessageChannelTest() {
+  MessageTransportTest() {
     webviews.add(kMain);
     auto group = std::make_unique<FunctionGroup>("test");
     group->on("reply", [this](Invoke& invoke) { invoke.resolver.respond(next_result); })
@@ -79,14 +79,14 @@ class MessageChannelTest : public ::testing::Test {
   Router router{kKey, gate};
   // Ids in order, so that a test can name them.
   DataQueue queue{[next = 0u]() mutable { return next++; }};
-  MessageChannel channel{router, webviews, queue};
+  MessageTransport channel{router, webviews, queue};
   IpcScheme scheme{router, webviews};
   FunctionGroup* commands = nullptr;
   InvokeResult next_result = InvokeResult::json_text(JsonText());
   Resolver held;
 };
 
-TEST_F(MessageChannelTest, ObjectAndArrayFormsReachTheCommand) {
+TEST_F(MessageTransportTest, ObjectAndArrayFormsReachTheCommand) {
   post(message("plugin:test|reply", Json{{"a", 1}},
                Json{{"headers", {{"X-One", "1"}}}, {"ignored", true}}));
   post(Json::array({"plugin:test|reply", 1, 2, Json::array({1, "x"}), nullptr, kKey}).dump());
@@ -106,7 +106,7 @@ TEST_F(MessageChannelTest, ObjectAndArrayFormsReachTheCommand) {
   EXPECT_EQ(webviews.scripts().size(), 3u);  // each answered
 }
 
-TEST_F(MessageChannelTest, RepeatedMembersInsideThePayloadKeepTheLastValue) {
+TEST_F(MessageTransportTest, RepeatedMembersInsideThePayloadKeepTheLastValue) {
   post(R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":{"a":1,"a":2},)"
        R"("options":{"headers":{"h":"1","h":"2"}},"__KAVRA_INVOKE_KEY__":")" +
        std::string(kKey) + R"("})");
@@ -116,7 +116,7 @@ TEST_F(MessageChannelTest, RepeatedMembersInsideThePayloadKeepTheLastValue) {
   EXPECT_EQ(*calls[0].headers.find("h"), "2");
 }
 
-TEST_F(MessageChannelTest, UnreadableMessagesOnlyWriteAConsoleError) {
+TEST_F(MessageTransportTest, UnreadableMessagesOnlyWriteAConsoleError) {
   const std::string key = std::string("\"") + kKey + "\"";
   const std::string tail = R"(,"__KAVRA_INVOKE_KEY__":)" + key + "}";
   const std::string head = R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":{})";
@@ -177,7 +177,7 @@ TEST_F(MessageChannelTest, UnreadableMessagesOnlyWriteAConsoleError) {
   EXPECT_TRUE(commands->calls().empty());
 }
 
-TEST_F(MessageChannelTest, MessagesOfAWebViewThatIsGoneAreDropped) {
+TEST_F(MessageTransportTest, MessagesOfAWebViewThatIsGoneAreDropped) {
   webviews.remove(kMain);
   post(message("plugin:test|reply", {}));
   post("not json");
@@ -185,7 +185,7 @@ TEST_F(MessageChannelTest, MessagesOfAWebViewThatIsGoneAreDropped) {
   EXPECT_TRUE(webviews.evaluated().empty());
 }
 
-TEST_F(MessageChannelTest, WrongKeyIsNeverAnswered) {
+TEST_F(MessageTransportTest, WrongKeyIsNeverAnswered) {
   Json m = Json::parse(message("plugin:test|reply", {}));
   m["__KAVRA_INVOKE_KEY__"] = "wrong";
   post(m.dump());
@@ -193,7 +193,7 @@ TEST_F(MessageChannelTest, WrongKeyIsNeverAnswered) {
   EXPECT_TRUE(webviews.scripts().empty());
 }
 
-TEST_F(MessageChannelTest, RepliesFollowTheReplyRule) {
+TEST_F(MessageTransportTest, RepliesFollowTheReplyRule) {
   const std::string small = object_of_size(5000);
   const std::string quoted = "{\"k\":\"it's a \\\\ path" + std::string(20000, 'q') + "\"}";
   const std::string quoted_escaped =
@@ -246,7 +246,7 @@ TEST_F(MessageChannelTest, RepliesFollowTheReplyRule) {
   }
 }
 
-TEST_F(MessageChannelTest, LargeObjectIsParkedAndFetchedThroughTheFetchCommand) {
+TEST_F(MessageTransportTest, LargeObjectIsParkedAndFetchedThroughTheFetchCommand) {
   const std::string large = object_of_size(20000);
   next_result = InvokeResult::json_text(jt(large));
   post(message("plugin:test|reply", {}));
@@ -257,7 +257,7 @@ TEST_F(MessageChannelTest, LargeObjectIsParkedAndFetchedThroughTheFetchCommand) 
   EXPECT_EQ(queue.parked("main"), 0u);
 }
 
-TEST_F(MessageChannelTest, LargeBytesAreParkedAndFetchedAsBytes) {
+TEST_F(MessageTransportTest, LargeBytesAreParkedAndFetchedAsBytes) {
   const std::string bytes(2000, '\xab');
   next_result = InvokeResult::raw(bytes);
   post(message("plugin:test|reply", {}));
@@ -265,7 +265,7 @@ TEST_F(MessageChannelTest, LargeBytesAreParkedAndFetchedAsBytes) {
   EXPECT_EQ(fetch(0), bytes);
 }
 
-TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript) {
+TEST_F(MessageTransportTest, FetchOverTheMessageChannelAnswersWithACallbackScript) {
   const std::string medium = object_of_size(9000);
   const std::string large = object_of_size(20000);
   queue.park(kMain, jt(medium));
@@ -285,38 +285,12 @@ TEST_F(MessageChannelTest, FetchOverTheMessageChannelAnswersWithACallbackScript)
   EXPECT_EQ(webviews.scripts(), expected);
 }
 
-TEST_F(MessageChannelTest, LateLargeReplyForAClosedWebViewIsNeitherParkedNorEvaluated) {
+TEST_F(MessageTransportTest, LateLargeReplyForAClosedWebViewIsNeitherParkedNorEvaluated) {
   post(message("plugin:test|hold", {}));
   webviews.remove(kMain);
   held.resolve_json_text(jt(object_of_size(20000)));
   EXPECT_EQ(queue.parked("main"), 0u);
   EXPECT_TRUE(webviews.evaluated().empty());
 }
-
-TEST(CallbackArgument, WrapsLongObjectsAndArraysInJsonParse) {
-  struct Case {
-    std::string json;
-    bool wrapped;
-  };
-  const std::vector<Case> cases = {
-      {object_of_size(10240), false},
-      {object_of_size(10241), true},
-      {"[" + std::string(10240, '1') + "]", true},
-      {"\"" + std::string(10241, 'x') + "\"", false},
-      {std::string(10241, '1'), false},
-  };
-  for (const auto& c : cases) {
-    const std::string argument = callback_argument(c.json);
-    EXPECT_EQ(argument, c.wrapped ? "JSON.parse('" + c.json + "')" : c.json) << c.json.size();
-  }
-}
-
-TEST(CallbackArgument, FallsBackToTheLiteralWhenTheQuotedTextWouldBeTooLong) {
-  const std::string json = "{\"k\":\"" + std::string(10235, '\'') + "\"}";  // 10243 bytes
-  const std::string escaped_size_limit_hit = callback_argument(json, 20477);
-  EXPECT_EQ(escaped_size_limit_hit, json);  // 10243 + 10235 escapes = 20478 > 20477
-  EXPECT_TRUE(callback_argument(json, 20478).starts_with("JSON.parse('{\"k\":\"\\'\\'"));
-}
-
 }  // namespace
 }  // namespace quenora::bridge
