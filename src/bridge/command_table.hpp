@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,15 @@ using Work = std::function<Reply(const Call&)>;
 // Decodes a call's arguments into its work, or the rejection text.
 using Prepare = std::function<Expected<Work, std::string>(const Invoke&)>;
 
+// One parameter of a row as declared: its key, whether it may be absent
+// (or null), and the type its value decodes to. The page API documentation
+// (docs/page-api.md) is generated from these.
+struct ParamInfo {
+  std::string_view key;
+  bool optional = false;
+  std::type_index type;
+};
+
 template <class Group>
 struct Command {
   std::string_view name;
@@ -105,6 +116,16 @@ struct Command {
   std::function<Expected<Work, std::string>(Group&, const Invoke&)> prepare;
   // The parameters read as byte arrays (see CommandGroup::byte_array_members).
   std::vector<std::string_view> byte_members;
+  // The parameters in decoding order (without the target `label` of Window
+  // and WebView rows, which the dispatcher reads itself).
+  std::vector<ParamInfo> params;
+};
+
+// What a row says of itself, without its handler.
+struct CommandInfo {
+  std::string_view name;
+  RunsOn runs_on = RunsOn::Caller;
+  std::vector<ParamInfo> params;
 };
 
 template <class Group, class... Params>
@@ -114,6 +135,9 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
   Command<Group> row;
   row.name = name;
   row.runs_on = runs_on;
+  (row.params.push_back(
+       ParamInfo{params.key, Params::optional, typeid(typename Params::value_type)}),
+   ...);
   (
       [&] {
         if constexpr (json_decode::accepts_packed_bytes<typename Params::type>) {
@@ -136,6 +160,13 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
 
 template <class Group>
 using CommandTable = std::vector<Command<Group>>;
+
+template <class Group>
+std::vector<CommandInfo> describe(const CommandTable<Group>& table) {
+  std::vector<CommandInfo> rows;
+  for (const auto& row : table) rows.push_back({row.name, row.runs_on, row.params});
+  return rows;
+}
 
 // Runs a prepared command where `runs_on` says and answers through the
 // call's resolver. Takes the call over (the invoke is moved from).
