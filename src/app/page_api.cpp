@@ -238,14 +238,16 @@ std::string_view target_text(bridge::RunsOn runs_on) {
 }
 
 std::string grant_text(const Entry& entry, const std::string& main_label) {
-  if (entry.gate_exempt) return "callable from every page (no grant needed)";
-  if (!entry.granted)
-    return "not granted: refused with \"Command " + entry.full_name + " not allowed by ACL\"";
-  if (!entry.unhandled.empty()) {
-    return "granted to the window \"" + main_label + "\", but always answered \"" +
-           entry.unhandled + "\"";
+  if (entry.gate_exempt) return "Callable from every page, without a grant.";
+  if (!entry.granted) {
+    return "Not granted: a call is refused with \"Command " + entry.full_name +
+           " not allowed by ACL\".";
   }
-  return "granted to the window \"" + main_label + "\"";
+  if (!entry.unhandled.empty()) {
+    return "Granted to the window \"" + main_label + "\", but always answered \"" +
+           entry.unhandled + "\".";
+  }
+  return "Granted to the window \"" + main_label + "\".";
 }
 
 // Markdown -------------------------------------------------------------------
@@ -300,15 +302,13 @@ is read-only.
 | `window.__KAVRA_INTERNALS__.plugins.path` | `{ sep: "\\", delimiter: ";" }` |
 | `window.__KAVRA_INTERNALS__.ipc(message)`, `.postMessage(message)` | the transport behind `invoke` |
 | `window.__KAVRA_INTERNALS__.__KAVRA_PATTERN__` | `{ pattern: "brownfield" }` |
-| `window.__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener(event, eventId)` | drops the callback of a listener (call `plugin:event|unlisten` too) |
+| `window.__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener(event, eventId)` | drops the callback of a listener (call `plugin:event\|unlisten` too) |
 | `window.__internal_unstable_listeners_function_id__` | the event delivery function |
 | `window.__internal_unstable_listeners_object_id__` | the listener table, made by the first listen |
 | `window.ipc.postMessage(text)` | the web view's message channel |
+)";
 
-An element with the attribute `data-kavra-drag-region` (empty, `true` or
-`deep`) moves the window when pressed and toggles maximization on a double
-click.
-
+const char* const kMarkdownEvents = R"(
 ## Listening for events
 
 ```ts
@@ -361,7 +361,7 @@ std::string md_cell(std::string text) {
 
 void markdown_entry(std::string& out, const Entry& entry, const std::string& main_label) {
   out += "### `" + entry.full_name + "`\n\n";
-  out += "Main window: " + grant_text(entry, main_label) + ".";
+  out += grant_text(entry, main_label);
   if (entry.row != nullptr) out += target_text(entry.row->runs_on);
   out += "\n\n";
   if (entry.doc != nullptr) out += std::string(entry.doc->summary) + "\n\n";
@@ -528,11 +528,39 @@ std::string ts_comment(std::string_view text, std::string_view indent) {
   return std::string(indent) + "/** " + body + " */\n";
 }
 
+const Entry* find_entry(const Model& model, std::string_view full_name) {
+  for (const auto& group : model.groups) {
+    for (const auto& entry : group.entries) {
+      if (entry.full_name == full_name) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// What the drag-region script does, as far as the capability lets it.
+std::string drag_region_text(const Model& model) {
+  auto does = [&](std::string_view command, std::string_view effect) {
+    const Entry* entry = find_entry(model, command);
+    const bool granted = entry != nullptr && entry->granted && entry->unhandled.empty();
+    return "`" + std::string(command) + "`, " +
+           (granted ? std::string(effect)
+                    : "which the main window is not granted: nothing happens");
+  };
+  return "\nA press on an element with the attribute `data-kavra-drag-region` (empty or\n"
+         "`true`: on the element itself; `deep`: anywhere inside it) calls " +
+         does("plugin:window|start_dragging", "which moves the window with the mouse") +
+         "; a double click calls " +
+         does("plugin:window|internal_toggle_maximize", "which toggles maximization") +
+         ". Buttons, links, inputs and other clickable elements inside a region do not drag.\n";
+}
+
 }  // namespace
 
 std::string page_api_markdown() {
   const Model model = build_model();
   std::string out = kMarkdownIntro;
+  out += drag_region_text(model);
+  out += kMarkdownEvents;
   out += "\n## Commands\n\n";
   out += "| Group | Commands | Granted to the main window |\n|---|---|---|\n";
   for (const auto& group : model.groups) {

@@ -114,7 +114,7 @@ TEST(PageApi, ReferenceStatesTheFixedArgumentsOfEachGroup) {
   };
   const std::vector<Case> cases{
       {"plugin:event|listen",
-       {"Main window: granted to the window \"main\".", "| `event` | `string` | yes |",
+       {"Granted to the window \"main\".", "| `event` | `string` | yes |",
         "| `target` | `EventTarget` | yes |", "| `handler` | `number` | yes |", "Result: `number`",
         "- \"invalid args `event` for command `listen`: Event name must include only "
         "alphanumeric characters, `-`, `/`, `:` and `_`.\""}},
@@ -131,18 +131,18 @@ TEST(PageApi, ReferenceStatesTheFixedArgumentsOfEachGroup) {
        {"| `label` | `string` | no |", "| `x` | `number` | yes |", "| `y` | `number` | yes |",
         "Result: `Monitor | null`", "- \"window not found\""}},
       {"plugin:window|set_title",
-       {"Main window: not granted: refused with \"Command plugin:window|set_title not allowed by "
+       {"Not granted: a call is refused with \"Command plugin:window|set_title not allowed by "
         "ACL\". `label` names the target window; absent, null or empty: the calling page's "
         "window.",
         "| `label` | `string` | no |", "| `value` | `string` | yes |"}},
       {"plugin:window|activity_name",
-       {"Main window: granted to the window \"main\", but always answered \"Command "
-        "activity_name not found\".",
+       {"Granted to the window \"main\", but always answered \"Command activity_name not "
+        "found\".",
         "Result: `never`"}},
       {"plugin:webview|webview_size",
        {"| `label` | `string` | no |", "Result: `PhysicalSize`", "- \"webview not found\""}},
       {"plugin:app|exit",
-       {"Main window: not granted: refused with \"Command plugin:app|exit not allowed by ACL\".",
+       {"Not granted: a call is refused with \"Command plugin:app|exit not allowed by ACL\".",
         "| `code` | `number` | yes |"}},
       {"plugin:app|version", {"Arguments: none.", "Result: `string`"}},
       {"plugin:resources|close",
@@ -157,10 +157,9 @@ TEST(PageApi, ReferenceStatesTheFixedArgumentsOfEachGroup) {
        {"| `rid` | `number` | yes |", "| `kind` | `MenuKind` | yes |",
         "| `items` | `MenuItemPayload[]` | yes |", "| `position` | `number` | yes |"}},
       {"plugin:tray|set_visible",
-       {"Main window: granted to the window \"main\", but always answered \"plugin tray not "
-        "found\"."}},
+       {"Granted to the window \"main\", but always answered \"plugin tray not found\"."}},
       {"plugin:__KAVRA_CHANNEL__|fetch",
-       {"Main window: callable from every page (no grant needed).", "- \"data not found\""}},
+       {"Callable from every page, without a grant.", "- \"data not found\""}},
   };
   for (const auto& c : cases) {
     const std::string text = section(md, c.command);
