@@ -202,41 +202,41 @@ declare namespace Quenora {
     "plugin:menu|new": { args: { kind: MenuKind; options?: MenuItemOptions | null; handler: ChannelRef }; result: MenuRef };
     /** Makes the default menu: File, Edit, Window and Help submenus (shown only once set as a menu). Answers [resource id, menu id]. */
     "plugin:menu|create_default": { args: {}; result: MenuRef };
-    /** Adds the items at the end of a Menu or Submenu. */
+    /** Adds the items at the end. Kinds: Menu, Submenu. */
     "plugin:menu|append": { args: { rid: number; kind: MenuKind; items: MenuItemPayload[] }; result: null };
-    /** Puts each item at the front in turn (several end up reversed). */
+    /** Puts each item at the front in turn (several end up reversed). Kinds: Menu, Submenu. */
     "plugin:menu|prepend": { args: { rid: number; kind: MenuKind; items: MenuItemPayload[] }; result: null };
-    /** Inserts the items at `position`, `position` + 1, ... */
+    /** Inserts the items at `position`, `position` + 1, ... Kinds: Menu, Submenu. */
     "plugin:menu|insert": { args: { rid: number; kind: MenuKind; items: MenuItemPayload[]; position: number }; result: null };
-    /** Removes the child `item`. */
+    /** Removes the child `item`. Kinds: Menu, Submenu. */
     "plugin:menu|remove": { args: { rid: number; kind: MenuKind; item: MenuItemRef }; result: null };
-    /** Removes the child at `position`; answers its descriptor, or null when there is none. */
+    /** Removes the child at `position`; answers its descriptor, or null when there is none. Kinds: Menu, Submenu. */
     "plugin:menu|remove_at": { args: { rid: number; kind: MenuKind; position: number }; result: MenuItemDescriptor | null };
-    /** The direct children, in menu order (each call registers them as new resources). */
+    /** The direct children, in menu order (each call registers them as new resources). Kinds: Menu, Submenu. */
     "plugin:menu|items": { args: { rid: number; kind: MenuKind }; result: MenuItemDescriptor[] };
-    /** The first direct child with menu id `id`, or null (submenus are not searched). */
+    /** The first direct child with menu id `id`, or null (submenus are not searched). Kinds: Menu, Submenu. */
     "plugin:menu|get": { args: { rid: number; kind: MenuKind; id: string }; result: MenuItemDescriptor | null };
-    /** Shows the menu as a context menu of `window` (absent: the calling page's), at `at` in its client area or at the cursor. */
+    /** Shows the menu as a context menu of `window` (absent: the calling page's), at `at` in its client area or at the cursor. Kinds: Menu, Submenu. */
     "plugin:menu|popup": { args: { rid: number; kind: MenuKind; window?: string | null; at?: Position | null }; result: null };
     /** Makes the menu the application menu, the menu bar of every window without one of its own. Answers the menu it replaces, or null. */
     "plugin:menu|set_as_app_menu": { args: { rid: number }; result: MenuRef | null };
     /** Makes the menu the menu bar of `window` (absent: the calling page's). Answers the menu it replaces, or null. */
     "plugin:menu|set_as_window_menu": { args: { rid: number; window?: string | null }; result: MenuRef | null };
-    /** The item's label. */
+    /** The item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon. */
     "plugin:menu|text": { args: { rid: number; kind: MenuKind }; result: string };
-    /** Sets the item's label. */
+    /** Sets the item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon. */
     "plugin:menu|set_text": { args: { rid: number; kind: MenuKind; text: string }; result: null };
-    /** Whether the item is enabled. */
+    /** Whether the item is enabled. Kinds: MenuItem, Submenu, Check, Icon. */
     "plugin:menu|is_enabled": { args: { rid: number; kind: MenuKind }; result: boolean };
-    /** Enables the item or greys it out. */
+    /** Enables the item or greys it out. Kinds: MenuItem, Submenu, Check, Icon. */
     "plugin:menu|set_enabled": { args: { rid: number; kind: MenuKind; enabled: boolean }; result: null };
-    /** Sets the item's keyboard shortcut ("CmdOrCtrl+Shift+S"); null removes it. */
+    /** Sets the item's keyboard shortcut ("CmdOrCtrl+Shift+S"); null removes it. Kinds: MenuItem, Check, Icon. */
     "plugin:menu|set_accelerator": { args: { rid: number; kind: MenuKind; accelerator?: string | null }; result: null };
     /** Whether the Check item is checked. */
     "plugin:menu|is_checked": { args: { rid: number }; result: boolean };
     /** Sets or clears the check mark of a Check item. */
     "plugin:menu|set_checked": { args: { rid: number; checked: boolean }; result: null };
-    /** Sets the icon of an Icon item or Submenu; null removes it. */
+    /** Sets the item's icon; null removes it. Kinds: Icon, Submenu. */
     "plugin:menu|set_icon": { args: { rid: number; kind: MenuKind; icon?: IconValue | null }; result: null };
     /** Accepted; no effect on Windows. */
     "plugin:menu|set_as_windows_menu_for_nsapp": { args: { rid: number }; result: null };
