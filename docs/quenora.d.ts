@@ -170,13 +170,13 @@ declare namespace Quenora {
     "plugin:webview|webview_size": { args: { label?: string | null }; result: PhysicalSize };
     /** Always rejected with "Command internal_toggle_devtools not found". */
     "plugin:webview|internal_toggle_devtools": { args: { [key: string]: unknown }; result: never };
-    /** The package version, "1.0.0". */
+    /** The package version, in semantic-version text. */
     "plugin:app|version": { args: {}; result: string };
-    /** The product name, "Quenora". */
+    /** The product name. */
     "plugin:app|name": { args: {}; result: string };
-    /** The shell's version, "2.12.1". */
+    /** The version of the shell the bridge follows. */
     "plugin:app|kavra_version": { args: {}; result: string };
-    /** The application identifier, "py.brevalon.escritorio". */
+    /** The application identifier. */
     "plugin:app|identifier": { args: {}; result: string };
     /** How the program was packaged ("nsis" for the installer), or null when unknown. */
     "plugin:app|bundle_type": { args: {}; result: BundleType | null };

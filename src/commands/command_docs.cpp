@@ -425,14 +425,10 @@ const std::vector<CommandDoc>& command_docs() {
        {std::string(kMultiWebViewDisabled)}},
 
       // --- app ----------------------------------------------------------------
-      {"app", "version", "The package version, \"1.0.0\".", "string", {}},
-      {"app", "name", "The product name, \"Quenora\".", "string", {}},
-      {"app", "kavra_version", "The shell's version, \"2.12.1\".", "string", {}},
-      {"app",
-       "identifier",
-       "The application identifier, \"py.brevalon.escritorio\".",
-       "string",
-       {}},
+      {"app", "version", "The package version, in semantic-version text.", "string", {}},
+      {"app", "name", "The product name.", "string", {}},
+      {"app", "kavra_version", "The version of the shell the bridge follows.", "string", {}},
+      {"app", "identifier", "The application identifier.", "string", {}},
       {"app",
        "bundle_type",
        "How the program was packaged (\"nsis\" for the installer), or null when unknown.",
