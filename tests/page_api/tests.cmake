@@ -2,8 +2,10 @@
 # quenora_page_api prints from the command tables and the catalogue; the
 # example page type-checks against the declarations with tsc (Debian:
 # node-typescript), and the deliberately wrong calls beside it do not.
-# Checked by the Linux build (the documents are the same for every build).
-if(CMAKE_CROSSCOMPILING OR NOT TARGET quenora_page_api)
+# Checked by the plain Linux build (the documents are the same for every
+# build); the sanitizer and fuzz builds make only the unit suite, which runs
+# the generator itself (tests/app/page_api_test.cpp).
+if(CMAKE_CROSSCOMPILING OR QUENORA_SANITIZE OR QUENORA_FUZZ OR NOT TARGET quenora_page_api)
   return()
 endif()
 
