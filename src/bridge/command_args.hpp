@@ -23,6 +23,7 @@ namespace quenora::bridge {
 template <class T>
 struct Required {
   using type = T;
+  using value_type = T;  // what the key's value decodes to
   std::string_view key;
   static constexpr bool optional = false;
 };
@@ -31,6 +32,7 @@ struct Required {
 template <class T>
 struct Optional {
   using type = std::optional<T>;
+  using value_type = T;  // what the key's value decodes to when it is there
   std::string_view key;
   static constexpr bool optional = true;
 };

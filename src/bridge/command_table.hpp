@@ -35,6 +35,8 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,7 @@ inline constexpr std::string_view kLoopClosed = "runtime error: the event loop h
 // window could be reached.
 struct TargetWindow {
   using type = std::optional<std::string>;
+  using value_type = std::string;  // a window label, when the key is there
   std::string_view key;
   std::string_view loop_closed = kLoopClosed;
   static constexpr bool optional = true;
@@ -133,6 +136,15 @@ using Work = std::function<Reply(const Call&)>;
 // Decodes a call's arguments into its work, or the rejection text.
 using Prepare = std::function<Expected<Work, std::string>(const Invoke&)>;
 
+// One parameter of a row as declared: its key, whether it may be absent
+// (or null), and the type its value decodes to. The page API documentation
+// (docs/page-api.md) is generated from these.
+struct ParamInfo {
+  std::string_view key;
+  bool optional = false;
+  std::type_index type;
+};
+
 template <class Group>
 struct Command {
   std::string_view name;
@@ -141,6 +153,17 @@ struct Command {
   std::function<Expected<Work, std::string>(Group&, const Invoke&)> prepare;
   // The parameters read as byte arrays (see CommandGroup::byte_array_members).
   std::vector<std::string_view> byte_members;
+  // The parameters in decoding order (without the target `label` of Window
+  // and WebView rows, which the dispatcher reads itself).
+  std::vector<ParamInfo> params;
+};
+
+// What a row says of itself, without its handler.
+struct CommandInfo {
+  std::string_view name;
+  RunsOn runs_on = RunsOn::Caller;
+  std::vector<ParamInfo> params;
+  Target target;
 };
 
 template <class Group, class... Params>
@@ -152,6 +175,9 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
   row.runs_on = runs_on;
   static_assert((0 + ... + std::is_same_v<Params, TargetWindow>) <= 1,
                 "a row has at most one target window");
+  (row.params.push_back(
+       ParamInfo{params.key, Params::optional, typeid(typename Params::value_type)}),
+   ...);
   (
       [&] {
         if constexpr (std::is_same_v<Params, TargetWindow>) {
@@ -178,6 +204,13 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
 
 template <class Group>
 using CommandTable = std::vector<Command<Group>>;
+
+template <class Group>
+std::vector<CommandInfo> describe(const CommandTable<Group>& table) {
+  std::vector<CommandInfo> rows;
+  for (const auto& row : table) rows.push_back({row.name, row.runs_on, row.params, row.target});
+  return rows;
+}
 
 // Runs a prepared command where `runs_on` says (on the window or web view
 // `target` names, for the rows that run on one) and answers through the

@@ -134,6 +134,12 @@ std::string_view predefined_role_name(PredefinedRole role) {
   return row != nullptr ? row->name : std::string_view();
 }
 
+std::vector<std::string_view> predefined_role_names() {
+  std::vector<std::string_view> names;
+  for (const auto& row : kRoles) names.push_back(row.name);
+  return names;
+}
+
 std::string_view predefined_default_label(PredefinedRole role) {
   const RoleRow* row = role_row(role);
   return row != nullptr ? row->label : std::string_view();

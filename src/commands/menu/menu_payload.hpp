@@ -42,6 +42,8 @@ std::string_view menu_kind_name(MenuKind kind);
 // (never `None` in a value the page sent).
 // The name a predefined item has on the wire ("Copy"); empty for `None`.
 std::string_view predefined_role_name(host::PredefinedRole role);
+// Every predefined item's wire name, in the order the page's API lists them.
+std::vector<std::string_view> predefined_role_names();
 // The label a predefined item gets when it is made without one ("&Copy");
 // empty for the separator.
 std::string_view predefined_default_label(host::PredefinedRole role);

@@ -1,0 +1,635 @@
+#include "app/page_api.hpp"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "acl/capability.hpp"
+#include "acl/command_authority.hpp"
+#include "app/app_config.hpp"
+#include "app/groups.hpp"
+#include "bridge/channel.hpp"
+#include "bridge/event_group.hpp"
+#include "commands/app_commands.hpp"
+#include "commands/command_docs.hpp"
+#include "commands/image_commands.hpp"
+#include "commands/menu/menu_commands.hpp"
+#include "commands/path_commands.hpp"
+#include "commands/resources_commands.hpp"
+#include "commands/webview_commands.hpp"
+#include "commands/window_commands.hpp"
+
+namespace quenora::app {
+
+namespace docs = commands::docs;
+
+const std::vector<PageApiGroup>& page_api_groups() {
+  static const std::vector<PageApiGroup> groups{
+      {"path", bridge::describe(commands::PathCommands::commands())},
+      {"event", bridge::describe(bridge::EventGroup::commands())},
+      {"window", bridge::describe(commands::WindowCommands::commands())},
+      {"webview", bridge::describe(commands::WebViewCommands::commands())},
+      {"app", bridge::describe(commands::AppCommands::commands())},
+      {"resources", bridge::describe(commands::ResourcesCommands::commands())},
+      {"image", bridge::describe(commands::ImageCommands::commands())},
+      {"menu", bridge::describe(commands::MenuCommands::commands())},
+      {bridge::kChannelGroup, bridge::describe(bridge::ChannelGroup::commands())},
+  };
+  return groups;
+}
+
+namespace {
+
+// One argument as the page writes it.
+struct Argument {
+  std::string key;
+  std::string type;  // TypeScript
+  bool optional = false;
+};
+
+// One command of the reference.
+struct Entry {
+  std::string group;
+  std::string command;
+  std::string full_name;  // "plugin:window|title"
+  // Why no group answers it, when none does: "Command {} not found" or "plugin {} not found".
+  std::string unhandled;
+  const bridge::CommandInfo* row = nullptr;
+  const docs::CommandDoc* doc = nullptr;
+  bool granted = false;
+  bool gate_exempt = false;  // the channel group's fetch
+  std::vector<Argument> arguments;
+};
+
+struct Group {
+  std::string name;
+  bool registered = false;
+  std::vector<Entry> entries;
+};
+
+std::string type_of(const bridge::ParamInfo& param) {
+  auto ts = docs::parameter_type(param.type);
+  if (!ts) {
+    throw std::logic_error("no TypeScript type for a parameter `" + std::string(param.key) + "` (" +
+                           param.type.name() + "): add it to commands/command_docs.cpp");
+  }
+  return *ts;
+}
+
+std::vector<Argument> arguments_of(const bridge::CommandInfo& row) {
+  std::vector<Argument> args;
+  // A row whose target key is one of its own parameters lists it there.
+  if ((row.runs_on == bridge::RunsOn::Window || row.runs_on == bridge::RunsOn::WebView) &&
+      !row.target.among_parameters) {
+    args.push_back({"label", "string", true});
+  }
+  for (const auto& param : row.params) {
+    args.push_back({std::string(param.key), type_of(param), param.optional});
+  }
+  return args;
+}
+
+bool granted_to(const acl::CommandAuthority& authority, const std::string& key,
+                const std::string& label) {
+  if (authority.find_denied(key) != nullptr) return false;
+  const auto* grants = authority.find_allowed(key);
+  if (grants == nullptr) return false;
+  return std::any_of(grants->begin(), grants->end(), [&](const acl::CommandGrant& grant) {
+    return grant.context.is_local() && grant.matches_labels(label, label);
+  });
+}
+
+std::set<std::string> catalogued_commands(const acl::PermissionCatalogue& catalogue,
+                                          std::string_view group) {
+  std::set<std::string> names;
+  const auto* manifest = acl::find_manifest(catalogue, "core:" + std::string(group));
+  if (manifest == nullptr) return names;
+  for (const auto& [id, permission] : manifest->permissions) {
+    for (const auto& command : permission.commands_allowed) names.insert(command);
+  }
+  return names;
+}
+
+std::string main_window_label() {
+  auto config = build_app_config();
+  if (!config || config->windows.empty()) return "main";
+  return config->windows.front().label;
+}
+
+struct Model {
+  std::string main_label;
+  std::vector<Group> groups;
+};
+
+Model build_model() {
+  auto authority = acl::build_application_authority();
+  if (!authority) throw std::logic_error("the compiled-in authority: " + authority.error());
+  const auto& catalogue = (*authority)->catalogue();
+  Model model;
+  model.main_label = main_window_label();
+
+  auto entry_of = [&](std::string_view group, std::string_view command) {
+    Entry entry;
+    entry.group = group;
+    entry.command = command;
+    entry.full_name = acl::command_table_key("core:" + std::string(group), command);
+    entry.granted = granted_to(**authority, entry.full_name, model.main_label);
+    entry.doc = docs::find_command_doc(group, command);
+    return entry;
+  };
+
+  std::set<std::string> registered;
+  for (const auto& source : page_api_groups()) {
+    Group group;
+    group.name = source.name;
+    group.registered = true;
+    registered.insert(group.name);
+    for (const auto& row : source.rows) {
+      Entry entry = entry_of(source.name, row.name);
+      entry.row = &row;
+      entry.arguments = arguments_of(row);
+      if (source.name == bridge::kChannelGroup) {
+        entry.full_name = bridge::kFetchCommand;
+        entry.gate_exempt = true;
+        entry.granted = true;
+      }
+      group.entries.push_back(std::move(entry));
+    }
+    // Catalogued on purpose without a handler.
+    if (auto it = catalogued_without_handler().find(source.name);
+        it != catalogued_without_handler().end()) {
+      for (auto command : it->second) {
+        Entry entry = entry_of(source.name, command);
+        entry.unhandled = "Command " + std::string(command) + " not found";
+        group.entries.push_back(std::move(entry));
+      }
+    }
+    model.groups.push_back(std::move(group));
+  }
+  // Catalogued groups that no group answers (before the channel group).
+  auto channel = std::prev(model.groups.end());
+  for (const auto& [key, manifest] : catalogue) {
+    if (key == acl::kCoreManifestKey) continue;
+    const std::string name = key.substr(std::string("core:").size());
+    if (registered.count(name)) continue;
+    Group group;
+    group.name = name;
+    for (const auto& command : catalogued_commands(catalogue, name)) {
+      Entry entry = entry_of(name, command);
+      entry.unhandled = "plugin " + name + " not found";
+      group.entries.push_back(std::move(entry));
+    }
+    channel = std::next(model.groups.insert(channel, std::move(group)));
+  }
+  return model;
+}
+
+std::string args_type(const Entry& entry) {
+  if (entry.row == nullptr || entry.gate_exempt) return "{ [key: string]: unknown }";
+  if (entry.arguments.empty()) return "{}";
+  std::string out = "{ ";
+  for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+    const auto& arg = entry.arguments[i];
+    if (i > 0) out += "; ";
+    out += arg.key + (arg.optional ? "?: " + arg.type + " | null" : ": " + arg.type);
+  }
+  return out + " }";
+}
+
+std::string result_type(const Entry& entry) {
+  if (!entry.unhandled.empty()) return "never";
+  return entry.doc != nullptr ? std::string(entry.doc->result) : "unknown";
+}
+
+// The errors of an entry: its own, then the ones its kind of row shares.
+std::vector<std::string> errors_of(const Entry& entry) {
+  std::vector<std::string> errors;
+  if (!entry.unhandled.empty()) return {entry.unhandled};
+  if (entry.doc != nullptr) errors = entry.doc->errors;
+  if (entry.row != nullptr) {
+    if (entry.row->runs_on == bridge::RunsOn::Window) errors.push_back("window not found");
+    if (entry.row->runs_on == bridge::RunsOn::WebView) errors.push_back("webview not found");
+    if (entry.row->runs_on == bridge::RunsOn::Window ||
+        entry.row->runs_on == bridge::RunsOn::WebView) {
+      errors.push_back(std::string(entry.row->target.loop_closed));
+    }
+  }
+  for (auto& error : errors) {
+    // "{}" of a text that names its own command.
+    if (auto at = error.find("command `{}`"); at != std::string::npos) {
+      error.replace(at, 12, "command `" + entry.command + "`");
+    }
+  }
+  return errors;
+}
+
+// What `label` means for a row that runs on a window or a web view.
+std::string_view target_text(bridge::RunsOn runs_on) {
+  switch (runs_on) {
+    case bridge::RunsOn::Window:
+      return " `label` names the target window; absent, null or empty: the calling page's "
+             "window.";
+    case bridge::RunsOn::WebView:
+      return " `label` names the target web view; absent, null or empty: the calling page's "
+             "web view.";
+    case bridge::RunsOn::Caller:
+    case bridge::RunsOn::Pool:
+      break;
+  }
+  return "";
+}
+
+std::string grant_text(const Entry& entry, const std::string& main_label) {
+  if (entry.gate_exempt) return "Callable from every page, without a grant.";
+  if (!entry.granted) {
+    return "Not granted: a call is refused with \"Command " + entry.full_name +
+           " not allowed by ACL\".";
+  }
+  if (!entry.unhandled.empty()) {
+    return "Granted to the window \"" + main_label + "\", but always answered \"" +
+           entry.unhandled + "\".";
+  }
+  return "Granted to the window \"" + main_label + "\".";
+}
+
+// Markdown -------------------------------------------------------------------
+
+const char* const kMarkdownIntro = R"(# Quenora page API
+
+This is the native bridge as the hosted application's pages see it. It is
+generated by the `quenora_page_api` target from the command tables, the
+permission catalogue and the documentation entries beside the tables
+(`src/commands/command_docs.cpp`); do not edit it by hand. The TypeScript
+declarations of the same API are in [`quenora.d.ts`](quenora.d.ts).
+
+## Calling a command
+
+```ts
+const title = await window.__KAVRA_INTERNALS__.invoke("plugin:window|title");
+await window.__KAVRA_INTERNALS__.invoke("plugin:path|join", { paths: ["C:\\a", "b"] });
+```
+
+`invoke(cmd, args, options)` sends one call and returns a promise. `args` is
+one object of named arguments (`{}` when left out); its keys are the
+arguments below, in lower camel case. The promise resolves with the
+command's result (JSON, or an `ArrayBuffer` for raw bytes) and rejects with
+an error text, a string. Besides each command's own errors, any call can be
+rejected with:
+
+- "Command plugin:{group}|{command} not allowed by ACL": the capability does
+  not grant the command to the calling page (only pages of the hosted
+  application's origin in the main window are granted anything);
+- "invalid args `{key}` for command `{command}`: {reason}": an argument is
+  missing or has the wrong JSON type, for example "invalid args `event` for
+  command `listen`: command listen missing required key event". An optional
+  argument may be left out or given as null.
+
+Results and event payloads give positions and sizes in device pixels.
+
+## Page globals
+
+The shell installs these before any script of the page runs. Every property
+is read-only.
+
+| Global | What it is |
+|---|---|
+| `window.isKavra` | `true` |
+| `window.__KAVRA_INTERNALS__.invoke(cmd, args?, options?)` | calls a command; `options.headers` adds request headers |
+| `window.__KAVRA_INTERNALS__.transformCallback(callback, once?)` | registers a callback, returns its id (a random unsigned 32-bit number); `once` removes it after its first call |
+| `window.__KAVRA_INTERNALS__.unregisterCallback(id)` | removes a callback |
+| `window.__KAVRA_INTERNALS__.runCallback(id, data)` | calls a callback (the shell delivers replies, channel messages and events this way) |
+| `window.__KAVRA_INTERNALS__.callbacks` | the callback map, id to callback |
+| `window.__KAVRA_INTERNALS__.convertFileSrc(path, protocol?)` | `http://{protocol}.localhost/{encoded path}`, protocol `asset` by default |
+| `window.__KAVRA_INTERNALS__.metadata` | `{ currentWindow: { label }, currentWebview: { label } }` |
+| `window.__KAVRA_INTERNALS__.plugins.path` | `{ sep: "\\", delimiter: ";" }` |
+| `window.__KAVRA_INTERNALS__.ipc(message)`, `.postMessage(message)` | the transport behind `invoke` |
+| `window.__KAVRA_INTERNALS__.__KAVRA_PATTERN__` | `{ pattern: "brownfield" }` |
+| `window.__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener(event, eventId)` | drops the callback of a listener (call `plugin:event\|unlisten` too) |
+| `window.__internal_unstable_listeners_function_id__` | the event delivery function |
+| `window.__internal_unstable_listeners_object_id__` | the listener table, made by the first listen |
+| `window.ipc.postMessage(text)` | the web view's message channel |
+)";
+
+const char* const kMarkdownEvents = R"(
+## Listening for events
+
+```ts
+const internals = window.__KAVRA_INTERNALS__;
+const handler = internals.transformCallback((e) => console.log(e.payload));
+const eventId = await internals.invoke("plugin:event|listen",
+  { event: "kavra://resize", target: { kind: "Window", label: "main" }, handler });
+// later
+window.__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener("kavra://resize", eventId);
+await internals.invoke("plugin:event|unlisten", { event: "kavra://resize", eventId });
+```
+
+The handler is called with `{ event, id, payload }`. A channel argument (the
+`handler` of a menu item) is the text `__CHANNEL__:` followed by a callback
+id; its callback gets `{ message, index }` for each message and
+`{ end: true, index }` at the end.
+)";
+
+// The anchor a heading gets: lower case, spaces as "-", no punctuation but
+// "-" and "_".
+std::string anchor(std::string_view heading) {
+  std::string out;
+  for (char c : heading) {
+    if (c >= 'A' && c <= 'Z')
+      out += static_cast<char>(c - 'A' + 'a');
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+      out += c;
+    else if (c == ' ')
+      out += '-';
+  }
+  return out;
+}
+
+std::string md_code(std::string_view text) {
+  // A code span holding backticks is fenced by two.
+  if (text.find('`') != std::string_view::npos) return "`` " + std::string(text) + " ``";
+  return "`" + std::string(text) + "`";
+}
+
+std::string md_cell(std::string text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '|')
+      out += "\\|";
+    else
+      out += c;
+  }
+  return out;
+}
+
+void markdown_entry(std::string& out, const Entry& entry, const std::string& main_label) {
+  out += "### `" + entry.full_name + "`\n\n";
+  out += grant_text(entry, main_label);
+  if (entry.row != nullptr && !entry.row->target.among_parameters) {
+    out += target_text(entry.row->runs_on);
+  }
+  out += "\n\n";
+  if (entry.doc != nullptr) out += std::string(entry.doc->summary) + "\n\n";
+  if (entry.row != nullptr) {
+    if (entry.arguments.empty()) {
+      out += "Arguments: none.\n\n";
+    } else {
+      out += "| Argument | Type | Required |\n|---|---|---|\n";
+      for (const auto& arg : entry.arguments) {
+        out += "| `" + arg.key + "` | " + md_cell(md_code(arg.type)) + " | " +
+               (arg.optional ? "no" : "yes") + " |\n";
+      }
+      out += "\n";
+    }
+  }
+  out += "Result: " + md_code(result_type(entry)) + "\n\n";
+  const auto errors = errors_of(entry);
+  if (!errors.empty()) {
+    out += "Errors:\n\n";
+    for (const auto& error : errors) out += "- \"" + error + "\"\n";
+    out += "\n";
+  }
+}
+
+void markdown_events(std::string& out) {
+  out += "## Events the shell emits\n\n";
+  out +=
+      "Listen for them with `plugin:event|listen`. \"The window\" is the target\n"
+      "`{ kind: \"Window\", label }`, \"the label\" `{ kind: \"AnyLabel\", label }`,\n"
+      "\"everyone\" `{ kind: \"Any\" }`. Menu items report their activations on their\n"
+      "handler channel instead (the message is the item's menu id).\n\n";
+  out += "| Event | Target | Payload | Example | When |\n|---|---|---|---|---|\n";
+  for (const auto& event : docs::event_docs()) {
+    out += "| `" + std::string(event.name) + "` | " + std::string(event.target) + " | " +
+           md_cell(md_code(event.payload)) + " | " + md_cell(md_code(event.example)) + " | " +
+           std::string(event.summary) + " |\n";
+  }
+  out += "\n";
+}
+
+void markdown_types(std::string& out) {
+  out += "## Types\n\n";
+  out += "The TypeScript types named above (namespace `Quenora` of the declarations).\n\n";
+  for (const auto& type : docs::named_types()) {
+    out += "### `" + type.name + "`\n\n" + type.summary + "\n\n```ts\ntype " + type.name + " = " +
+           type.definition + ";\n```\n\n";
+    if (type.name == "BaseDirectory") {
+      out += "| Code | Folder |\n|---|---|\n";
+      for (auto i = static_cast<int>(commands::BaseDirectory::Audio);
+           i <= static_cast<int>(commands::BaseDirectory::Template); ++i) {
+        out += "| " + std::to_string(i) + " | `" +
+               std::string(commands::variable_name(static_cast<commands::BaseDirectory>(i))) +
+               "` |\n";
+      }
+      out += "\n";
+    }
+  }
+}
+
+// TypeScript -------------------------------------------------------------------
+
+const char* const kDeclarationsHead =
+    R"(// Quenora page API: the globals the shell installs into every page and the
+// commands the main window may call, with their arguments and results.
+// Generated by the quenora_page_api target from the command tables, the
+// permission catalogue and src/commands/command_docs.cpp; do not edit by
+// hand. The reference is docs/page-api.md. Needs TypeScript 4.1 or newer and
+// its DOM library ("lib": ["dom", ...]).
+
+declare namespace Quenora {
+)";
+
+const char* const kDeclarationsTail = R"(
+  type CommandName = keyof Commands;
+  type Args<C extends CommandName> = Commands[C]["args"];
+  type Result<C extends CommandName> = Commands[C]["result"];
+
+  interface InvokeOptions {
+    /** Extra request headers. */
+    headers?: Record<string, string> | Headers;
+  }
+
+  /** The rest of an invoke call: the arguments may be left out when none is required. */
+  type InvokeRest<C extends CommandName> = {} extends Args<C>
+    ? [args?: Args<C>, options?: InvokeOptions]
+    : [args: Args<C>, options?: InvokeOptions];
+
+  /** What `invoke` hands to the transport. */
+  interface InvokeMessage {
+    cmd: string;
+    callback: number;
+    error: number;
+    payload: unknown;
+    options?: InvokeOptions;
+  }
+
+  /** The event object a listener's callback gets. */
+  interface Event<T> {
+    event: string;
+    id: number;
+    payload: T;
+  }
+
+  /** The payload of an event: known for the shell's own events. */
+  type EventPayload<E extends string> = E extends keyof Events ? Events[E] : unknown;
+
+  interface Internals {
+    /**
+     * Calls a command; rejects with the error text (a string).
+     * Only the commands the main window may call are typed.
+     */
+    invoke<C extends CommandName>(cmd: C, ...rest: InvokeRest<C>): Promise<Result<C>>;
+    /** Registers a callback and returns its id; `once` removes it after its first call. */
+    transformCallback<T = any>(callback?: (data: T) => unknown, once?: boolean): number;
+    unregisterCallback(id: number): void;
+    runCallback(id: number, data: unknown): unknown;
+    readonly callbacks: Map<number, (data: unknown) => unknown>;
+    /** `http://{protocol}.localhost/{encoded path}`; protocol "asset" by default. */
+    convertFileSrc(filePath: string, protocol?: string): string;
+    readonly metadata: {
+      readonly currentWindow: { readonly label: string };
+      readonly currentWebview: { readonly label: string };
+    };
+    readonly plugins: {
+      readonly path: { readonly sep: "\\"; readonly delimiter: ";" };
+    };
+    readonly ipc: (message: InvokeMessage) => void;
+    readonly postMessage: (message: InvokeMessage) => void;
+    readonly __KAVRA_PATTERN__: { readonly pattern: "brownfield" };
+  }
+
+  interface EventPluginInternals {
+    /** Drops the callback of a listener (unlisten it with plugin:event|unlisten too). */
+    unregisterListener(event: string, eventId: number): void;
+  }
+
+  /** The page-side listener table: event name, then event id. */
+  type ListenerTable = {
+    readonly [event: string]: { [eventId: string]: { target: EventTarget; handlerId: number } };
+  };
+}
+
+interface Window {
+  readonly isKavra: true;
+  readonly __KAVRA_INTERNALS__: Quenora.Internals;
+  readonly __KAVRA_EVENT_PLUGIN_INTERNALS__: Quenora.EventPluginInternals;
+  /** The event delivery function the shell calls. */
+  readonly __internal_unstable_listeners_function_id__: (
+    eventData: { event: string; payload: unknown },
+    ids: number[]
+  ) => void;
+  /** Made by the first listen. */
+  readonly __internal_unstable_listeners_object_id__?: Quenora.ListenerTable;
+  /** The web view's message channel. */
+  readonly ipc: { readonly postMessage: (message: string) => void };
+}
+)";
+
+std::string ts_comment(std::string_view text, std::string_view indent) {
+  // Keeps a comment's text from closing it.
+  std::string body(text);
+  for (std::size_t at = body.find("*/"); at != std::string::npos; at = body.find("*/", at)) {
+    body.replace(at, 2, "* /");
+  }
+  return std::string(indent) + "/** " + body + " */\n";
+}
+
+const Entry* find_entry(const Model& model, std::string_view full_name) {
+  for (const auto& group : model.groups) {
+    for (const auto& entry : group.entries) {
+      if (entry.full_name == full_name) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// What the drag-region script does, as far as the capability lets it.
+std::string drag_region_text(const Model& model) {
+  auto does = [&](std::string_view command, std::string_view effect) {
+    const Entry* entry = find_entry(model, command);
+    const bool granted = entry != nullptr && entry->granted && entry->unhandled.empty();
+    return "`" + std::string(command) + "`, " +
+           (granted ? std::string(effect)
+                    : "which the main window is not granted: nothing happens");
+  };
+  return "\nA press on an element with the attribute `data-kavra-drag-region` (empty or\n"
+         "`true`: on the element itself; `deep`: anywhere inside it) calls " +
+         does("plugin:window|start_dragging", "which moves the window with the mouse") +
+         "; a double click calls " +
+         does("plugin:window|internal_toggle_maximize", "which toggles maximization") +
+         ". Buttons, links, inputs and other clickable elements inside a region do not drag.\n";
+}
+
+}  // namespace
+
+std::string page_api_markdown() {
+  const Model model = build_model();
+  std::string out = kMarkdownIntro;
+  out += drag_region_text(model);
+  out += kMarkdownEvents;
+  out += "\n## Commands\n\n";
+  out += "| Group | Commands | Granted to the main window |\n|---|---|---|\n";
+  for (const auto& group : model.groups) {
+    const auto granted = std::count_if(group.entries.begin(), group.entries.end(),
+                                       [](const Entry& e) { return e.granted; });
+    out += "| [`" + group.name + "`](#" + anchor("Group " + group.name) + ") | " +
+           std::to_string(group.entries.size()) + " | " + std::to_string(granted) + " |\n";
+  }
+  out += "\n";
+  for (const auto& group : model.groups) {
+    out += "## Group " + group.name + "\n\n";
+    if (!group.registered) {
+      out +=
+          "The catalogue lists this group, but the shell has no such group: every call "
+          "that passes the access check is answered \"plugin " +
+          group.name + " not found\".\n\n";
+    }
+    out += "| Command | Main window | Result |\n|---|---|---|\n";
+    for (const auto& entry : group.entries) {
+      out += "| [`" + entry.command + "`](#" + anchor(entry.full_name) + ") | " +
+             (entry.granted ? "granted" : "refused") + " | " +
+             md_cell(md_code(result_type(entry))) + " |\n";
+    }
+    out += "\n";
+    for (const auto& entry : group.entries) markdown_entry(out, entry, model.main_label);
+  }
+  markdown_events(out);
+  markdown_types(out);
+  // One newline at the end.
+  while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') {
+    out.pop_back();
+  }
+  return out;
+}
+
+std::string page_api_declarations() {
+  const Model model = build_model();
+  std::string out = kDeclarationsHead;
+  for (const auto& type : docs::named_types()) {
+    out += ts_comment(type.summary, "  ");
+    out += "  type " + type.name + " = " + type.definition + ";\n";
+  }
+  out += "\n  /** The commands the window \"" + model.main_label +
+         "\" may call: their arguments and results. */\n";
+  out += "  interface Commands {\n";
+  for (const auto& group : model.groups) {
+    for (const auto& entry : group.entries) {
+      if (!entry.granted) continue;
+      std::string comment = entry.doc != nullptr ? std::string(entry.doc->summary) : "";
+      if (!entry.unhandled.empty()) comment = "Always rejected with \"" + entry.unhandled + "\".";
+      if (!comment.empty()) out += ts_comment(comment, "    ");
+      out += "    \"" + entry.full_name + "\": { args: " + args_type(entry) +
+             "; result: " + result_type(entry) + " };\n";
+    }
+  }
+  out += "  }\n\n";
+  out += "  /** The payloads of the events the shell emits. */\n  interface Events {\n";
+  for (const auto& event : docs::event_docs()) {
+    out += ts_comment(event.summary, "    ");
+    out += "    \"" + std::string(event.name) + "\": " + std::string(event.payload) + ";\n";
+  }
+  out += "  }\n";
+  out += kDeclarationsTail;
+  return out;
+}
+
+}  // namespace quenora::app

@@ -1,0 +1,270 @@
+// The generated page API: its documentation entries are held to the command
+// rows, its events to what the window-event relay emits, and its output for
+// a few commands to the arguments and grants the system fixes.
+#include "app/page_api.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell_harness.hpp"
+#include "bridge/event_bus.hpp"
+#include "bridge/fake_webviews.hpp"
+#include "bridge/window_events.hpp"
+#include "commands/command_docs.hpp"
+#include "support/json.hpp"
+
+namespace quenora::app {
+namespace {
+
+namespace docs = commands::docs;
+
+// The page API lists exactly the groups the shell registers, in their order,
+// each with exactly the commands it knows.
+TEST(PageApi, GroupsAreTheRegisteredGroups) {
+  testing::ShellHarness shell;
+  std::vector<std::string> registered;
+  for (const auto& group : shell.app->router().groups()) {
+    registered.emplace_back(group->name());
+    const PageApiGroup* listed = nullptr;
+    for (const auto& g : page_api_groups()) {
+      if (g.name == group->name()) listed = &g;
+    }
+    ASSERT_NE(listed, nullptr) << group->name();
+    std::vector<std::string_view> rows;
+    for (const auto& row : listed->rows) rows.push_back(row.name);
+    EXPECT_EQ(rows, group->command_names()) << group->name();
+  }
+  std::vector<std::string> listed;
+  for (const auto& g : page_api_groups()) listed.emplace_back(g.name);
+  EXPECT_EQ(listed, registered);
+}
+
+// Every row has its documentation entry, and every entry documents a row.
+TEST(PageApi, EveryRowHasOneDocumentationEntryAndEveryEntryARow) {
+  std::set<std::pair<std::string, std::string>> rows;
+  for (const auto& group : page_api_groups()) {
+    for (const auto& row : group.rows) {
+      rows.emplace(group.name, row.name);
+      EXPECT_NE(docs::find_command_doc(group.name, row.name), nullptr)
+          << "no documentation entry for " << group.name << " " << row.name
+          << " (src/commands/command_docs.cpp)";
+    }
+  }
+  std::set<std::pair<std::string, std::string>> documented;
+  for (const auto& doc : docs::command_docs()) {
+    EXPECT_TRUE(rows.count({std::string(doc.group), std::string(doc.command)}))
+        << "the documentation entry " << doc.group << " " << doc.command << " names no row";
+    EXPECT_TRUE(documented.emplace(doc.group, doc.command).second)
+        << "two entries for " << doc.group << " " << doc.command;
+    EXPECT_FALSE(doc.summary.empty()) << doc.command;
+    EXPECT_FALSE(doc.result.empty()) << doc.command;
+  }
+}
+
+TEST(PageApi, EveryParameterTypeHasItsTypeScriptType) {
+  for (const auto& group : page_api_groups()) {
+    for (const auto& row : group.rows) {
+      for (const auto& param : row.params) {
+        EXPECT_TRUE(docs::parameter_type(param.type).has_value())
+            << group.name << " " << row.name << " `" << param.key << "`: " << param.type.name();
+      }
+    }
+  }
+}
+
+// The section of the reference about one command, up to the next heading.
+std::string section(const std::string& markdown, const std::string& command) {
+  const std::string heading = "### `" + command + "`\n";
+  auto begin = markdown.find(heading);
+  if (begin == std::string::npos) return {};
+  auto end = markdown.find("\n#", begin + heading.size());
+  return markdown.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  for (const auto& l : lines_of(text)) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+// Arguments, grants and results the system fixes, as the reference and the
+// declarations must state them.
+TEST(PageApi, ReferenceStatesTheFixedArgumentsOfEachGroup) {
+  const std::string md = page_api_markdown();
+  struct Case {
+    std::string command;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {"plugin:event|listen",
+       {"Granted to the window \"main\".", "| `event` | `string` | yes |",
+        "| `target` | `EventTarget` | yes |", "| `handler` | `number` | yes |", "Result: `number`",
+        "- \"invalid args `event` for command `listen`: Event name must include only "
+        "alphanumeric characters, `-`, `/`, `:` and `_`.\""}},
+      {"plugin:event|emit_to",
+       {"| `target` | `EventTarget` | yes |", "| `event` | `string` | yes |",
+        "| `payload` | `unknown` | no |", "Result: `null`"}},
+      {"plugin:path|resolve_directory",
+       {"| `directory` | `BaseDirectory` | yes |", "| `path` | `string` | no |",
+        "- \"unknown path\""}},
+      {"plugin:path|basename",
+       {"| `path` | `string` | yes |", "| `ext` | `string` | no |",
+        "- \"path does not have a basename\""}},
+      {"plugin:window|monitor_from_point",
+       {"| `label` | `string` | no |", "| `x` | `number` | yes |", "| `y` | `number` | yes |",
+        "Result: `Monitor | null`", "- \"window not found\""}},
+      {"plugin:window|set_title",
+       {"Not granted: a call is refused with \"Command plugin:window|set_title not allowed by "
+        "ACL\". `label` names the target window; absent, null or empty: the calling page's "
+        "window.",
+        "| `label` | `string` | no |", "| `value` | `string` | yes |"}},
+      {"plugin:window|activity_name",
+       {"Granted to the window \"main\", but always answered \"Command activity_name not "
+        "found\".",
+        "Result: `never`"}},
+      {"plugin:webview|webview_size",
+       {"| `label` | `string` | no |", "Result: `PhysicalSize`", "- \"webview not found\""}},
+      {"plugin:app|exit",
+       {"Not granted: a call is refused with \"Command plugin:app|exit not allowed by ACL\".",
+        "| `code` | `number` | yes |"}},
+      {"plugin:app|version", {"Arguments: none.", "Result: `string`"}},
+      {"plugin:resources|close",
+       {"| `rid` | `number` | yes |", "- \"The resource id {} is invalid.\""}},
+      {"plugin:image|new",
+       {"| `rgba` | `number[]` | yes |", "| `width` | `number` | yes |",
+        "| `height` | `number` | yes |", "Result: `number`"}},
+      {"plugin:menu|new",
+       {"| `kind` | `MenuKind` | yes |", "| `options` | `MenuItemOptions` | no |",
+        "| `handler` | `ChannelRef` | yes |", "Result: `MenuRef`"}},
+      {"plugin:menu|insert",
+       {"| `rid` | `number` | yes |", "| `kind` | `MenuKind` | yes |",
+        "| `items` | `MenuItemPayload[]` | yes |", "| `position` | `number` | yes |"}},
+      {"plugin:tray|set_visible",
+       {"Granted to the window \"main\", but always answered \"plugin tray not found\"."}},
+      {"plugin:__KAVRA_CHANNEL__|fetch",
+       {"Callable from every page, without a grant.", "- \"data not found\""}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = section(md, c.command);
+    ASSERT_FALSE(text.empty()) << c.command;
+    for (const auto& line : c.lines) EXPECT_TRUE(has_line(text, line)) << c.command << "\n" << line;
+  }
+  // An argument a row does not declare is not there.
+  EXPECT_FALSE(
+      has_line(section(md, "plugin:window|get_all_windows"), "| `label` | `string` | no |"));
+  EXPECT_FALSE(has_line(section(md, "plugin:app|version"), "| `label` | `string` | no |"));
+}
+
+TEST(PageApi, DeclarationsTypeExactlyTheGrantedCommands) {
+  const std::string ts = page_api_declarations();
+  for (
+      const std::string line : {
+          R"(    "plugin:event|listen": { args: { event: string; target: EventTarget; handler: number }; result: number };)",
+          R"(    "plugin:event|unlisten": { args: { event: string; eventId: number }; result: null };)",
+          R"(    "plugin:path|join": { args: { paths: string[] }; result: string };)",
+          R"(    "plugin:path|resolve_directory": { args: { directory: BaseDirectory; path?: string | null }; result: string };)",
+          R"(    "plugin:window|title": { args: { label?: string | null }; result: string };)",
+          R"(    "plugin:window|get_all_windows": { args: {}; result: string[] };)",
+          R"(    "plugin:webview|get_all_webviews": { args: {}; result: WebviewRef[] };)",
+          R"(    "plugin:image|new": { args: { rgba: number[]; width: number; height: number }; result: number };)",
+          R"(    "plugin:image|rgba": { args: { rid: number }; result: ArrayBuffer };)",
+          R"(    "plugin:app|register_listener": { args: { [key: string]: unknown }; result: never };)",
+          R"(    "plugin:tray|new": { args: { [key: string]: unknown }; result: never };)",
+          R"(    "kavra://resize": PhysicalSize;)",
+          R"(    "kavra://close-requested": null;)",
+      }) {
+    EXPECT_TRUE(has_line(ts, line)) << line;
+  }
+  // The 92 granted commands and the channel fetch, nothing else.
+  std::set<std::string> typed;
+  for (const auto& line : lines_of(ts)) {
+    if (line.rfind("    \"plugin:", 0) != 0) continue;
+    typed.insert(line.substr(5, line.find('"', 5) - 5));
+  }
+  EXPECT_EQ(typed.size(), 93u);
+  EXPECT_TRUE(typed.count("plugin:__KAVRA_CHANNEL__|fetch"));
+  for (const char* refused : {"plugin:window|set_title", "plugin:window|create", "plugin:app|exit",
+                              "plugin:webview|create_webview_window", "plugin:window|close"}) {
+    EXPECT_FALSE(typed.count(refused)) << refused;
+  }
+}
+
+// Every event the relay emits is documented, with the payload shape of its
+// example: each window event, given the example's values, emits exactly one
+// documented event, whose payload is the example.
+TEST(PageApi, EventsAreTheOnesTheRelayEmits) {
+  bridge::testing::FakeWebViews webviews;
+  bridge::EventBus bus(webviews);
+  bridge::WindowEventRelay relay(bus);
+  std::vector<std::pair<std::string, std::string>> heard;
+  for (const auto& event : docs::event_docs()) {
+    bus.listen_native(std::string(event.name), bridge::EventTarget::any(),
+                      [&heard](const bridge::NativeEvent& e) {
+                        heard.emplace_back(std::string(e.name), std::string(e.payload));
+                      });
+  }
+  host::DragEvent enter{host::DragEvent::Kind::Enter, {"C:\\report.pdf"}, 1.5, 2.5};
+  host::DragEvent over{host::DragEvent::Kind::Over, {}, 1.5, 2.5};
+  host::DragEvent drop{host::DragEvent::Kind::Drop, {"C:\\report.pdf"}, 1.5, 2.5};
+  host::DragEvent leave{host::DragEvent::Kind::Leave, {}, 0, 0};
+  const std::vector<std::pair<std::string, std::function<void()>>> calls{
+      {"kavra://resize",
+       [&] {
+         relay.resized("main", {1280, 800});
+       }},
+      {"kavra://move",
+       [&] {
+         relay.moved("main", {10, 20});
+       }},
+      {"kavra://close-requested", [&] { relay.close_requested("main"); }},
+      {"kavra://destroyed", [&] { relay.destroyed("main"); }},
+      {"kavra://focus", [&] { relay.focus_changed("main", true); }},
+      {"kavra://blur", [&] { relay.focus_changed("main", false); }},
+      {"kavra://scale-change",
+       [&] {
+         relay.scale_changed("main", 2.0, {2560, 1600});
+       }},
+      {"kavra://theme-changed", [&] { relay.theme_changed("main", host::Theme::Dark); }},
+      {"kavra://drag-enter", [&] { relay.file_drag("main", true, enter); }},
+      {"kavra://drag-over", [&] { relay.file_drag("main", true, over); }},
+      {"kavra://drag-drop", [&] { relay.file_drag("main", false, drop); }},
+      {"kavra://drag-leave", [&] { relay.file_drag("main", true, leave); }},
+      {"kavra://window-created", [&] { relay.window_created("main"); }},
+      {"kavra://webview-created", [&] { relay.webview_created("main"); }},
+  };
+  std::set<std::string> covered;
+  for (const auto& [name, call] : calls) {
+    heard.clear();
+    call();
+    ASSERT_EQ(heard.size(), 1u) << name << ": an emitted event is not documented";
+    EXPECT_EQ(heard[0].first, name);
+    covered.insert(name);
+    for (const auto& event : docs::event_docs()) {
+      if (event.name != name) continue;
+      EXPECT_EQ(Json::parse(heard[0].second), Json::parse(event.example)) << name;
+    }
+  }
+  for (const auto& event : docs::event_docs()) {
+    EXPECT_TRUE(covered.count(std::string(event.name))) << event.name << " is never emitted";
+  }
+}
+
+}  // namespace
+}  // namespace quenora::app
