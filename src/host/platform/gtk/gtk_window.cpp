@@ -97,15 +97,7 @@ void GtkNativeWindow::build(const WindowOptions& record) {
 
   gtk_window_set_default_size(window, logical_dimension(record.width),
                               logical_dimension(record.height));
-  if (record.min_width || record.min_height) {
-    min_size_ = {record.min_width ? logical_dimension(*record.min_width) : 1,
-                 record.min_height ? logical_dimension(*record.min_height) : 1};
-  }
-  if (record.max_width || record.max_height) {
-    max_size_ = {record.max_width ? logical_dimension(*record.max_width) : INT_MAX / 4,
-                 record.max_height ? logical_dimension(*record.max_height) : INT_MAX / 4};
-  }
-  apply_size_hints();
+  set_size_limits(record.limits);
 
   if (record.x && record.y) {
     gtk_window_move(window, static_cast<int>(std::lround(*record.x)),
@@ -463,26 +455,6 @@ void GtkNativeWindow::set_inner_size(PhysicalSize size) {
                     std::max(1, to_logical(size.height, s)) + menu_bar_height());
 }
 
-void GtkNativeWindow::set_min_inner_size(std::optional<PhysicalSize> size) {
-  int s = scale();
-  min_size_.reset();
-  if (size) min_size_ = {to_logical(size->width, s), to_logical(size->height, s)};
-  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
-  apply_size_hints();
-}
-
-void GtkNativeWindow::set_max_inner_size(std::optional<PhysicalSize> size) {
-  int s = scale();
-  max_size_.reset();
-  if (size) {
-    max_size_ = {std::max(1, to_logical(size->width, s)), std::max(1, to_logical(size->height, s))};
-  }
-  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
-  apply_size_hints();
-}
-
 void GtkNativeWindow::apply_size_hints() {
   if (!window_) return;
   GdkGeometry geometry{};
@@ -603,19 +575,18 @@ void GtkNativeWindow::apply_cursor() {
 }
 
 void GtkNativeWindow::set_size_limits(const SizeLimits& limits) {
-  const int s = scale();
-  auto logical = [s](std::optional<std::uint32_t> pixels, int otherwise) {
-    return pixels ? std::max(1, to_logical(*pixels, s)) : otherwise;
+  // GTK sizes windows in logical pixels already: the limits are whole ones.
+  auto side = [](std::optional<double> pixels, int otherwise) {
+    return pixels ? logical_dimension(std::min(*pixels, double{INT_MAX / 4})) : otherwise;
   };
   min_size_.reset();
   max_size_.reset();
   if (limits.min_width || limits.min_height) {
-    min_size_ = {logical(limits.min_width, 1), logical(limits.min_height, 1)};
+    min_size_ = {side(limits.min_width, 1), side(limits.min_height, 1)};
   }
   if (limits.max_width || limits.max_height) {
-    max_size_ = {logical(limits.max_width, INT_MAX / 4), logical(limits.max_height, INT_MAX / 4)};
+    max_size_ = {side(limits.max_width, INT_MAX / 4), side(limits.max_height, INT_MAX / 4)};
   }
-  limits_ = limits;
   apply_size_hints();
 }
 
@@ -662,7 +633,6 @@ void GtkNativeWindow::set_cursor_position(PhysicalPosition position) {
 }
 
 void GtkNativeWindow::set_background_color(std::optional<std::uint32_t> rgba) {
-  background_ = rgba;
   if (!window_) return;
   GtkStyleContext* style = gtk_widget_get_style_context(window_);
   if (background_css_) {
@@ -683,15 +653,9 @@ void GtkNativeWindow::set_background_color(std::optional<std::uint32_t> rgba) {
   gtk_widget_queue_draw(window_);
 }
 
-void GtkNativeWindow::set_progress(const ProgressBar& bar) {
-  if (bar.status) progress_.status = bar.status;
-  if (bar.percent) progress_.percent = bar.percent;
-}
-
 void GtkNativeWindow::request_attention(std::optional<UserAttention> attention) {
   // The urgency hint is what the window manager turns into a flashing
   // taskbar entry; it clears itself once the window is focused.
-  attention_ = attention;
   if (window_) gtk_window_set_urgency_hint(GTK_WINDOW(window_), attention.has_value());
 }
 

@@ -16,8 +16,11 @@ namespace {
 constexpr std::int32_t kFrameBorder = 1;  // physical pixels around the client area
 constexpr std::int32_t kTitleBar = 30;
 
+// Logical pixels as device pixels: rounded, never negative, never past the
+// range of the result.
 std::uint32_t to_physical(double logical, double scale) {
-  return static_cast<std::uint32_t>(std::lround(std::max(0.0, logical) * scale));
+  const double pixels = std::round(std::max(0.0, logical) * scale);
+  return pixels >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(pixels);
 }
 }  // namespace
 
@@ -34,11 +37,6 @@ HeadlessWebView::HeadlessWebView(HeadlessHost& host, WebViewOptions options, Web
 
 void HeadlessWebView::evaluate_script(const std::string& script) {
   if (!closed_) evaluated_.push_back(script);
-}
-
-void HeadlessWebView::navigate(const std::string& url) {
-  url_ = url;
-  events_.document_started(url_);
 }
 
 void HeadlessWebView::reload() {
@@ -111,22 +109,13 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowOptions& record,
   auto primary = host.primary_monitor();
   scale_ = primary ? primary->scale_factor : 1.0;
   size_ = {to_physical(record.width, scale_), to_physical(record.height, scale_)};
-  if (record.min_width || record.min_height) {
-    min_size_ = PhysicalSize{to_physical(record.min_width.value_or(0), scale_),
-                             to_physical(record.min_height.value_or(0), scale_)};
+  limits_ = record.limits;
+  take_size_limits();
+  // A window asked smaller than its minimum opens at the minimum.
+  if (min_size_) {
     size_.width = std::max(size_.width, min_size_->width);
     size_.height = std::max(size_.height, min_size_->height);
   }
-  if (record.max_width || record.max_height) {
-    max_size_ = PhysicalSize{to_physical(record.max_width.value_or(1e9), scale_),
-                             to_physical(record.max_height.value_or(1e9), scale_)};
-  }
-  auto side = [this](const std::optional<double>& pixels) -> std::optional<std::uint32_t> {
-    if (!pixels) return std::nullopt;
-    return to_physical(*pixels, scale_);
-  };
-  limits_ = {side(record.min_width), side(record.min_height), side(record.max_width),
-             side(record.max_height)};
   flags_[WindowFlag::Visible] = record.visible;
   flags_[WindowFlag::Focused] = record.visible && record.focus;
   flags_[WindowFlag::Maximized] = record.maximized;
@@ -199,31 +188,23 @@ void HeadlessWindow::set_inner_size(PhysicalSize size) {
   events_.resized(size_);
 }
 
-void HeadlessWindow::set_min_inner_size(std::optional<PhysicalSize> size) {
-  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
-  min_size_ = size;
-  if (size) set_inner_size(size_);
-}
-
-void HeadlessWindow::set_max_inner_size(std::optional<PhysicalSize> size) {
-  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
-  max_size_ = size;
-  if (size) set_inner_size(size_);
+void HeadlessWindow::take_size_limits() {
+  min_size_.reset();
+  max_size_.reset();
+  if (limits_.min_width || limits_.min_height) {
+    min_size_ = PhysicalSize{to_physical(limits_.min_width.value_or(0), scale_),
+                             to_physical(limits_.min_height.value_or(0), scale_)};
+  }
+  if (limits_.max_width || limits_.max_height) {
+    max_size_ =
+        PhysicalSize{limits_.max_width ? to_physical(*limits_.max_width, scale_) : UINT32_MAX,
+                     limits_.max_height ? to_physical(*limits_.max_height, scale_) : UINT32_MAX};
+  }
 }
 
 void HeadlessWindow::set_size_limits(const SizeLimits& limits) {
   limits_ = limits;
-  min_size_.reset();
-  max_size_.reset();
-  if (limits.min_width || limits.min_height) {
-    min_size_ = PhysicalSize{limits.min_width.value_or(0), limits.min_height.value_or(0)};
-  }
-  if (limits.max_width || limits.max_height) {
-    max_size_ =
-        PhysicalSize{limits.max_width.value_or(UINT32_MAX), limits.max_height.value_or(UINT32_MAX)};
-  }
+  take_size_limits();
   set_inner_size(size_);
 }
 
@@ -332,6 +313,7 @@ void HeadlessWindow::change_scale(double scale) {
   if (scale <= 0 || scale == scale_) return;
   double ratio = scale / scale_;
   scale_ = scale;
+  take_size_limits();  // the logical limits at the new scale
   size_ = {static_cast<std::uint32_t>(std::lround(size_.width * ratio)),
            static_cast<std::uint32_t>(std::lround(size_.height * ratio))};
   for (auto* webview : webviews_) webview->resize_to_window(size_);

@@ -35,7 +35,6 @@ class HeadlessWebView final : public NativeWebView {
 
   // ---- NativeWebView ----
   void evaluate_script(const std::string& script) override;
-  void navigate(const std::string& url) override;
   void reload() override;
   WebViewBounds bounds() const override { return bounds_; }
   void set_bounds(const WebViewBounds& bounds) override { bounds_ = bounds; }
@@ -122,8 +121,6 @@ class HeadlessWindow final : public NativeWindow {
   void set_flag(WindowFlag flag, bool value) override;
   void set_title(const std::string& title) override { title_ = title; }
   void set_inner_size(PhysicalSize size) override;
-  void set_min_inner_size(std::optional<PhysicalSize> size) override;
-  void set_max_inner_size(std::optional<PhysicalSize> size) override;
   void set_outer_position(PhysicalPosition position) override;
   void center() override;
   void set_icon(const std::optional<RgbaImage>& icon) override { icon_ = icon; }
@@ -136,27 +133,38 @@ class HeadlessWindow final : public NativeWindow {
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
   void show_about(const AboutDialog& about) override { abouts_.push_back(about); }
 
-  // ---- controls the page drives (kept in memory, read back as set) ----
-  SizeLimits size_limits() const override { return limits_; }
+  // ---- controls the page drives ----
   void set_size_limits(const SizeLimits& limits) override;
   std::optional<Monitor> current_monitor() const override;
   void set_fullscreen_on(const Monitor& monitor) override;
-  CursorIcon cursor_icon() const override { return cursor_icon_; }
   void set_cursor_icon(CursorIcon icon) override { cursor_icon_ = icon; }
   void set_cursor_position(PhysicalPosition position) override;
-  std::optional<std::uint32_t> background_color() const override { return background_; }
   void set_background_color(std::optional<std::uint32_t> rgba) override { background_ = rgba; }
-  ProgressBar progress() const override { return progress_; }
-  void set_progress(const ProgressBar& bar) override;
-  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
-  void set_overlay_icon(const std::optional<RgbaImage>& icon) override { overlay_ = icon; }
   void request_attention(std::optional<UserAttention> attention) override {
     attention_ = attention;
   }
-  std::optional<UserAttention> attention() const override { return attention_; }
-  void set_backdrop(const std::optional<Backdrop>& backdrop) override { backdrop_ = backdrop; }
-  std::optional<Backdrop> backdrop() const override { return backdrop_; }
   void start_resize_dragging(ResizeDirection edge) override { resize_drags_.push_back(edge); }
+  void set_progress(const ProgressBar& bar) override;
+  void set_overlay_icon(const std::optional<RgbaImage>& icon) override { overlay_ = icon; }
+  void set_badge_count(std::optional<std::int64_t> count) override { badge_count_ = count; }
+  void set_effects(const std::optional<WindowEffects>& effects) override { effects_ = effects; }
+  void set_title_bar_style(TitleBarStyle style) override { title_bar_style_ = style; }
+
+  // ---- what a test inspects: the controls as last set ----
+  // The size limits as given (logical pixels), and the client sizes they
+  // hold the window to at its scale.
+  const SizeLimits& size_limits() const { return limits_; }
+  std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
+  std::optional<PhysicalSize> max_inner_size() const { return max_size_; }
+  CursorIcon cursor_icon() const { return cursor_icon_; }
+  std::optional<std::uint32_t> background_color() const { return background_; }  // 0xRRGGBBAA
+  // The taskbar progress, each part as last given.
+  const ProgressBar& progress() const { return progress_; }
+  const std::optional<RgbaImage>& overlay_icon() const { return overlay_; }
+  std::optional<UserAttention> attention() const { return attention_; }
+  std::optional<std::int64_t> badge_count() const { return badge_count_; }
+  const std::optional<WindowEffects>& effects() const { return effects_; }
+  TitleBarStyle title_bar_style() const { return title_bar_style_; }
 
   // ---- what a test inspects ----
   const std::vector<ResizeDirection>& resize_drags() const { return resize_drags_; }
@@ -165,7 +173,6 @@ class HeadlessWindow final : public NativeWindow {
   // About boxes shown so far, oldest first.
   const std::vector<AboutDialog>& abouts() const { return abouts_; }
   const std::optional<RgbaImage>& icon() const { return icon_; }
-  std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
   bool destroyed() const { return destroyed_; }
   int drags_started() const { return drags_started_; }
   // The first web view, or the one labelled `label`; null when there is none.
@@ -194,6 +201,8 @@ class HeadlessWindow final : public NativeWindow {
  private:
   friend class HeadlessWebView;
   friend class HeadlessMenu;
+  // The limits as client sizes at the window's scale.
+  void take_size_limits();
   HeadlessHost& host_;
   WindowEvents& events_;
   std::string title_;
@@ -218,7 +227,9 @@ class HeadlessWindow final : public NativeWindow {
   ProgressBar progress_{ProgressStatus::none, 0};
   std::optional<RgbaImage> overlay_;
   std::optional<UserAttention> attention_;
-  std::optional<Backdrop> backdrop_;
+  std::optional<std::int64_t> badge_count_;
+  std::optional<WindowEffects> effects_;
+  TitleBarStyle title_bar_style_ = TitleBarStyle::visible;
   std::vector<ResizeDirection> resize_drags_;
   std::optional<PhysicalPosition> fullscreen_monitor_;
 };
