@@ -1,6 +1,12 @@
 // A top-level GtkWindow made from a window record. Sizes and positions cross
 // the seam in device pixels: GTK works in logical pixels, device pixels are
-// logical pixels times the window's (integer) scale factor.
+// logical pixels times the window's (integer) scale factor (the size limits
+// come in logical pixels and go to GTK as they are).
+//
+// gtk_window.cpp makes the window and holds its geometry and flags;
+// gtk_window_controls.cpp the controls a page drives (limits, cursor,
+// background, attention, resize drags); gtk_menu.cpp its menu bar, popups
+// and about box.
 #pragma once
 
 #include <gtk/gtk.h>
