@@ -4,8 +4,37 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "host/platform/win32/com_object.hpp"
 #include "win32/win32_test_support.hpp"
+
+// After windows.h:
+#include <shobjidl.h>
+
+namespace quenora::host::win32 {
+template <>
+struct com_interface<ITaskbarList> {
+  static const IID& iid() { return IID_ITaskbarList; }
+  using base = IUnknown;
+};
+template <>
+struct com_interface<ITaskbarList2> {
+  static const IID& iid() { return IID_ITaskbarList2; }
+  using base = ITaskbarList;
+};
+template <>
+struct com_interface<ITaskbarList3> {
+  static const IID& iid() { return IID_ITaskbarList3; }
+  using base = ITaskbarList2;
+};
+template <>
+struct com_interface<IClassFactory> {
+  static const IID& iid() { return IID_IClassFactory; }
+  using base = IUnknown;
+};
+}  // namespace quenora::host::win32
 
 namespace quenora::host::win32::testing {
 namespace {
@@ -183,17 +212,145 @@ TEST(Win32Backdrop, TheFirstEffectWindowsDrawsWinsAndOnlyBlursTakeATint) {
   }
 }
 
-TEST_F(Win32HostTest, TaskbarAttentionAndEffectRequestsLeaveTheWindowWorking) {
-  // Wine draws no taskbar progress, flashing or backdrop to read back: the
-  // requests, in every form, must leave the window as it was.
+// What the window told the shell's taskbar list, per call.
+struct TaskbarLog {
+  struct Call {
+    std::string what;  // "state", "value", "overlay"
+    HWND hwnd = nullptr;
+    ULONGLONG first = 0, second = 0;  // state | completed, total | whether an icon
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+  std::vector<Call> calls;
+};
+
+// The taskbar list the system would give, recording what it is told.
+class RecordingTaskbarList final : public ComObject<ITaskbarList3> {
+ public:
+  explicit RecordingTaskbarList(TaskbarLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND hwnd, ULONGLONG done, ULONGLONG total) override {
+    log_.calls.push_back({"value", hwnd, done, total});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetProgressState(HWND hwnd, TBPFLAG flags) override {
+    log_.calls.push_back({"state", hwnd, static_cast<ULONGLONG>(flags), 0});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND hwnd, HICON icon, LPCWSTR) override {
+    log_.calls.push_back({"overlay", hwnd, icon != nullptr ? 1u : 0u, 0});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
+
+ private:
+  TaskbarLog& log_;
+};
+
+class TaskbarListFactory final : public ComObject<IClassFactory> {
+ public:
+  explicit TaskbarListFactory(TaskbarLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* list = new RecordingTaskbarList(log_);
+    const HRESULT result = list->QueryInterface(iid, out);
+    list->Release();
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(WINBOOL) override { return S_OK; }
+
+ private:
+  TaskbarLog& log_;
+};
+
+// Stands in for the system's taskbar list in this process while it lives.
+class TaskbarStandIn {
+ public:
+  explicit TaskbarStandIn(TaskbarLog& log) : factory_(new TaskbarListFactory(log)) {
+    registered_ = SUCCEEDED(CoRegisterClassObject(CLSID_TaskbarList, factory_, CLSCTX_INPROC_SERVER,
+                                                  REGCLS_MULTIPLEUSE, &cookie_));
+  }
+  ~TaskbarStandIn() {
+    if (registered_) CoRevokeClassObject(cookie_);
+    factory_->Release();
+  }
+  bool registered() const { return registered_; }
+
+ private:
+  TaskbarListFactory* factory_;
+  DWORD cookie_ = 0;
+  bool registered_ = false;
+};
+
+TEST_F(Win32HostTest, TaskbarProgressAndOverlayReachTheTaskbarList) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  TaskbarLog log;
+  TaskbarStandIn stand_in(log);
+  ASSERT_TRUE(stand_in.registered());
+  const HWND hwnd = window->hwnd();
+  using Call = TaskbarLog::Call;
+  auto state = [hwnd](TBPFLAG flag) {
+    return Call{"state", hwnd, static_cast<ULONGLONG>(flag), 0};
+  };
+  auto value = [hwnd](ULONGLONG done) { return Call{"value", hwnd, done, 100}; };
+  auto overlay = [hwnd](bool icon) { return Call{"overlay", hwnd, icon ? 1u : 0u, 0}; };
+  struct Case {
+    const char* name;
+    ProgressBar bar;
+    std::vector<Call> told;
+  };
+  // The whole state goes each time; a missing part stays as it was, above
+  // 100 is 100, and only the states that show a bar carry a value.
+  const std::vector<Case> cases = {
+      {"normal at 40",
+       {ProgressStatus::normal, 40},
+       {state(TBPF_NORMAL), value(40), overlay(false)}},
+      {"only the percentage", {{}, 250}, {state(TBPF_NORMAL), value(100), overlay(false)}},
+      {"only the status",
+       {ProgressStatus::paused, {}},
+       {state(TBPF_PAUSED), value(100), overlay(false)}},
+      {"error", {ProgressStatus::error, 5}, {state(TBPF_ERROR), value(5), overlay(false)}},
+      {"indeterminate",
+       {ProgressStatus::indeterminate, {}},
+       {state(TBPF_INDETERMINATE), overlay(false)}},
+      {"none", {ProgressStatus::none, {}}, {state(TBPF_NOPROGRESS), overlay(false)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.calls.clear();
+    window->set_progress(c.bar);
+    EXPECT_EQ(log.calls, c.told);
+  }
+
+  log.calls.clear();
+  window->set_overlay_icon(RgbaImage{2, 2, std::vector<std::uint8_t>(16, 0xFF)});
+  EXPECT_EQ(log.calls, (std::vector<Call>{state(TBPF_NOPROGRESS), overlay(true)}));
+  log.calls.clear();
+  window->set_overlay_icon(std::nullopt);
+  EXPECT_EQ(log.calls, (std::vector<Call>{state(TBPF_NOPROGRESS), overlay(false)}));
+}
+
+TEST_F(Win32HostTest, AttentionAndEffectRequestsLeaveTheWindowWorking) {
+  // Wine shows no flashing or backdrop to read back: the requests, in every
+  // form, must leave the window as it was.
   auto window = make_window(plain());
   ASSERT_TRUE(window);
   const PhysicalSize before = window->inner_size();
-  window->set_progress({ProgressStatus::normal, 40});
-  window->set_progress({{}, 250});
-  window->set_progress({ProgressStatus::paused, {}});
-  window->set_overlay_icon(RgbaImage{2, 2, std::vector<std::uint8_t>(16, 0xFF)});
-  window->set_overlay_icon(std::nullopt);
   window->request_attention(UserAttention::critical);
   window->request_attention(UserAttention::informational);
   window->request_attention(std::nullopt);
