@@ -262,7 +262,7 @@ class NativeWindow {
   virtual void set_progress(const ProgressBar& /*bar*/) {}
   // A small image over the taskbar button (nullopt: none).
   virtual void set_overlay_icon(const std::optional<RgbaImage>& /*icon*/) {}
-  // A count on the application's badge (nullopt or 0: none).
+  // A count on the application's badge (nullopt: none).
   virtual void set_badge_count(std::optional<std::int64_t> /*count*/) {}
   // The effects behind the client area, by the names pages use; a platform
   // draws those it has and ignores the others. nullopt removes every effect.
