@@ -147,26 +147,38 @@ Reply set_size(WindowCommands&, const Call& call, Size size) {
   native(call).set_inner_size(to_physical(size, scale(call)));
   return Reply::null();
 }
+// The limits go to the window as a set: the shell keeps the four sides in
+// logical pixels, and a pair of them changes two and keeps the others.
 Reply set_min_size(WindowCommands&, const Call& call, std::optional<Size> size) {
-  std::optional<host::PhysicalSize> physical;
-  if (size) physical = to_physical(*size, scale(call));
-  native(call).set_min_inner_size(physical);
+  host::SizeLimits limits = call.window->size_limits();
+  limits.min_width = limits.min_height = std::nullopt;
+  if (size) {
+    const LogicalSize logical = to_logical(*size, scale(call));
+    limits.min_width = logical.width;
+    limits.min_height = logical.height;
+  }
+  call.window->set_size_limits(limits);
   return Reply::null();
 }
 Reply set_max_size(WindowCommands&, const Call& call, std::optional<Size> size) {
-  std::optional<host::PhysicalSize> physical;
-  if (size) physical = to_physical(*size, scale(call));
-  native(call).set_max_inner_size(physical);
+  host::SizeLimits limits = call.window->size_limits();
+  limits.max_width = limits.max_height = std::nullopt;
+  if (size) {
+    const LogicalSize logical = to_logical(*size, scale(call));
+    limits.max_width = logical.width;
+    limits.max_height = logical.height;
+  }
+  call.window->set_size_limits(limits);
   return Reply::null();
 }
 Reply set_size_constraints(WindowCommands&, const Call& call, SizeConstraints constraints) {
   const double factor = scale(call);
-  auto side = [factor](const std::optional<PixelUnit>& unit) -> std::optional<std::uint32_t> {
+  auto side = [factor](const std::optional<PixelUnit>& unit) -> std::optional<double> {
     if (!unit) return std::nullopt;
     // A negative limit means none can be smaller: it is zero.
-    return static_cast<std::uint32_t>(std::max<std::int32_t>(0, to_physical(*unit, factor)));
+    return std::max(0.0, to_logical(*unit, factor));
   };
-  native(call).set_size_limits({side(constraints.min_width), side(constraints.min_height),
+  call.window->set_size_limits({side(constraints.min_width), side(constraints.min_height),
                                 side(constraints.max_width), side(constraints.max_height)});
   return Reply::null();
 }
@@ -231,48 +243,14 @@ Reply set_background_color(WindowCommands&, const Call& call, std::optional<shel
   return Reply::null();
 }
 
-// The backdrops this system draws, by the effect names that ask for them.
-std::optional<host::Backdrop::Kind> backdrop_kind(shell::Effect effect) {
-  using Kind = host::Backdrop::Kind;
-  switch (effect) {
-    case shell::Effect::mica:
-      return Kind::mica;
-    case shell::Effect::mica_dark:
-      return Kind::mica_dark;
-    case shell::Effect::mica_light:
-      return Kind::mica_light;
-    case shell::Effect::tabbed:
-      return Kind::tabbed;
-    case shell::Effect::tabbed_dark:
-      return Kind::tabbed_dark;
-    case shell::Effect::tabbed_light:
-      return Kind::tabbed_light;
-    case shell::Effect::blur:
-      return Kind::blur;
-    case shell::Effect::acrylic:
-      return Kind::acrylic;
-    default:
-      return std::nullopt;
-  }
-}
-
 Reply set_effects(WindowCommands&, const Call& call, std::optional<shell::WindowEffects> effects) {
-  if (!effects) {
-    native(call).set_backdrop(std::nullopt);
-    return Reply::null();
+  std::optional<host::WindowEffects> asked;
+  if (effects) {
+    asked = host::WindowEffects{effects->effects, effects->state, effects->radius, std::nullopt,
+                                effects->interactive};
+    if (effects->color) asked->color_rgba = rgba_of(*effects->color);
   }
-  // The first effect this system draws wins; the others are for other systems.
-  for (shell::Effect effect : effects->effects) {
-    auto kind = backdrop_kind(effect);
-    if (!kind) continue;
-    host::Backdrop backdrop{*kind, std::nullopt};
-    if (effects->color &&
-        (*kind == host::Backdrop::Kind::blur || *kind == host::Backdrop::Kind::acrylic)) {
-      backdrop.tint_rgba = rgba_of(*effects->color);
-    }
-    native(call).set_backdrop(backdrop);
-    break;
-  }
+  native(call).set_effects(asked);
   return Reply::null();
 }
 Reply set_cursor_icon(WindowCommands&, const Call& call, CursorIcon icon) {
@@ -296,11 +274,13 @@ Reply start_resize_dragging(WindowCommands&, const Call& call, ResizeDirection e
   return Reply::null();
 }
 
-// Accepted; nothing on this system shows them.
-Reply set_title_bar_style(WindowCommands&, const Call&, shell::TitleBarStyle) {
+// Accepted everywhere; a platform without such a thing shows nothing.
+Reply set_title_bar_style(WindowCommands&, const Call& call, shell::TitleBarStyle style) {
+  native(call).set_title_bar_style(style);
   return Reply::null();
 }
-Reply set_badge_count(WindowCommands&, const Call&, std::optional<std::int64_t>) {
+Reply set_badge_count(WindowCommands&, const Call& call, std::optional<std::int64_t> count) {
+  native(call).set_badge_count(count);
   return Reply::null();
 }
 

@@ -53,6 +53,17 @@ std::int32_t to_physical(const PixelUnit& unit, double scale_factor) {
   return device_pixels<std::int32_t>(std::get<PixelUnit::Logical>(unit.value).pixels, scale_factor);
 }
 
+LogicalSize to_logical(const Size& size, double scale_factor) {
+  if (const auto* logical = std::get_if<LogicalSize>(&size.value)) return *logical;
+  const auto& physical = std::get<host::PhysicalSize>(size.value);
+  return {physical.width / scale_factor, physical.height / scale_factor};
+}
+
+double to_logical(const PixelUnit& unit, double scale_factor) {
+  if (const auto* logical = std::get_if<PixelUnit::Logical>(&unit.value)) return logical->pixels;
+  return std::get<PixelUnit::Physical>(unit.value).pixels / scale_factor;
+}
+
 bool must_be_unique(std::span<const UniqueArgumentMembers> records,
                     std::span<const bridge::JsonStep> object_path, std::string_view member) {
   if (object_path.size() != 1 || object_path[0].in_array) return false;

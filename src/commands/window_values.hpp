@@ -105,6 +105,10 @@ struct PixelUnit {
 host::PhysicalSize to_physical(const Size& size, double scale_factor);
 host::PhysicalPosition to_physical(const Position& position, double scale_factor);
 std::int32_t to_physical(const PixelUnit& unit, double scale_factor);
+// Device pixels become logical ones divided by the scale factor; logical
+// values pass unchanged.
+LogicalSize to_logical(const Size& size, double scale_factor);
+double to_logical(const PixelUnit& unit, double scale_factor);
 
 // ---------------------------------------------------------------------------
 // Size limits of set_size_constraints: {"minWidth", "minHeight", "maxWidth",

@@ -41,7 +41,7 @@ struct WindowOptions {
   std::string title;
   double width = 800;
   double height = 600;
-  std::optional<double> min_width, min_height, max_width, max_height;
+  SizeLimits limits;           // of the client area, logical pixels like the rest
   std::optional<double> x, y;  // both or neither
   bool center = false;
   bool visible = true;
@@ -159,7 +159,6 @@ class NativeWebView {
   virtual ~NativeWebView() = default;
   // Runs a script in the current document; the outcome is ignored.
   virtual void evaluate_script(const std::string& script) = 0;
-  virtual void navigate(const std::string& url) = 0;
   // Loads the current address again (a new document).
   virtual void reload() = 0;
   virtual WebViewBounds bounds() const = 0;
@@ -208,8 +207,6 @@ class NativeWindow {
 
   virtual void set_title(const std::string& title) = 0;
   virtual void set_inner_size(PhysicalSize size) = 0;
-  virtual void set_min_inner_size(std::optional<PhysicalSize> size) = 0;
-  virtual void set_max_inner_size(std::optional<PhysicalSize> size) = 0;
   virtual void set_outer_position(PhysicalPosition position) = 0;
   virtual void center() = 0;
   virtual void set_icon(const std::optional<RgbaImage>& icon) = 0;
@@ -238,34 +235,40 @@ class NativeWindow {
   virtual void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) = 0;
 
   // ---- controls the page drives through the window commands ----
-  // Write-only on some platforms: a host keeps what it cannot read back and
-  // the accessors answer the last value set.
-  virtual SizeLimits size_limits() const = 0;
+  // These are requests: the host applies them and keeps no answer for the
+  // core (what a page reads back, the shell records).
+  //
+  // Replaces all four limits of the client area (logical pixels; the host
+  // converts them to its own pixels for the scale the window is at, now
+  // and after every scale change). The window's size keeps within them.
   virtual void set_size_limits(const SizeLimits& limits) = 0;
   // The monitor the window lies on, or nullopt.
   virtual std::optional<Monitor> current_monitor() const = 0;
   // Borderless full screen on `monitor`.
   virtual void set_fullscreen_on(const Monitor& monitor) = 0;
-  virtual CursorIcon cursor_icon() const = 0;
+  // The cursor shown over the window's own surface.
   virtual void set_cursor_icon(CursorIcon icon) = 0;
   // Moves the cursor to `position`, in client coordinates.
   virtual void set_cursor_position(PhysicalPosition position) = 0;
-  virtual std::optional<std::uint32_t> background_color() const = 0;  // 0xRRGGBBAA
   // Paints the window's background (nullopt: the platform's own) at once.
-  virtual void set_background_color(std::optional<std::uint32_t> rgba) = 0;
-  virtual ProgressBar progress() const = 0;
-  // Changes the parts of the taskbar indicator that `bar` carries.
-  virtual void set_progress(const ProgressBar& bar) = 0;
-  virtual std::optional<RgbaImage> overlay_icon() const = 0;
-  virtual void set_overlay_icon(const std::optional<RgbaImage>& icon) = 0;
-  // nullopt stops any request still running.
+  virtual void set_background_color(std::optional<std::uint32_t> rgba) = 0;  // 0xRRGGBBAA
+  // Asks for the user's attention; nullopt stops any request still running.
   virtual void request_attention(std::optional<UserAttention> attention) = 0;
-  virtual std::optional<UserAttention> attention() const = 0;
-  // nullopt removes every backdrop.
-  virtual void set_backdrop(const std::optional<Backdrop>& backdrop) = 0;
-  virtual std::optional<Backdrop> backdrop() const = 0;
   // Begins a user resize from `edge` at the current cursor position.
   virtual void start_resize_dragging(ResizeDirection edge) = 0;
+
+  // ---- requests only some platforms show; by default nothing happens ----
+  // Changes the parts of the taskbar button's progress that `bar` carries.
+  virtual void set_progress(const ProgressBar& /*bar*/) {}
+  // A small image over the taskbar button (nullopt: none).
+  virtual void set_overlay_icon(const std::optional<RgbaImage>& /*icon*/) {}
+  // A count on the application's badge (nullopt: none).
+  virtual void set_badge_count(std::optional<std::int64_t> /*count*/) {}
+  // The effects behind the client area, by the names pages use; a platform
+  // draws those it has and ignores the others. nullopt removes every effect.
+  virtual void set_effects(const std::optional<WindowEffects>& /*effects*/) {}
+  // How the title bar is drawn over the client area.
+  virtual void set_title_bar_style(TitleBarStyle /*style*/) {}
 
   // Shows the about box of a predefined About item over the window.
   virtual void show_about(const AboutDialog& about) = 0;

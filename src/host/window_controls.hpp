@@ -1,18 +1,20 @@
 // Window controls beyond geometry and flags that the page can drive: size
-// limits per side, the cursor over a window, the taskbar button's progress
-// and overlay, requests for attention, backdrops and resize drags. Plain
-// values, shared by the host seam and the window command group.
+// limits per side, the cursor over a window, the taskbar button's progress,
+// requests for attention, resize drags, the effects behind a window and the
+// title bar's style. Plain values, shared by the host seam, the window
+// record and the window command group.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace quenora::host {
 
 // The four size limits of a window's client area, each side on its own
-// (nullopt: no limit on that side), in device pixels.
+// (nullopt: no limit on that side), in logical pixels.
 struct SizeLimits {
-  std::optional<std::uint32_t> min_width, min_height, max_width, max_height;
+  std::optional<double> min_width, min_height, max_width, max_height;
   friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
 
@@ -80,12 +82,54 @@ enum class ResizeDirection {
   west
 };
 
-// A backdrop behind a window's client area, optionally tinted.
-struct Backdrop {
-  enum class Kind { mica, mica_dark, mica_light, tabbed, tabbed_dark, tabbed_light, blur, acrylic };
-  Kind kind = Kind::mica;
-  std::optional<std::uint32_t> tint_rgba;  // 0xRRGGBBAA
-  friend bool operator==(const Backdrop&, const Backdrop&) = default;
+// Effects behind a window's client area, by their names on the wire (the
+// window record's kEffectNames, same order). Each platform draws the ones
+// it has: Windows the last eight (mica .. acrylic).
+enum class Effect {
+  appearance_based,
+  light,
+  dark,
+  medium_light,
+  ultra_dark,
+  titlebar,
+  selection,
+  menu,
+  popover,
+  sidebar,
+  header_view,
+  sheet,
+  window_background,
+  hud_window,
+  full_screen_ui,
+  tooltip,
+  content_background,
+  under_window_background,
+  under_page_background,
+  liquid_glass_regular,
+  liquid_glass_clear,
+  mica,
+  mica_dark,
+  mica_light,
+  tabbed,
+  tabbed_dark,
+  tabbed_light,
+  blur,
+  acrylic,
 };
+
+enum class EffectState { follows_window_active_state, active, inactive };
+
+// What a page asks for behind a window: effects in the order it prefers them.
+struct WindowEffects {
+  std::vector<Effect> effects;
+  std::optional<EffectState> state;
+  std::optional<double> radius;
+  std::optional<std::uint32_t> color_rgba;  // 0xRRGGBBAA
+  bool interactive = false;
+  friend bool operator==(const WindowEffects&, const WindowEffects&) = default;
+};
+
+// How a window's title bar lies over its client area.
+enum class TitleBarStyle { visible, transparent, overlay };
 
 }  // namespace quenora::host

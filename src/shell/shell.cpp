@@ -91,7 +91,8 @@ ShellWindow::ShellWindow(Shell& shell, const host::WindowOptions& options, bool 
     : shell_(shell),
       label_(options.label),
       drag_drop_(drag_drop),
-      own_theme_(options.theme.has_value()) {
+      own_theme_(options.theme.has_value()),
+      size_limits_(options.limits) {
   // What the window was made with is what an unsupported flag reads back.
   recorded_flags_ = {
       {host::WindowFlag::Visible, options.visible},
@@ -126,6 +127,11 @@ bool ShellWindow::flag(host::WindowFlag flag) const {
 void ShellWindow::set_flag(host::WindowFlag flag, bool value) {
   recorded_flags_[flag] = value;
   native_->set_flag(flag, value);
+}
+
+void ShellWindow::set_size_limits(const host::SizeLimits& limits) {
+  size_limits_ = limits;
+  native_->set_size_limits(limits);
 }
 
 void ShellWindow::set_theme(std::optional<Theme> theme) {

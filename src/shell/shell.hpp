@@ -97,6 +97,11 @@ class ShellWindow final : public host::WindowEvents {
   // Gives the window a theme of its own, or (nullopt) makes it follow the
   // application theme again.
   void set_theme(std::optional<Theme> theme);
+  // The client area's size limits in logical pixels: those the window was
+  // made with until a page sets others. The native window cannot answer
+  // them, so they are kept here and the whole set goes to it on each change.
+  const host::SizeLimits& size_limits() const { return size_limits_; }
+  void set_size_limits(const host::SizeLimits& limits);
 
   // ---- WindowEvents ----
   void resized(host::PhysicalSize inner) override;
@@ -118,6 +123,7 @@ class ShellWindow final : public host::WindowEvents {
   bool drag_drop_ = true;
   bool own_theme_ = false;
   std::map<host::WindowFlag, bool> recorded_flags_;  // flags the platform does not apply
+  host::SizeLimits size_limits_;
   std::unique_ptr<host::NativeWindow> native_;
   std::vector<std::unique_ptr<ShellWebView>> webviews_;
 };

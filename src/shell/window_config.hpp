@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host_types.hpp"
+#include "host/window_controls.hpp"
 #include "shell/color.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
@@ -51,7 +52,7 @@ using PreventOverflow = std::variant<bool, PreventOverflowMargin>;
 // (null, in an optional field, means none). A non-string is "invalid type".
 using Theme = host::Theme;
 // From JSON: a string, lower-cased; "transparent", "overlay", anything else visible.
-enum class TitleBarStyle { visible, transparent, overlay };
+using TitleBarStyle = host::TitleBarStyle;
 
 // From JSON: {"x": number, "y": number} or [x, y], logical pixels.
 struct LogicalPosition {
@@ -61,38 +62,7 @@ struct LogicalPosition {
 };
 
 // Backdrop effects, by their names on the wire (kEffectNames, same order).
-// Only the last eight (mica .. acrylic) do anything on Windows.
-enum class Effect {
-  appearance_based,
-  light,
-  dark,
-  medium_light,
-  ultra_dark,
-  titlebar,
-  selection,
-  menu,
-  popover,
-  sidebar,
-  header_view,
-  sheet,
-  window_background,
-  hud_window,
-  full_screen_ui,
-  tooltip,
-  content_background,
-  under_window_background,
-  under_page_background,
-  liquid_glass_regular,
-  liquid_glass_clear,
-  mica,
-  mica_dark,
-  mica_light,
-  tabbed,
-  tabbed_dark,
-  tabbed_light,
-  blur,
-  acrylic,
-};
+using Effect = host::Effect;
 inline constexpr std::array<std::string_view, 29> kEffectNames = {
     "appearanceBased",
     "light",
@@ -125,7 +95,7 @@ inline constexpr std::array<std::string_view, 29> kEffectNames = {
     "acrylic",
 };
 
-enum class EffectState { follows_window_active_state, active, inactive };
+using EffectState = host::EffectState;
 inline constexpr std::array<std::string_view, 3> kEffectStateNames = {"followsWindowActiveState",
                                                                       "active", "inactive"};
 

@@ -2,6 +2,10 @@
 
 namespace quenora::shell {
 
+host::SizeLimits size_limits(const shell::WindowConfig& record) {
+  return {record.min_width, record.min_height, record.max_width, record.max_height};
+}
+
 host::WindowOptions window_options(const shell::WindowConfig& record,
                                    std::optional<RgbaImage> icon) {
   host::WindowOptions o;
@@ -9,10 +13,7 @@ host::WindowOptions window_options(const shell::WindowConfig& record,
   o.title = record.title;
   o.width = record.width;
   o.height = record.height;
-  o.min_width = record.min_width;
-  o.min_height = record.min_height;
-  o.max_width = record.max_width;
-  o.max_height = record.max_height;
+  o.limits = size_limits(record);
   if (record.x && record.y) {
     o.x = record.x;
     o.y = record.y;

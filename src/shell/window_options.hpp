@@ -9,6 +9,9 @@
 
 namespace quenora::shell {
 
+// The client area's size limits of the record, in its logical pixels.
+host::SizeLimits size_limits(const shell::WindowConfig& record);
+
 host::WindowOptions window_options(const shell::WindowConfig& record,
                                    std::optional<RgbaImage> icon);
 

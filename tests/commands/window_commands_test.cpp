@@ -161,16 +161,44 @@ TEST_F(WindowCommandsTest, GeometryInLogicalPixelsFollowsTheScaleFactor) {
       answer("set_size_constraints",
              {{"value", {{"minWidth", {{"Physical", 700}}}, {"maxHeight", {{"Logical", 200}}}}}}),
       "null");
-  host::SizeLimits expected;
-  expected.min_width = 700;
-  expected.max_height = 300;
-  EXPECT_EQ(window().size_limits(), expected);
+  EXPECT_EQ(window().min_inner_size(), (host::PhysicalSize{700, 0}));
+  EXPECT_EQ(window().max_inner_size(), (host::PhysicalSize{UINT32_MAX, 300}));
   EXPECT_EQ(answer("inner_size"), R"({"width":700,"height":300})");
   EXPECT_EQ(answer("set_min_size", {{"value", nullptr}}), "null");
-  EXPECT_FALSE(window().size_limits().min_width);
+  EXPECT_FALSE(window().min_inner_size());
+  EXPECT_EQ(window().max_inner_size(), (host::PhysicalSize{UINT32_MAX, 300}));
   EXPECT_EQ(
       answer("set_size", {{"value", {{"Inches", {1, 2}}}}}),
       R"(error: "invalid args `value` for command `set_size`: unknown variant `Inches`, expected `Physical` or `Logical`")");
+}
+
+TEST_F(WindowCommandsTest, SizePairsChangeTwoLimitsAndKeepTheOthers) {
+  using host::PhysicalSize;
+  // The main window's record gives a minimum of 360 x 560 logical pixels,
+  // which holds at whatever scale the window is.
+  window().change_scale(2);
+  EXPECT_EQ(window().min_inner_size(), (PhysicalSize{720, 1120}));
+  answer("set_max_size", {{"value", {{"Logical", {{"width", 1000}, {"height", 800}}}}}});
+  EXPECT_EQ(window().min_inner_size(), (PhysicalSize{720, 1120}));
+  EXPECT_EQ(window().max_inner_size(), (PhysicalSize{2000, 1600}));
+
+  answer("set_min_size", {{"value", {{"Physical", {{"width", 300}, {"height", 301}}}}}});
+  EXPECT_EQ(window().min_inner_size(), (PhysicalSize{300, 301}));
+  EXPECT_EQ(window().max_inner_size(), (PhysicalSize{2000, 1600}));
+  answer("set_max_size", {{"value", nullptr}});
+  EXPECT_EQ(window().min_inner_size(), (PhysicalSize{300, 301}));
+  EXPECT_FALSE(window().max_inner_size());
+
+  // The four at once replace them all; a negative one is zero.
+  answer("set_size_constraints", {{"value", {{"maxWidth", {{"Physical", -5}}}}}});
+  EXPECT_FALSE(window().min_inner_size());
+  EXPECT_EQ(window().max_inner_size(), (PhysicalSize{0, UINT32_MAX}));
+  // The window's limits follow it to another scale.
+  window().change_scale(1);
+  answer("set_min_size", {{"value", {{"Logical", {{"width", 10}, {"height", 20}}}}}});
+  EXPECT_EQ(window().min_inner_size(), (PhysicalSize{10, 20}));
+  window().change_scale(1.5);
+  EXPECT_EQ(window().min_inner_size(), (PhysicalSize{15, 30}));
 }
 
 TEST_F(WindowCommandsTest, AppearanceControlsReachTheWindow) {
@@ -207,22 +235,33 @@ TEST_F(WindowCommandsTest, AppearanceControlsReachTheWindow) {
   EXPECT_EQ(window().resize_drags(),
             std::vector<host::ResizeDirection>{host::ResizeDirection::north_east});
 
-  // Accepted without any visible effect.
+  // Requests only some platforms show: the page gets null, the host the value.
   EXPECT_EQ(answer("set_badge_count", {{"value", 3}}), "null");
+  EXPECT_EQ(window().badge_count(), 3);
+  EXPECT_EQ(answer("set_badge_count", {{"value", nullptr}}), "null");
+  EXPECT_EQ(window().badge_count(), std::nullopt);
   EXPECT_EQ(answer("set_title_bar_style", {{"value", "overlay"}}), "null");
+  EXPECT_EQ(window().title_bar_style(), host::TitleBarStyle::overlay);
   EXPECT_EQ(answer("set_visible_on_all_workspaces", {{"value", true}}), "null");
 }
 
-TEST_F(WindowCommandsTest, EffectsTakeTheFirstBackdropOfThisSystem) {
-  EXPECT_EQ(
-      answer("set_effects",
-             {{"value", {{"effects", {"sidebar", "acrylic", "mica"}}, {"color", "#102030"}}}}),
-      "null");
-  EXPECT_EQ(window().backdrop(), (host::Backdrop{host::Backdrop::Kind::acrylic, 0x102030ffu}));
-  EXPECT_EQ(answer("set_effects", {{"value", {{"effects", {"sidebar"}}}}}), "null");
-  EXPECT_EQ(window().backdrop()->kind, host::Backdrop::Kind::acrylic);  // nothing of ours: kept
+TEST_F(WindowCommandsTest, EffectsReachTheHostAsThePageListsThem) {
+  // Which of them a platform draws is the host's business.
+  EXPECT_EQ(answer("set_effects", {{"value",
+                                    {{"effects", {"sidebar", "acrylic", "mica"}},
+                                     {"state", "inactive"},
+                                     {"radius", 4},
+                                     {"color", "#102030"}}}}),
+            "null");
+  ASSERT_TRUE(window().effects());
+  EXPECT_EQ(*window().effects(),
+            (host::WindowEffects{{host::Effect::sidebar, host::Effect::acrylic, host::Effect::mica},
+                                 host::EffectState::inactive,
+                                 4.0,
+                                 0x102030ffu,
+                                 false}));
   EXPECT_EQ(answer("set_effects", {{"value", nullptr}}), "null");
-  EXPECT_EQ(window().backdrop(), std::nullopt);
+  EXPECT_EQ(window().effects(), std::nullopt);
 }
 
 TEST_F(WindowCommandsTest, IconsAreCheckedBeforeTheyReachTheWindow) {

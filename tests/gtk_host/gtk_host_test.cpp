@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/platform/gtk/gtk_menu.hpp"
+#include "host/platform/gtk/gtk_webview.hpp"
 #include "shell/window_config.hpp"
 #include "shell/window_options.hpp"
 
@@ -314,7 +315,8 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
   std::unique_ptr<NativeWebView> view;
   int step = 0;
   page.on_message = [&](const std::string&, const std::string&) {
-    if (step++ == 0) view->navigate("http://kavra.localhost/refused.html");
+    if (step++ == 0)
+      static_cast<GtkNativeWebView&>(*view).navigate("http://kavra.localhost/refused.html");
   };
   // Once the shell has refused the navigation, the document it asked about
   // is still the one that runs scripts; then the page closes itself.
@@ -457,9 +459,9 @@ TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
       "limits per side hold the size",
       [&] {
         s = static_cast<std::uint32_t>(window->scale_factor());
-        SizeLimits limits;
-        limits.min_width = 500 * s;
-        limits.max_height = 400 * s;
+        SizeLimits limits;  // logical pixels
+        limits.min_width = 500;
+        limits.max_height = 400;
         window->set_size_limits(limits);
         window->set_inner_size({10, 10});
       },
@@ -512,13 +514,6 @@ TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
   window->request_attention(std::nullopt);
   EXPECT_FALSE(gtk_window_get_urgency_hint(native));
 
-  // The taskbar progress and the backdrop have nothing to show on GTK: they
-  // are kept for the page to read back.
-  window->set_progress({ProgressStatus::normal, 40});
-  window->set_progress({std::nullopt, 70});
-  EXPECT_EQ(window->progress(), (ProgressBar{ProgressStatus::normal, 70}));
-  window->set_backdrop(Backdrop{Backdrop::Kind::mica, std::nullopt});
-  EXPECT_EQ(window->backdrop(), (Backdrop{Backdrop::Kind::mica, std::nullopt}));
   EXPECT_TRUE(window->current_monitor().has_value());
   window->destroy();
 }

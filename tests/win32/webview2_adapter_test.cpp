@@ -616,8 +616,6 @@ TEST_F(WebView2Test, WebViewCommandsReachTheController) {
   ASSERT_TRUE(webview);
   webview->evaluate_script("window.__KAVRA__ = 1");
   EXPECT_EQ(core().executed, (std::vector<std::wstring>{L"window.__KAVRA__ = 1"}));
-  webview->navigate("https://app.test/next");
-  EXPECT_EQ(core().navigations.back(), L"https://app.test/next");
   webview->reload();
   EXPECT_EQ(core().reloads, 1);
   webview->set_zoom(1.5);

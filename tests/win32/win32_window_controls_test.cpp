@@ -1,12 +1,47 @@
 // The controls a page drives on a Windows window: size limits per side, full
-// screen on a chosen monitor, the cursor, the background colour, and the
-// values Win32 cannot read back, which the window keeps.
+// screen on a chosen monitor, the cursor, the background colour, the taskbar
+// and the backdrop a page's effects ask for.
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/platform/win32/com_object.hpp"
 #include "win32/win32_test_support.hpp"
+
+// After windows.h:
+#include <shobjidl.h>
+
+namespace quenora::host::win32 {
+template <>
+struct com_interface<ITaskbarList> {
+  static const IID& iid() { return IID_ITaskbarList; }
+  using base = IUnknown;
+};
+template <>
+struct com_interface<ITaskbarList2> {
+  static const IID& iid() { return IID_ITaskbarList2; }
+  using base = ITaskbarList;
+};
+template <>
+struct com_interface<ITaskbarList3> {
+  static const IID& iid() { return IID_ITaskbarList3; }
+  using base = ITaskbarList2;
+};
+template <>
+struct com_interface<IClassFactory> {
+  static const IID& iid() { return IID_IClassFactory; }
+  using base = IUnknown;
+};
+}  // namespace quenora::host::win32
 
 namespace quenora::host::win32::testing {
 namespace {
+
+std::uint32_t scaled(double logical, double scale) {
+  return static_cast<std::uint32_t>(std::lround(logical * scale));
+}
 
 WindowOptions plain() {
   WindowOptions options;
@@ -18,6 +53,7 @@ WindowOptions plain() {
   return options;
 }
 
+// The limits are logical pixels; the sizes below are at the window's scale.
 TEST_F(Win32HostTest, SizeLimitsHoldEachSideOnItsOwn) {
   struct Case {
     const char* name;
@@ -35,29 +71,29 @@ TEST_F(Win32HostTest, SizeLimitsHoldEachSideOnItsOwn) {
     SCOPED_TRACE(c.name);
     auto window = make_window(plain());
     ASSERT_TRUE(window);
+    const double scale = window->scale_factor();
+    auto at_scale = [scale](PhysicalSize size) {
+      return PhysicalSize{scaled(size.width, scale), scaled(size.height, scale)};
+    };
     window->set_size_limits(c.limits);
-    EXPECT_EQ(window->size_limits(), c.limits);
-    window->set_inner_size(c.asked);
-    EXPECT_EQ(window->inner_size(), c.got);
+    window->set_inner_size(at_scale(c.asked));
+    EXPECT_EQ(window->inner_size(), at_scale(c.got));
   }
 }
 
-TEST_F(Win32HostTest, NewLimitsResizeTheWindowAtOnceAndPairsUpdateTheirSides) {
+TEST_F(Win32HostTest, NewLimitsResizeTheWindowAtOnce) {
   auto window = make_window(plain());
   ASSERT_TRUE(window);
-  window->set_inner_size({400, 300});
+  const double scale = window->scale_factor();
+  window->set_inner_size({scaled(400, scale), scaled(300, scale)});
   window->set_size_limits({{}, 350, {}, {}});
-  EXPECT_EQ(window->inner_size(), (PhysicalSize{400, 350}));
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(400, scale), scaled(350, scale)}));
   window->set_size_limits({{}, {}, 380, {}});
-  EXPECT_EQ(window->inner_size(), (PhysicalSize{380, 350}));
-
-  // The minimum and maximum pairs set two sides each and keep the others.
-  window->set_min_inner_size(PhysicalSize{100, 120});
-  EXPECT_EQ(window->size_limits(), (SizeLimits{100, 120, 380, {}}));
-  window->set_max_inner_size(std::nullopt);
-  EXPECT_EQ(window->size_limits(), (SizeLimits{100, 120, {}, {}}));
-  window->set_inner_size({90, 90});
-  EXPECT_EQ(window->inner_size(), (PhysicalSize{100, 120}));
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(380, scale), scaled(350, scale)}));
+  EXPECT_EQ(window->min_inner_size(), std::nullopt) << "a new set replaces all four";
+  window->set_size_limits({100, 120, {}, {}});
+  window->set_inner_size({10, 10});
+  EXPECT_EQ(window->inner_size(), (PhysicalSize{scaled(100, scale), scaled(120, scale)}));
 }
 
 TEST_F(Win32HostTest, FullScreenOnAMonitorCoversItAndAnUnknownOneChangesNothing) {
@@ -101,7 +137,6 @@ TEST_F(Win32HostTest, CursorShapeIsTheSystemCursorShownOverTheClientArea) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.icon));
     window->set_cursor_icon(c.icon);
-    EXPECT_EQ(window->cursor_icon(), c.icon);
     // What the window answers when the system asks for the client area's cursor.
     SetCursor(nullptr);
     SendMessageW(window->hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd()),
@@ -145,44 +180,188 @@ TEST_F(Win32HostTest, BackgroundColourIsPaintedOpaqueAndNullGivesTheSystemColour
   auto window = make_window(plain());
   ASSERT_TRUE(window);
   window->set_background_color(0x11223380u);  // alpha 0x80: a plain window has none
-  EXPECT_EQ(window->background_color(), 0x11223380u);
   EXPECT_EQ(erased_colour(window->hwnd()), RGB(0x11, 0x22, 0x33));
   window->set_background_color(std::nullopt);
-  EXPECT_EQ(window->background_color(), std::nullopt);
   EXPECT_EQ(erased_colour(window->hwnd()), GetSysColor(COLOR_WINDOW));
 }
 
-TEST_F(Win32HostTest, TaskbarAttentionAndBackdropValuesAreKept) {
+TEST(Win32Backdrop, TheFirstEffectWindowsDrawsWinsAndOnlyBlursTakeATint) {
+  struct Case {
+    const char* name;
+    WindowEffects asked;
+    std::optional<Backdrop> drawn;
+  };
+  using Kind = Backdrop::Kind;
+  const Case cases[] = {
+      {"the others are for other systems",
+       {{Effect::sidebar, Effect::acrylic, Effect::mica}, {}, {}, 0x102030ffu},
+       Backdrop{Kind::acrylic, 0x102030ffu}},
+      {"blur takes the tint",
+       {{Effect::blur}, {}, {}, 0x20406080u},
+       Backdrop{Kind::blur, 0x20406080u}},
+      {"mica does not",
+       {{Effect::mica_dark, Effect::blur}, {}, {}, 0x102030ffu},
+       Backdrop{Kind::mica_dark, {}}},
+      {"tabbed", {{Effect::tabbed_light}}, Backdrop{Kind::tabbed_light, {}}},
+      {"nothing Windows draws", {{Effect::sidebar, Effect::hud_window}}, std::nullopt},
+      {"no effects at all", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(backdrop_for(c.asked), c.drawn);
+  }
+}
+
+// What the window told the shell's taskbar list, per call.
+struct TaskbarLog {
+  struct Call {
+    std::string what;  // "state", "value", "overlay"
+    HWND hwnd = nullptr;
+    ULONGLONG first = 0, second = 0;  // state | completed, total | whether an icon
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+  std::vector<Call> calls;
+};
+
+// The taskbar list the system would give, recording what it is told.
+class RecordingTaskbarList final : public ComObject<ITaskbarList3> {
+ public:
+  explicit RecordingTaskbarList(TaskbarLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, WINBOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND hwnd, ULONGLONG done, ULONGLONG total) override {
+    log_.calls.push_back({"value", hwnd, done, total});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetProgressState(HWND hwnd, TBPFLAG flags) override {
+    log_.calls.push_back({"state", hwnd, static_cast<ULONGLONG>(flags), 0});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND hwnd, HICON icon, LPCWSTR) override {
+    log_.calls.push_back({"overlay", hwnd, icon != nullptr ? 1u : 0u, 0});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
+
+ private:
+  TaskbarLog& log_;
+};
+
+class TaskbarListFactory final : public ComObject<IClassFactory> {
+ public:
+  explicit TaskbarListFactory(TaskbarLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* list = new RecordingTaskbarList(log_);
+    const HRESULT result = list->QueryInterface(iid, out);
+    list->Release();
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(WINBOOL) override { return S_OK; }
+
+ private:
+  TaskbarLog& log_;
+};
+
+// Stands in for the system's taskbar list in this process while it lives.
+class TaskbarStandIn {
+ public:
+  explicit TaskbarStandIn(TaskbarLog& log) : factory_(new TaskbarListFactory(log)) {
+    registered_ = SUCCEEDED(CoRegisterClassObject(CLSID_TaskbarList, factory_, CLSCTX_INPROC_SERVER,
+                                                  REGCLS_MULTIPLEUSE, &cookie_));
+  }
+  ~TaskbarStandIn() {
+    if (registered_) CoRevokeClassObject(cookie_);
+    factory_->Release();
+  }
+  bool registered() const { return registered_; }
+
+ private:
+  TaskbarListFactory* factory_;
+  DWORD cookie_ = 0;
+  bool registered_ = false;
+};
+
+TEST_F(Win32HostTest, TaskbarProgressAndOverlayReachTheTaskbarList) {
   auto window = make_window(plain());
   ASSERT_TRUE(window);
-  // A missing part of the progress stays as it was; above 100 is 100.
-  EXPECT_EQ(window->progress(), (ProgressBar{ProgressStatus::none, 0}));
-  window->set_progress({ProgressStatus::normal, 40});
-  window->set_progress({{}, 250});
-  EXPECT_EQ(window->progress(), (ProgressBar{ProgressStatus::normal, 100}));
-  window->set_progress({ProgressStatus::paused, {}});
-  EXPECT_EQ(window->progress(), (ProgressBar{ProgressStatus::paused, 100}));
+  TaskbarLog log;
+  TaskbarStandIn stand_in(log);
+  ASSERT_TRUE(stand_in.registered());
+  const HWND hwnd = window->hwnd();
+  using Call = TaskbarLog::Call;
+  auto state = [hwnd](TBPFLAG flag) {
+    return Call{"state", hwnd, static_cast<ULONGLONG>(flag), 0};
+  };
+  auto value = [hwnd](ULONGLONG done) { return Call{"value", hwnd, done, 100}; };
+  auto overlay = [hwnd](bool icon) { return Call{"overlay", hwnd, icon ? 1u : 0u, 0}; };
+  struct Case {
+    const char* name;
+    ProgressBar bar;
+    std::vector<Call> told;
+  };
+  // The whole state goes each time; a missing part stays as it was, above
+  // 100 is 100, and only the states that show a bar carry a value.
+  const std::vector<Case> cases = {
+      {"normal at 40",
+       {ProgressStatus::normal, 40},
+       {state(TBPF_NORMAL), value(40), overlay(false)}},
+      {"only the percentage", {{}, 250}, {state(TBPF_NORMAL), value(100), overlay(false)}},
+      {"only the status",
+       {ProgressStatus::paused, {}},
+       {state(TBPF_PAUSED), value(100), overlay(false)}},
+      {"error", {ProgressStatus::error, 5}, {state(TBPF_ERROR), value(5), overlay(false)}},
+      {"indeterminate",
+       {ProgressStatus::indeterminate, {}},
+       {state(TBPF_INDETERMINATE), overlay(false)}},
+      {"none", {ProgressStatus::none, {}}, {state(TBPF_NOPROGRESS), overlay(false)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.calls.clear();
+    window->set_progress(c.bar);
+    EXPECT_EQ(log.calls, c.told);
+  }
 
-  RgbaImage overlay{2, 2, std::vector<std::uint8_t>(16, 0xFF)};
-  window->set_overlay_icon(overlay);
-  ASSERT_TRUE(window->overlay_icon());
-  EXPECT_EQ(window->overlay_icon()->rgba, overlay.rgba);
+  log.calls.clear();
+  window->set_overlay_icon(RgbaImage{2, 2, std::vector<std::uint8_t>(16, 0xFF)});
+  EXPECT_EQ(log.calls, (std::vector<Call>{state(TBPF_NOPROGRESS), overlay(true)}));
+  log.calls.clear();
   window->set_overlay_icon(std::nullopt);
-  EXPECT_FALSE(window->overlay_icon());
+  EXPECT_EQ(log.calls, (std::vector<Call>{state(TBPF_NOPROGRESS), overlay(false)}));
+}
 
+TEST_F(Win32HostTest, AttentionAndEffectRequestsLeaveTheWindowWorking) {
+  // Wine shows no flashing or backdrop to read back: the requests, in every
+  // form, must leave the window as it was.
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  const PhysicalSize before = window->inner_size();
   window->request_attention(UserAttention::critical);
-  EXPECT_EQ(window->attention(), UserAttention::critical);
+  window->request_attention(UserAttention::informational);
   window->request_attention(std::nullopt);
-  EXPECT_EQ(window->attention(), std::nullopt);
-
-  const Backdrop tinted{Backdrop::Kind::acrylic, 0x20406080u};
-  window->set_backdrop(tinted);
-  EXPECT_EQ(window->backdrop(), tinted);
-  window->set_backdrop(Backdrop{Backdrop::Kind::mica_dark, {}});
-  EXPECT_EQ(window->backdrop(), (Backdrop{Backdrop::Kind::mica_dark, {}}));
-  window->set_backdrop(std::nullopt);
-  EXPECT_EQ(window->backdrop(), std::nullopt);
+  window->set_effects(WindowEffects{{Effect::acrylic}, {}, {}, 0x20406080u});
+  window->set_effects(WindowEffects{{Effect::sidebar}});
+  window->set_effects(WindowEffects{{Effect::mica_dark}});
+  window->set_effects(std::nullopt);
+  window->set_badge_count(4);
+  window->set_title_bar_style(TitleBarStyle::overlay);
   EXPECT_TRUE(IsWindow(window->hwnd()));
+  EXPECT_EQ(window->inner_size(), before);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST_F(Win32HostTest, ClientAreaIsTheLogicalSizeTimesTheMonitorScale) {
 
 TEST_F(Win32HostTest, MinimumAndMaximumSizesHoldAgainstResizing) {
   WindowOptions options = plain(300, 300);
-  options.min_width = 200;
-  options.min_height = 250;
-  options.max_width = 500;
+  options.limits.min_width = 200;
+  options.limits.min_height = 250;
+  options.limits.max_width = 500;
   auto window = make_window(options);
   ASSERT_TRUE(window);
   const double scale = window->scale_factor();
@@ -65,16 +65,15 @@ TEST_F(Win32HostTest, MinimumAndMaximumSizesHoldAgainstResizing) {
   EXPECT_EQ(window->inner_size().width, scaled(500, scale));
   EXPECT_EQ(window->inner_size().height, 500u);  // no limit on that side
 
-  window->set_min_inner_size(std::nullopt);
-  window->set_max_inner_size(std::nullopt);
+  window->set_size_limits({});
   window->set_inner_size({200, 150});
   EXPECT_EQ(window->inner_size(), (PhysicalSize{200, 150}));
 }
 
 TEST_F(Win32HostTest, SizeBelowTheMinimumOpensAtTheMinimum) {
   WindowOptions options = plain(100, 100);
-  options.min_width = 300;
-  options.min_height = 400;
+  options.limits.min_width = 300;
+  options.limits.min_height = 400;
   auto window = make_window(options);
   ASSERT_TRUE(window);
   const double scale = window->scale_factor();
@@ -407,12 +406,11 @@ TEST_F(Win32HostTest, TheTwoWindowIconsHaveTheirOwnSizesAtEveryScale) {
 TEST_F(Win32HostTest, SizeLimitsFollowTheWindowToAnotherScale) {
   // The main window's usual minimum, and a maximum the page set.
   WindowOptions options = plain(400, 600);
-  options.min_width = 360;
-  options.min_height = 560;
+  options.limits.min_width = 360;
+  options.limits.min_height = 560;
   auto window = make_window(options);
   ASSERT_TRUE(window);
-  const double start = window->scale_factor();
-  window->set_max_inner_size(PhysicalSize{scaled(1000, start), scaled(800, start)});
+  window->set_size_limits({360, 560, 1000, 800});
 
   for (UINT dpi : {192u, 96u, 120u}) {
     SCOPED_TRACE(dpi);

@@ -48,7 +48,8 @@ class ChromiumWebView final : public NativeWebView {
   void crashed();
 
   void evaluate_script(const std::string& script) override;
-  void navigate(const std::string& url) override;
+  // Loads `url` as the page's next document.
+  void navigate(const std::string& url);
   void reload() override;
   WebViewBounds bounds() const override;
   void set_bounds(const WebViewBounds& bounds) override { bounds_ = bounds; }

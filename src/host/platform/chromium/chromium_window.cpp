@@ -23,6 +23,7 @@ ChromiumWindow::ChromiumWindow(ChromiumHost& host, WindowEvents& events, std::st
     double value = ratio->value("result", Json::object()).value("value", 1.0);
     if (value > 0 && std::isfinite(value)) scale_ = value;
   }
+  limits_ = options.limits;
   // Flags the protocol cannot apply are kept as the record gives them.
   auto keep = [&](WindowFlag flag, bool value) { kept_flags_[static_cast<int>(flag)] = value; };
   keep(WindowFlag::Visible, options.visible);
@@ -174,25 +175,16 @@ void ChromiumWindow::set_inner_size(PhysicalSize size) {
   auto client = client_size();
   int extra_w = client ? std::max(0, b.width - client->first) : 0;
   int extra_h = client ? std::max(0, b.height - client->second) : 0;
-  auto logical = [&](std::uint32_t v) { return static_cast<int>(std::lround(v / scale_)); };
-  int width = logical(size.width);
-  int height = logical(size.height);
-  // The record's limits hold here too: the browser knows nothing of them.
-  if (limits_.min_width) width = std::max(width, logical(*limits_.min_width));
-  if (limits_.min_height) height = std::max(height, logical(*limits_.min_height));
-  if (limits_.max_width) width = std::min(width, logical(*limits_.max_width));
-  if (limits_.max_height) height = std::min(height, logical(*limits_.max_height));
+  int width = static_cast<int>(std::lround(size.width / scale_));
+  int height = static_cast<int>(std::lround(size.height / scale_));
+  // The limits hold here too (CSS pixels are logical ones): the browser
+  // knows nothing of them.
+  auto side = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1e6))); };
+  if (limits_.min_width) width = std::max(width, side(*limits_.min_width));
+  if (limits_.min_height) height = std::max(height, side(*limits_.min_height));
+  if (limits_.max_width) width = std::min(width, side(*limits_.max_width));
+  if (limits_.max_height) height = std::min(height, side(*limits_.max_height));
   set_bounds({{"width", width + extra_w}, {"height", height + extra_h}});
-}
-
-void ChromiumWindow::set_min_inner_size(std::optional<PhysicalSize> size) {
-  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
-}
-
-void ChromiumWindow::set_max_inner_size(std::optional<PhysicalSize> size) {
-  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
 }
 
 void ChromiumWindow::set_outer_position(PhysicalPosition position) {
@@ -275,16 +267,6 @@ void ChromiumWindow::set_flag(WindowFlag flag, bool value) {
     default:
       kept_flags_[static_cast<int>(flag)] = value;
   }
-}
-
-void ChromiumWindow::set_background_color(std::optional<std::uint32_t> rgba) {
-  // The browser window's own background is out of the protocol's reach.
-  background_ = rgba;
-}
-
-void ChromiumWindow::set_progress(const ProgressBar& bar) {
-  if (bar.status) progress_.status = bar.status;
-  if (bar.percent) progress_.percent = bar.percent;
 }
 
 void ChromiumWindow::destroy() {

@@ -50,8 +50,6 @@ class ChromiumWindow final : public NativeWindow {
 
   void set_title(const std::string& title) override { title_ = title; }
   void set_inner_size(PhysicalSize size) override;
-  void set_min_inner_size(std::optional<PhysicalSize> size) override;
-  void set_max_inner_size(std::optional<PhysicalSize> size) override;
   void set_outer_position(PhysicalPosition position) override;
   void center() override;
   void set_icon(const std::optional<RgbaImage>&) override {}
@@ -64,25 +62,15 @@ class ChromiumWindow final : public NativeWindow {
   void set_menu(NativeMenu*) override {}
   void popup_menu(NativeMenu&, std::optional<PhysicalPosition>) override {}
 
-  SizeLimits size_limits() const override { return limits_; }
+  // The browser window's cursor, background, taskbar and attention are out
+  // of the protocol's reach: those requests show nothing here.
   void set_size_limits(const SizeLimits& limits) override { limits_ = limits; }
   std::optional<Monitor> current_monitor() const override;
   void set_fullscreen_on(const Monitor& monitor) override;
-  CursorIcon cursor_icon() const override { return cursor_; }
-  void set_cursor_icon(CursorIcon icon) override { cursor_ = icon; }
+  void set_cursor_icon(CursorIcon) override {}
   void set_cursor_position(PhysicalPosition) override {}
-  std::optional<std::uint32_t> background_color() const override { return background_; }
-  void set_background_color(std::optional<std::uint32_t> rgba) override;
-  ProgressBar progress() const override { return progress_; }
-  void set_progress(const ProgressBar& bar) override;
-  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
-  void set_overlay_icon(const std::optional<RgbaImage>& icon) override { overlay_ = icon; }
-  void request_attention(std::optional<UserAttention> attention) override {
-    attention_ = attention;
-  }
-  std::optional<UserAttention> attention() const override { return attention_; }
-  void set_backdrop(const std::optional<Backdrop>& backdrop) override { backdrop_ = backdrop; }
-  std::optional<Backdrop> backdrop() const override { return backdrop_; }
+  void set_background_color(std::optional<std::uint32_t>) override {}
+  void request_attention(std::optional<UserAttention>) override {}
   void start_resize_dragging(ResizeDirection) override {}
   void show_about(const AboutDialog&) override {}
 
@@ -112,13 +100,7 @@ class ChromiumWindow final : public NativeWindow {
   std::string title_;
   std::optional<Theme> theme_;
   std::array<std::optional<bool>, kWindowFlagCount> kept_flags_{};
-  SizeLimits limits_;
-  CursorIcon cursor_ = CursorIcon::default_icon;
-  std::optional<std::uint32_t> background_;
-  ProgressBar progress_;
-  std::optional<RgbaImage> overlay_;
-  std::optional<UserAttention> attention_;
-  std::optional<Backdrop> backdrop_;
+  SizeLimits limits_;  // logical (CSS) pixels
 };
 
 }  // namespace quenora::host::chromium

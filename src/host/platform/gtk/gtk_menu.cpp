@@ -1,10 +1,13 @@
 #include "host/platform/gtk/gtk_menu.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/keys.hpp"
 #include "host/platform/gtk/gtk_images.hpp"
 #include "host/platform/gtk/gtk_keys.hpp"
+#include "host/platform/gtk/gtk_window.hpp"
 
 namespace quenora::host::gtk {
 
@@ -181,6 +184,100 @@ void GtkNativeMenu::on_activate(GtkMenuItem* item, gpointer data) {
   auto* self = static_cast<GtkNativeMenu*>(data);
   const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemId));
   if (id != nullptr) self->events_.activated(id);
+}
+
+// ---------------------------------------------------------------- a window's menus
+
+// A menu bar belongs to the frame, as it does on Windows: the client area is
+// what lies below it, so inner_size, the size limits and the web views'
+// bounds leave the bar out, and showing or taking away a bar grows or
+// shrinks the window by the bar's height instead of the web view.
+int GtkNativeWindow::menu_bar_height() const {
+  if (!bar_ || gtk_widget_get_parent(bar_.get()) != layout_) return 0;
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_height(bar_.get(), &minimum, &natural);
+  return natural;
+}
+
+void GtkNativeWindow::set_menu(NativeMenu* menu) {
+  if (!window_) return;
+  // Every menu of this host is a GtkNativeMenu.
+  auto* drawn = static_cast<GtkNativeMenu*>(menu);
+  GtkWidget* next = drawn ? drawn->bar() : nullptr;
+  if (bar_.get() == next) return;
+  const int before = menu_bar_height();
+  if (bar_) {
+    if (gtk_widget_get_parent(bar_.get()) == layout_) {
+      gtk_container_remove(GTK_CONTAINER(layout_), bar_.get());
+    }
+    gtk_window_remove_accel_group(GTK_WINDOW(window_), bar_accelerators_.get());
+    bar_ = {};
+    bar_accelerators_ = {};
+  }
+  if (drawn) {
+    bar_ = Ref<GtkWidget>::share(next);
+    bar_accelerators_ = Ref<GtkAccelGroup>::share(drawn->accelerators());
+    gtk_box_pack_start(GTK_BOX(layout_), next, FALSE, FALSE, 0);
+    gtk_window_add_accel_group(GTK_WINDOW(window_), drawn->accelerators());
+  }
+  apply_size_hints();
+  const int change = menu_bar_height() - before;
+  const bool sized_by_screen =
+      (state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) != 0;
+  if (change != 0 && !sized_by_screen) {
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    gtk_window_resize(GTK_WINDOW(window_), width, std::max(1, height + change));
+  }
+}
+
+void GtkNativeWindow::popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) {
+  GdkWindow* gdk_window = window_ ? gtk_widget_get_window(window_) : nullptr;
+  if (!gdk_window) return;
+  GtkWidget* popup = static_cast<GtkNativeMenu&>(menu).popup();
+  if (gtk_menu_get_attach_widget(GTK_MENU(popup)) == nullptr) {
+    gtk_menu_attach_to_widget(GTK_MENU(popup), window_, nullptr);
+  }
+  GdkRectangle at{0, 0, 1, 1};
+  if (position) {
+    const int s = scale();
+    GtkAllocation client;
+    gtk_widget_get_allocation(content_, &client);
+    at.x = client.x + to_logical(position->x, s);
+    at.y = client.y + to_logical(position->y, s);
+  } else if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_))) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      gdk_window_get_device_position(gdk_window, pointer, &at.x, &at.y, nullptr);
+    }
+  }
+  gtk_menu_popup_at_rect(GTK_MENU(popup), gdk_window, &at, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
+}
+
+void GtkNativeWindow::show_about(const AboutDialog& about) {
+  if (!window_) return;
+  GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
+  if (about.name) gtk_about_dialog_set_program_name(dialog, about.name->c_str());
+  if (about.version) gtk_about_dialog_set_version(dialog, about.version->c_str());
+  if (about.comments) gtk_about_dialog_set_comments(dialog, about.comments->c_str());
+  if (about.copyright) gtk_about_dialog_set_copyright(dialog, about.copyright->c_str());
+  if (about.license) gtk_about_dialog_set_license(dialog, about.license->c_str());
+  if (about.website) gtk_about_dialog_set_website(dialog, about.website->c_str());
+  if (about.website_label) gtk_about_dialog_set_website_label(dialog, about.website_label->c_str());
+  if (about.icon) {
+    if (auto logo = pixbuf_from_rgba(*about.icon)) gtk_about_dialog_set_logo(dialog, logo.get());
+  }
+  std::vector<const char*> authors;
+  if (about.authors) {
+    for (const auto& author : *about.authors) authors.push_back(author.c_str());
+    authors.push_back(nullptr);
+    gtk_about_dialog_set_authors(dialog, authors.data());
+  }
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(window_));
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // The box goes away with its close button; the loop keeps running meanwhile.
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(GTK_WIDGET(dialog));
 }
 
 }  // namespace quenora::host::gtk

@@ -1,7 +1,9 @@
 // Native menus drawn with GTK from the core's menu snapshots: a GtkMenuBar
 // when the menu is a window's menu bar, a GtkMenu when it pops up. The widgets
 // are rebuilt from each new snapshot; the menu reports the id of the item the
-// user chose, by mouse, mnemonic or accelerator.
+// user chose, by mouse, mnemonic or accelerator. A window's side of its menus
+// (the menu bar in its frame, popups over it, the about box of an About item)
+// is GtkNativeWindow's, and lives in gtk_menu.cpp too.
 #pragma once
 
 #include <gtk/gtk.h>

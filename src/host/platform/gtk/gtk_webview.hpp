@@ -32,7 +32,9 @@ class GtkNativeWebView final : public NativeWebView {
   void deliver_scheme_request(std::string scheme, HttpRequest request, HttpResponder respond);
 
   void evaluate_script(const std::string& script) override;
-  void navigate(const std::string& url) override;
+  // Starts a top-level navigation to `url` as the host itself would (the
+  // shell is asked first). Not part of the seam: the tests drive it.
+  void navigate(const std::string& url);
   void reload() override;
   WebViewBounds bounds() const override;
   void set_bounds(const WebViewBounds& bounds) override;

@@ -1,6 +1,12 @@
 // A top-level GtkWindow made from a window record. Sizes and positions cross
 // the seam in device pixels: GTK works in logical pixels, device pixels are
-// logical pixels times the window's (integer) scale factor.
+// logical pixels times the window's (integer) scale factor (the size limits
+// come in logical pixels and go to GTK as they are).
+//
+// gtk_window.cpp makes the window and holds its geometry and flags;
+// gtk_window_controls.cpp the controls a page drives (limits, cursor,
+// background, attention, resize drags); gtk_menu.cpp its menu bar, popups
+// and about box.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -34,8 +40,6 @@ class GtkNativeWindow final : public NativeWindow {
   void set_flag(WindowFlag flag, bool value) override;
   void set_title(const std::string& title) override;
   void set_inner_size(PhysicalSize size) override;
-  void set_min_inner_size(std::optional<PhysicalSize> size) override;
-  void set_max_inner_size(std::optional<PhysicalSize> size) override;
   void set_outer_position(PhysicalPosition position) override;
   void center() override;
   void set_icon(const std::optional<RgbaImage>& icon) override;
@@ -50,23 +54,15 @@ class GtkNativeWindow final : public NativeWindow {
   void show_about(const AboutDialog& about) override;
 
   // ---- controls the page drives ----
-  SizeLimits size_limits() const override { return limits_; }
+  // GTK has no taskbar progress, overlay icon, badge, backdrop or title-bar
+  // style of its own: those requests show nothing here.
   void set_size_limits(const SizeLimits& limits) override;
   std::optional<Monitor> current_monitor() const override;
   void set_fullscreen_on(const Monitor& monitor) override;
-  CursorIcon cursor_icon() const override { return cursor_icon_; }
   void set_cursor_icon(CursorIcon icon) override;
   void set_cursor_position(PhysicalPosition position) override;
-  std::optional<std::uint32_t> background_color() const override { return background_; }
   void set_background_color(std::optional<std::uint32_t> rgba) override;
-  ProgressBar progress() const override { return progress_; }
-  void set_progress(const ProgressBar& bar) override;
-  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
-  void set_overlay_icon(const std::optional<RgbaImage>& icon) override { overlay_ = icon; }
   void request_attention(std::optional<UserAttention> attention) override;
-  std::optional<UserAttention> attention() const override { return attention_; }
-  void set_backdrop(const std::optional<Backdrop>& backdrop) override { backdrop_ = backdrop; }
-  std::optional<Backdrop> backdrop() const override { return backdrop_; }
   void start_resize_dragging(ResizeDirection edge) override;
 
  private:
@@ -123,16 +119,9 @@ class GtkNativeWindow final : public NativeWindow {
   bool ignore_cursor_events_ = false;
   bool visible_on_all_workspaces_ = false;
 
-  // Controls the page drives. GTK has no taskbar progress, overlay icon or
-  // compositor backdrop of its own: those are kept as set and read back.
-  SizeLimits limits_;
+  // The cursor shape over the window's own surface (shown again on realize).
   CursorIcon cursor_icon_ = CursorIcon::default_icon;
-  std::optional<std::uint32_t> background_;
   GtkCssProvider* background_css_ = nullptr;
-  ProgressBar progress_{ProgressStatus::none, 0};
-  std::optional<RgbaImage> overlay_;
-  std::optional<UserAttention> attention_;
-  std::optional<Backdrop> backdrop_;
 };
 
 }  // namespace quenora::host::gtk

@@ -37,6 +37,16 @@ class WebView2Contexts;
 // The window property that leads from a top-level HWND to its Win32Window.
 inline constexpr wchar_t kWindowProperty[] = L"QuenoraWindow";
 
+// A backdrop Windows draws behind a window's client area, optionally tinted.
+struct Backdrop {
+  enum class Kind { mica, mica_dark, mica_light, tabbed, tabbed_dark, tabbed_light, blur, acrylic };
+  Kind kind = Kind::mica;
+  std::optional<std::uint32_t> tint_rgba;  // 0xRRGGBBAA
+  friend bool operator==(const Backdrop&, const Backdrop&) = default;
+};
+// The backdrop for what a page asks: the first effect Windows draws, or none.
+std::optional<Backdrop> backdrop_for(const WindowEffects& effects);
+
 class Win32Window final : public NativeWindow {
  public:
   Win32Window(Win32Host& host, WindowEvents& events);
@@ -57,8 +67,6 @@ class Win32Window final : public NativeWindow {
   void set_flag(WindowFlag flag, bool value) override;
   void set_title(const std::string& title) override;
   void set_inner_size(PhysicalSize size) override;
-  void set_min_inner_size(std::optional<PhysicalSize> size) override;
-  void set_max_inner_size(std::optional<PhysicalSize> size) override;
   void set_outer_position(PhysicalPosition position) override;
   void center() override;
   void set_icon(const std::optional<RgbaImage>& icon) override;
@@ -69,23 +77,17 @@ class Win32Window final : public NativeWindow {
       const WebViewOptions& options, WebViewEvents& events) override;
   void set_menu(NativeMenu* menu) override;
   void popup_menu(NativeMenu& menu, std::optional<PhysicalPosition> position) override;
-  SizeLimits size_limits() const override { return limits_; }
   void set_size_limits(const SizeLimits& limits) override;
   std::optional<Monitor> current_monitor() const override;
   void set_fullscreen_on(const Monitor& monitor) override;
-  CursorIcon cursor_icon() const override { return cursor_icon_; }
   void set_cursor_icon(CursorIcon icon) override;
   void set_cursor_position(PhysicalPosition position) override;
-  std::optional<std::uint32_t> background_color() const override { return background_; }
   void set_background_color(std::optional<std::uint32_t> rgba) override;
-  ProgressBar progress() const override { return progress_; }
   void set_progress(const ProgressBar& bar) override;
-  std::optional<RgbaImage> overlay_icon() const override { return overlay_; }
   void set_overlay_icon(const std::optional<RgbaImage>& icon) override;
   void request_attention(std::optional<UserAttention> attention) override;
-  std::optional<UserAttention> attention() const override { return attention_; }
-  void set_backdrop(const std::optional<Backdrop>& backdrop) override;
-  std::optional<Backdrop> backdrop() const override { return backdrop_; }
+  // Mica, tabbed, blur and acrylic; the other effects are for other systems.
+  void set_effects(const std::optional<WindowEffects>& effects) override;
   void start_resize_dragging(ResizeDirection edge) override;
   void show_about(const AboutDialog& about) override;
 
@@ -120,9 +122,8 @@ class Win32Window final : public NativeWindow {
   void apply_cursor_grab();
   // The size limits in force as the minimum and maximum client sizes.
   void apply_size_limits();
-  void take_size_limits();  // the limits as sizes, without resizing
-  // The scale changed: the limits (physical pixels) follow it.
-  void rescale_size_limits(UINT old_dpi, UINT new_dpi);
+  // The limits as client sizes at the window's scale, without resizing.
+  void take_size_limits();
   void apply_icons();
   void dpi_changed(UINT dpi, const RECT& suggested);
   // The cursor shown over the client area, or null when it is hidden.
@@ -154,14 +155,12 @@ class Win32Window final : public NativeWindow {
   Win32Menu* menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   PhysicalSize last_size_;
-  // Controls the page drives; Win32 cannot read most of them back.
-  SizeLimits limits_;
+  // Controls the page drives, kept for what the window shows again.
+  SizeLimits limits_;  // logical pixels
   CursorIcon cursor_icon_ = CursorIcon::default_icon;
   std::optional<std::uint32_t> background_;
   ProgressBar progress_{ProgressStatus::none, 0};
-  std::optional<RgbaImage> overlay_;
   HICON overlay_icon_ = nullptr;
-  std::optional<UserAttention> attention_;
   std::optional<Backdrop> backdrop_;
   // Flags kept by the window itself (Win32 has no state to read back).
   bool resizable_ = true, maximizable_ = true, minimizable_ = true, closable_ = true;

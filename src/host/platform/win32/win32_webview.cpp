@@ -687,11 +687,6 @@ void Win32WebView::evaluate_script(const std::string& script) {
   }
 }
 
-void Win32WebView::navigate(const std::string& url) {
-  current_url_ = url;
-  if (core_ && stage_ == Stage::Ready) core_->Navigate(wide_from_utf8(url).c_str());
-}
-
 void Win32WebView::reload() {
   if (closed_) return;
   if (browser_gone_) {

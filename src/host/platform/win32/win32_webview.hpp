@@ -62,7 +62,6 @@ class Win32WebView final : public NativeWebView {
   ~Win32WebView() override;
 
   void evaluate_script(const std::string& script) override;
-  void navigate(const std::string& url) override;
   void reload() override;
   WebViewBounds bounds() const override;
   void set_bounds(const WebViewBounds& bounds) override;

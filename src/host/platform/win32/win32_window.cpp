@@ -146,16 +146,8 @@ Expected<void, std::string> Win32Window::create(const WindowOptions& options) {
                         static_cast<std::uint32_t>(std::max<LONG>(0, scaled(h, scale)))};
   };
   // The size limits, each side on its own, in this monitor's pixels.
-  auto take_limits = [&](double scale) {
-    auto side = [scale](const std::optional<double>& logical) -> std::optional<std::uint32_t> {
-      if (!logical) return std::nullopt;
-      return static_cast<std::uint32_t>(std::max<LONG>(0, scaled(*logical, scale)));
-    };
-    limits_ = {side(options.min_width), side(options.min_height), side(options.max_width),
-               side(options.max_height)};
-    apply_size_limits();
-  };
-  take_limits(scale);
+  limits_ = options.limits;
+  take_size_limits();
   PhysicalSize inner = physical(options.width, options.height, scale);
   if (min_size_) {
     inner.width = std::max(inner.width, min_size_->width);
@@ -192,7 +184,7 @@ Expected<void, std::string> Win32Window::create(const WindowOptions& options) {
   if (real_dpi != dpi_) {
     double real_scale = real_dpi / 96.0;
     dpi_ = real_dpi;
-    take_limits(real_scale);
+    take_size_limits();
     set_inner_size(physical(options.width, options.height, real_scale));
     if (options.center && !(options.x && options.y)) center();
   }
@@ -276,18 +268,6 @@ void Win32Window::set_inner_size(PhysicalSize size) {
   RECT outer = outer_rect_for_client(static_cast<int>(size.width), static_cast<int>(size.height));
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Window::set_min_inner_size(std::optional<PhysicalSize> size) {
-  limits_.min_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.min_height = size ? std::optional(size->height) : std::nullopt;
-  apply_size_limits();
-}
-
-void Win32Window::set_max_inner_size(std::optional<PhysicalSize> size) {
-  limits_.max_width = size ? std::optional(size->width) : std::nullopt;
-  limits_.max_height = size ? std::optional(size->height) : std::nullopt;
-  apply_size_limits();
 }
 
 void Win32Window::set_outer_position(PhysicalPosition position) {
@@ -562,10 +542,11 @@ void Win32Window::apply_icons() {
 }
 
 void Win32Window::dpi_changed(UINT dpi, const RECT& suggested) {
-  const UINT old_dpi = dpi_;
   dpi_ = dpi;
-  // The limits first: the move below asks for them.
-  rescale_size_limits(old_dpi, dpi);
+  // The limits first: the move below asks for them. No resize for them: the
+  // window takes the size the system suggests for the new scale, which
+  // keeps its logical size within the same logical limits.
+  take_size_limits();
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   apply_icons();

@@ -1,10 +1,10 @@
 // The controls a page drives on a Windows window: size limits per side, the
 // monitor and full screen on a chosen one, the cursor, the background colour,
 // the taskbar button's progress and overlay, flashing for attention,
-// backdrops and resize drags. Win32 reads most of them back nowhere, so the
-// window keeps each value it was given; what the running system cannot show
-// (a backdrop before Windows 11, a taskbar without progress) is kept all the
-// same and simply not drawn.
+// backdrops and resize drags. The window keeps what it must show again (the
+// cursor on WM_SETCURSOR, the taskbar state for a new taskbar button, the
+// limits at a new scale); what the running system cannot show (a backdrop
+// before Windows 11, a taskbar without progress) is simply not drawn.
 #include "host/platform/win32/win32_host.hpp"
 
 // After windows.h:
@@ -12,6 +12,7 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quenora::host::win32 {
 namespace {
@@ -169,33 +170,22 @@ void Win32Window::set_size_limits(const SizeLimits& limits) {
   apply_size_limits();
 }
 
-void Win32Window::rescale_size_limits(UINT old_dpi, UINT new_dpi) {
-  if (old_dpi == 0 || old_dpi == new_dpi) return;
-  auto rescale = [&](std::optional<std::uint32_t>& side) {
-    if (side) {
-      *side = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-          (std::uint64_t{*side} * new_dpi + old_dpi / 2) / old_dpi, 0x3FFFFFFF));
-    }
-  };
-  rescale(limits_.min_width);
-  rescale(limits_.min_height);
-  rescale(limits_.max_width);
-  rescale(limits_.max_height);
-  // No resize here: the window takes the size the system suggests for the
-  // new scale, which keeps its logical size within the same logical limits.
-  take_size_limits();
-}
-
 void Win32Window::take_size_limits() {
+  const double scale = dpi_ / 96.0;
+  auto side = [scale](std::optional<double> logical, std::uint32_t otherwise) {
+    if (!logical) return otherwise;
+    const double pixels = std::round(std::max(0.0, *logical) * scale);
+    return static_cast<std::uint32_t>(std::min(pixels, double{0x3FFFFFFF}));
+  };
   min_size_.reset();
   max_size_.reset();
   // A side without a limit has none.
   if (limits_.min_width || limits_.min_height) {
-    min_size_ = PhysicalSize{limits_.min_width.value_or(0), limits_.min_height.value_or(0)};
+    min_size_ = PhysicalSize{side(limits_.min_width, 0), side(limits_.min_height, 0)};
   }
   if (limits_.max_width || limits_.max_height) {
-    max_size_ = PhysicalSize{limits_.max_width.value_or(0x3FFFFFFF),
-                             limits_.max_height.value_or(0x3FFFFFFF)};
+    max_size_ =
+        PhysicalSize{side(limits_.max_width, 0x3FFFFFFF), side(limits_.max_height, 0x3FFFFFFF)};
   }
 }
 
@@ -303,7 +293,6 @@ void Win32Window::set_progress(const ProgressBar& bar) {
 }
 
 void Win32Window::set_overlay_icon(const std::optional<RgbaImage>& icon) {
-  overlay_ = icon;
   if (overlay_icon_) DestroyIcon(overlay_icon_);
   overlay_icon_ = icon ? icon_from_rgba(*icon) : nullptr;
   apply_taskbar_state();
@@ -326,7 +315,6 @@ void Win32Window::apply_taskbar_state() {
 // ---- attention ----
 
 void Win32Window::request_attention(std::optional<UserAttention> attention) {
-  attention_ = attention;
   if (!hwnd_) return;
   FLASHWINFO flash{};
   flash.cbSize = sizeof(flash);
@@ -345,8 +333,53 @@ void Win32Window::request_attention(std::optional<UserAttention> attention) {
 
 // ---- backdrops ----
 
-void Win32Window::set_backdrop(const std::optional<Backdrop>& backdrop) {
-  backdrop_ = backdrop;
+static std::optional<Backdrop::Kind> backdrop_kind(Effect effect) {
+  using Kind = Backdrop::Kind;
+  switch (effect) {
+    case Effect::mica:
+      return Kind::mica;
+    case Effect::mica_dark:
+      return Kind::mica_dark;
+    case Effect::mica_light:
+      return Kind::mica_light;
+    case Effect::tabbed:
+      return Kind::tabbed;
+    case Effect::tabbed_dark:
+      return Kind::tabbed_dark;
+    case Effect::tabbed_light:
+      return Kind::tabbed_light;
+    case Effect::blur:
+      return Kind::blur;
+    case Effect::acrylic:
+      return Kind::acrylic;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Backdrop> backdrop_for(const WindowEffects& effects) {
+  // The first effect Windows draws wins; the others are for other systems.
+  for (Effect effect : effects.effects) {
+    auto kind = backdrop_kind(effect);
+    if (!kind) continue;
+    Backdrop backdrop{*kind, std::nullopt};
+    // Only blur and acrylic take a tint.
+    if (*kind == Backdrop::Kind::blur || *kind == Backdrop::Kind::acrylic) {
+      backdrop.tint_rgba = effects.color_rgba;
+    }
+    return backdrop;
+  }
+  return std::nullopt;
+}
+
+void Win32Window::set_effects(const std::optional<WindowEffects>& effects) {
+  if (!effects) {
+    backdrop_.reset();
+  } else if (auto backdrop = backdrop_for(*effects)) {
+    backdrop_ = backdrop;
+  } else {
+    return;  // nothing Windows draws: the backdrop stays as it was
+  }
   apply_backdrop();
 }
 
