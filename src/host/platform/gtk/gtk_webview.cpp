@@ -198,7 +198,8 @@ gboolean GtkNativeWebView::on_response_policy(WebKitResponsePolicyDecision* deci
 
 // Navigation policy decisions do not say which frame navigates, so the shell
 // is asked when a load of the top-level document starts (and again on each
-// redirect); a refusal stops that load and the current document stays.
+// redirect), about the address the web process reported for it; a refusal
+// stops that load and the current document stays.
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -224,18 +225,22 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
 void GtkNativeWebView::top_level_load_starting(WebKitWebView* view, bool redirect) {
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri) return;
-  // The page's own load: WebKit's view may still show the current
-  // document's address; the web process has reported the real one.
-  std::string address = page_address_.empty() ? uri : page_address_;
-  if (redirect) {
-    // The redirect of a held load this object has started again already.
-    if (own_load_ && own_load_->asked && own_load_->address == address) return;
-  } else if (auto own = std::exchange(own_load_, std::nullopt); own && own->url == uri) {
-    // The start of a load this object started: it knows the address.
-    top_level_ = TopLevelLoad{own->address, true};
-    if (!own->asked) ask(own->address);
-    return;
+  if (!redirect) {
+    if (auto own = std::exchange(own_load_, std::nullopt); own && own->url == uri) {
+      // The start of a load this object started: it knows the address.
+      if (own->asked) {
+        top_level_ = TopLevelLoad{std::move(own->address), true};
+      } else {
+        ask(own->address);
+      }
+      return;
+    }
   }
+  // WebKit's view may still show the current document's address; the web
+  // process has reported the real one first.
+  const std::string address = page_address_.empty() ? uri : page_address_;
+  // The redirect of a held load that this object has started again already.
+  if (redirect && own_load_ && own_load_->asked && own_load_->address == address) return;
   ask(address);
 }
 

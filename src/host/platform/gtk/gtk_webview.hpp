@@ -73,8 +73,8 @@ class GtkNativeWebView final : public NativeWebView {
   void top_level_load_starting(WebKitWebView* view, bool redirect);
   // Asks the shell about the top-level load in progress; a refusal stops it.
   bool ask(const std::string& address);
-  // The page's own load of a custom scheme's address, stopped by the web
-  // process before its request went out.
+  // The page's own load of a custom scheme's address, held back by the web
+  // process so that the view starts it again.
   void scheme_navigation(const std::string& address, const std::string& redirected_from);
   static gboolean on_response_policy(WebKitResponsePolicyDecision* decision, gpointer self);
 

@@ -6,9 +6,9 @@
 //  - tells the web view the top-level document's address whenever it
 //    changes, so that the navigation check is asked about the address a load
 //    is really for;
-//  - stops a top-level load of http(s)://<scheme>.localhost/... that the page
-//    starts before its request goes out, and has the web view start it at
-//    the scheme's own URL;
+//  - holds back a top-level load of http(s)://<scheme>.localhost/... that the
+//    page starts, before anyone answers its request, and has the web view
+//    start it again at the scheme's own URL;
 //  - gives the top-level document, and only it, the page's message function
 //    window.chrome.webview.postMessage, which forwards a string and the
 //    document's URL to the web view in the UI process.
