@@ -258,7 +258,8 @@ bool GtkNativeWebView::ask(const std::string& address) {
 // The shell was asked about it when it started (a redirect's target may be
 // asked about here first, before WebKit reports the redirect). It is started
 // again at the scheme's own URL unless it was refused or something else has
-// started since.
+// started since. It starts again as a plain GET: a form's body does not come
+// along.
 void GtkNativeWebView::scheme_navigation(const std::string& address,
                                          const std::string& redirected_from) {
   if (!view_ || !top_level_ || !top_level_->allowed) return;
