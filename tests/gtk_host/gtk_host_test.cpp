@@ -416,6 +416,7 @@ TEST_F(GtkHostTest, APageNavigatingItselfIsAskedAboutWhereItGoes) {
   page.pages["other://localhost/page.html"] = kReportingPage;
   page.pages["other://localhost/refused.html?a"] = kReportingPage;
   page.pages["kavra://localhost/refused.html?b"] = kReportingPage;
+  page.pages["kavra://localhost/index.html?back"] = kReportingPage;
   page.allow = [](const std::string& url) { return url.find("refused") == std::string::npos; };
   std::unique_ptr<NativeWindow> window;
   std::unique_ptr<NativeWebView> view;
@@ -443,6 +444,9 @@ TEST_F(GtkHostTest, APageNavigatingItselfIsAskedAboutWhereItGoes) {
   steps.add(
       "other site allowed", [&] { go("other://localhost/page.html"); },
       [&] { return has_message(page, "at other://localhost/page.html"); });
+  steps.add(
+      "back at a scheme address", [&] { go("http://kavra.localhost/index.html?back"); },
+      [&] { return has_message(page, "at kavra://localhost/index.html?back"); });
   int code = run([&] {
     window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
     view = std::move(
@@ -454,12 +458,14 @@ TEST_F(GtkHostTest, APageNavigatingItselfIsAskedAboutWhereItGoes) {
   EXPECT_EQ(page.navigations,
             (std::vector<std::string>{
                 "http://kavra.localhost/index.html", "other://localhost/refused.html?a",
-                "http://kavra.localhost/refused.html?b", "other://localhost/page.html"}))
+                "http://kavra.localhost/refused.html?b", "other://localhost/page.html",
+                "http://kavra.localhost/index.html?back"}))
       << page.report();
   // No refused document ever replaced the page; the refused custom scheme
   // address was not even requested.
-  EXPECT_EQ(page.documents, (std::vector<std::string>{"kavra://localhost/index.html",
-                                                      "other://localhost/page.html"}))
+  EXPECT_EQ(page.documents,
+            (std::vector<std::string>{"kavra://localhost/index.html", "other://localhost/page.html",
+                                      "kavra://localhost/index.html?back"}))
       << page.report();
   EXPECT_FALSE(has(page.requests, "kavra kavra://localhost/refused.html?b")) << page.report();
 }
