@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,7 +357,10 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
 struct HttpSite {
   std::map<std::string, std::string> pages;      // path -> HTML
   std::map<std::string, std::string> redirects;  // path -> Location
-  std::vector<std::string> requests;             // paths, in order
+  // Paths served with "Cross-Origin-Opener-Policy: same-origin": WebKit
+  // loads them, and whatever follows them, in a web process of their own.
+  std::set<std::string> isolated;
+  std::vector<std::string> requests;  // paths, in order
   SoupServer* server = nullptr;
   std::string origin;  // http://127.0.0.1:<port>
 
@@ -374,6 +378,10 @@ struct HttpSite {
           auto page = site->pages.find(path);
           const std::string body = page == site->pages.end() ? "missing" : page->second;
           soup_server_message_set_status(message, page == site->pages.end() ? 404 : 200, nullptr);
+          if (site->isolated.count(path)) {
+            soup_message_headers_append(soup_server_message_get_response_headers(message),
+                                        "Cross-Origin-Opener-Policy", "same-origin");
+          }
           soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(),
                                            body.size());
         },
@@ -515,6 +523,51 @@ TEST_F(GtkHostTest, APageOfAnotherSiteLoadsACustomSchemeAddressOnce) {
                                       "kavra://localhost/redirected.html"}))
       << page.report();
   EXPECT_EQ(site.count("/to-app"), 1);
+}
+
+TEST_F(GtkHostTest, LoadsMovedToAnotherWebProcessAreAskedAboutOnceWithTheirAddress) {
+  shell::WindowConfig record = shell::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  HttpSite site, other;
+  ASSERT_FALSE(site.origin.empty());
+  ASSERT_FALSE(other.origin.empty());
+  site.pages["/start.html"] = kReportingPage;
+  site.isolated = {"/start.html"};
+  other.pages["/page.html"] = kReportingPage;
+  other.isolated = {"/page.html"};
+  page.pages["kavra://localhost/second.html"] = kReportingPage;
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  auto go = [&](const std::string& to) { view->evaluate_script("location.href = '" + to + "'"); };
+  const std::string start = site.origin + "/start.html";
+  const std::string away = other.origin + "/page.html";
+  Steps steps;
+  steps.add(
+      "isolated page", [] {}, [&] { return has_message(page, "at " + start); });
+  steps.add(
+      "isolated page of another origin", [&] { go(away); },
+      [&] { return has_message(page, "at " + away); });
+  steps.add(
+      "back at the first origin", [&] { go(start + "?again"); },
+      [&] { return has_message(page, "at " + start + "?again"); });
+  steps.add(
+      "custom scheme address", [&] { go("http://kavra.localhost/second.html"); },
+      [&] { return has_message(page, "at kavra://localhost/second.html"); });
+  int code = run([&] {
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
+    view = std::move(*window->create_webview(spec_for(record, start), page));
+    steps.start(host_);
+  });
+  ASSERT_EQ(code, 0) << steps.where() << "\n" << page.report();
+  EXPECT_EQ(page.navigations, (std::vector<std::string>{start, away, start + "?again",
+                                                        "http://kavra.localhost/second.html"}))
+      << page.report();
+  EXPECT_EQ(page.documents, (std::vector<std::string>{start, away, start + "?again",
+                                                      "kavra://localhost/second.html"}))
+      << page.report();
+  EXPECT_EQ(page.requests, std::vector<std::string>{"kavra kavra://localhost/second.html"})
+      << page.report();
 }
 
 TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {
