@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -350,6 +352,224 @@ TEST_F(GtkHostTest, ScriptsCannotOpenWindowsCloseTheWindowOrPassARefusedNavigati
   EXPECT_EQ(toplevels_after, 1);  // no popup; the window outlives its web view
   EXPECT_TRUE(window->flag(WindowFlag::Visible));
   EXPECT_TRUE(window_log.events.empty());
+}
+
+// A small web server on a loopback port of the system's choosing, answered on
+// the test's main loop: the pages of another site, served over HTTP.
+struct HttpSite {
+  std::map<std::string, std::string> pages;      // path -> HTML
+  std::map<std::string, std::string> redirects;  // path -> Location
+  // Paths served with "Cross-Origin-Opener-Policy: same-origin": WebKit
+  // loads them, and whatever follows them, in a web process of their own.
+  std::set<std::string> isolated;
+  std::vector<std::string> requests;  // paths, in order
+  SoupServer* server = nullptr;
+  std::string origin;  // http://127.0.0.1:<port>
+
+  HttpSite() {
+    server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(
+        server, nullptr,
+        [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+          auto* site = static_cast<HttpSite*>(data);
+          site->requests.push_back(path);
+          if (auto to = site->redirects.find(path); to != site->redirects.end()) {
+            soup_server_message_set_redirect(message, 302, to->second.c_str());
+            return;
+          }
+          auto page = site->pages.find(path);
+          const std::string body = page == site->pages.end() ? "missing" : page->second;
+          soup_server_message_set_status(message, page == site->pages.end() ? 404 : 200, nullptr);
+          if (site->isolated.count(path)) {
+            soup_message_headers_append(soup_server_message_get_response_headers(message),
+                                        "Cross-Origin-Opener-Policy", "same-origin");
+          }
+          soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(),
+                                           body.size());
+        },
+        this, nullptr);
+    GError* error = nullptr;
+    if (soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+      GSList* uris = soup_server_get_uris(server);
+      if (uris)
+        origin =
+            "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
+      g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    } else {
+      g_error_free(error);
+    }
+  }
+  ~HttpSite() { g_object_unref(server); }
+  int count(const std::string& path) const {
+    return static_cast<int>(std::count(requests.begin(), requests.end(), path));
+  }
+};
+
+// Posts the document's own address once it runs.
+const char* kReportingPage =
+    "<!doctype html><script>window.ipc.postMessage('at ' + location.href)</script>";
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+bool has_message(const PageLog& page, const std::string& text) {
+  return std::any_of(page.messages.begin(), page.messages.end(),
+                     [&](const auto& m) { return m.second == text; });
+}
+
+TEST_F(GtkHostTest, APageNavigatingItselfIsAskedAboutWhereItGoes) {
+  shell::WindowConfig record = shell::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  page.pages["kavra://localhost/index.html"] = kReportingPage;
+  page.pages["other://localhost/page.html"] = kReportingPage;
+  page.pages["other://localhost/refused.html?a"] = kReportingPage;
+  page.pages["kavra://localhost/refused.html?b"] = kReportingPage;
+  page.pages["kavra://localhost/index.html?back"] = kReportingPage;
+  page.allow = [](const std::string& url) { return url.find("refused") == std::string::npos; };
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  auto go = [&](const std::string& to) { view->evaluate_script("location.href = '" + to + "'"); };
+  auto still_here = [&](const std::string& tag) {
+    view->evaluate_script("window.ipc.postMessage('" + tag + " ' + location.href)");
+  };
+  Steps steps;
+  steps.add(
+      "first page", [] {}, [&] { return has_message(page, "at kavra://localhost/index.html"); });
+  // Refused: another site, then a custom scheme's address. The page stays
+  // and goes on running scripts.
+  steps.add(
+      "other site refused", [&] { go("other://localhost/refused.html?a"); },
+      [&] { return has(page.navigations, "other://localhost/refused.html?a"); });
+  steps.add(
+      "still on the first page", [&] { still_here("one"); },
+      [&] { return has_message(page, "one kavra://localhost/index.html"); });
+  steps.add(
+      "scheme address refused", [&] { go("http://kavra.localhost/refused.html?b"); },
+      [&] { return has(page.navigations, "http://kavra.localhost/refused.html?b"); });
+  steps.add(
+      "still on the first page again", [&] { still_here("two"); },
+      [&] { return has_message(page, "two kavra://localhost/index.html"); });
+  steps.add(
+      "other site allowed", [&] { go("other://localhost/page.html"); },
+      [&] { return has_message(page, "at other://localhost/page.html"); });
+  steps.add(
+      "back at a scheme address", [&] { go("http://kavra.localhost/index.html?back"); },
+      [&] { return has_message(page, "at kavra://localhost/index.html?back"); });
+  int code = run([&] {
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
+    view = std::move(
+        *window->create_webview(spec_for(record, "http://kavra.localhost/index.html"), page));
+    steps.start(host_);
+  });
+  ASSERT_EQ(code, 0) << steps.where() << "\n" << page.report();
+  // Each navigation was asked about once, with the address it went to.
+  EXPECT_EQ(page.navigations,
+            (std::vector<std::string>{
+                "http://kavra.localhost/index.html", "other://localhost/refused.html?a",
+                "http://kavra.localhost/refused.html?b", "other://localhost/page.html",
+                "http://kavra.localhost/index.html?back"}))
+      << page.report();
+  // No refused document ever replaced the page; the refused custom scheme
+  // address was not even requested.
+  EXPECT_EQ(page.documents,
+            (std::vector<std::string>{"kavra://localhost/index.html", "other://localhost/page.html",
+                                      "kavra://localhost/index.html?back"}))
+      << page.report();
+  EXPECT_FALSE(has(page.requests, "kavra kavra://localhost/refused.html?b")) << page.report();
+}
+
+TEST_F(GtkHostTest, APageOfAnotherSiteLoadsACustomSchemeAddressOnce) {
+  shell::WindowConfig record = shell::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  HttpSite site;
+  ASSERT_FALSE(site.origin.empty());
+  site.pages["/start.html"] = kReportingPage;
+  site.redirects["/to-app"] = "http://kavra.localhost/redirected.html";
+  page.pages["kavra://localhost/second.html"] = kReportingPage;
+  page.pages["kavra://localhost/redirected.html"] = kReportingPage;
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  auto go = [&](const std::string& to) { view->evaluate_script("location.href = '" + to + "'"); };
+  const std::string start = site.origin + "/start.html";
+  Steps steps;
+  steps.add(
+      "page of another site", [] {}, [&] { return has_message(page, "at " + start); });
+  steps.add(
+      "custom scheme address", [&] { go("http://kavra.localhost/second.html"); },
+      [&] { return has_message(page, "at kavra://localhost/second.html"); });
+  steps.add(
+      "back on the other site", [&] { go(start + "?again"); },
+      [&] { return has_message(page, "at " + start + "?again"); });
+  steps.add(
+      "redirected to a custom scheme address", [&] { go(site.origin + "/to-app"); },
+      [&] { return has_message(page, "at kavra://localhost/redirected.html"); });
+  int code = run([&] {
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
+    view = std::move(*window->create_webview(spec_for(record, start), page));
+    steps.start(host_);
+  });
+  ASSERT_EQ(code, 0) << steps.where() << "\n" << page.report();
+  EXPECT_EQ(page.navigations, (std::vector<std::string>{start, "http://kavra.localhost/second.html",
+                                                        start + "?again", site.origin + "/to-app",
+                                                        "http://kavra.localhost/redirected.html"}))
+      << page.report();
+  // Each page was requested and became the document once.
+  EXPECT_EQ(page.requests, (std::vector<std::string>{"kavra kavra://localhost/second.html",
+                                                     "kavra kavra://localhost/redirected.html"}))
+      << page.report();
+  EXPECT_EQ(page.documents,
+            (std::vector<std::string>{start, "kavra://localhost/second.html", start + "?again",
+                                      "kavra://localhost/redirected.html"}))
+      << page.report();
+  EXPECT_EQ(site.count("/to-app"), 1);
+}
+
+TEST_F(GtkHostTest, LoadsMovedToAnotherWebProcessAreAskedAboutOnceWithTheirAddress) {
+  shell::WindowConfig record = shell::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  HttpSite site, other;
+  ASSERT_FALSE(site.origin.empty());
+  ASSERT_FALSE(other.origin.empty());
+  site.pages["/start.html"] = kReportingPage;
+  site.isolated = {"/start.html"};
+  other.pages["/page.html"] = kReportingPage;
+  other.isolated = {"/page.html"};
+  page.pages["kavra://localhost/second.html"] = kReportingPage;
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> view;
+  auto go = [&](const std::string& to) { view->evaluate_script("location.href = '" + to + "'"); };
+  const std::string start = site.origin + "/start.html";
+  const std::string away = other.origin + "/page.html";
+  Steps steps;
+  steps.add(
+      "isolated page", [] {}, [&] { return has_message(page, "at " + start); });
+  steps.add(
+      "isolated page of another origin", [&] { go(away); },
+      [&] { return has_message(page, "at " + away); });
+  steps.add(
+      "back at the first origin", [&] { go(start + "?again"); },
+      [&] { return has_message(page, "at " + start + "?again"); });
+  steps.add(
+      "custom scheme address", [&] { go("http://kavra.localhost/second.html"); },
+      [&] { return has_message(page, "at kavra://localhost/second.html"); });
+  int code = run([&] {
+    window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
+    view = std::move(*window->create_webview(spec_for(record, start), page));
+    steps.start(host_);
+  });
+  ASSERT_EQ(code, 0) << steps.where() << "\n" << page.report();
+  EXPECT_EQ(page.navigations, (std::vector<std::string>{start, away, start + "?again",
+                                                        "http://kavra.localhost/second.html"}))
+      << page.report();
+  EXPECT_EQ(page.documents, (std::vector<std::string>{start, away, start + "?again",
+                                                      "kavra://localhost/second.html"}))
+      << page.report();
+  EXPECT_EQ(page.requests, std::vector<std::string>{"kavra kavra://localhost/second.html"})
+      << page.report();
 }
 
 TEST_F(GtkHostTest, WindowSizesArePhysicalAndCloseRequestsWaitForTheShell) {

@@ -83,6 +83,21 @@ TEST(SchemeUrlMapping, LeavesEveryOtherAddressAlone) {
   EXPECT_EQ(map_scheme_url("http://ipc.localhost/", {}), std::nullopt);
 }
 
+// The held URL stands for a top-level load the web process holds back; the
+// UI process ends every request for it, and no other address may look like it.
+TEST(SchemeUrlMapping, OnlyHeldUrlsAreTakenForHeldLoads) {
+  EXPECT_TRUE(webext::is_held_url(webext::held_url("kavra")));
+  EXPECT_TRUE(webext::is_held_url(webext::held_url("other")));
+  EXPECT_TRUE(webext::is_held_url("kavra://quenora-held.invalid/any/path?q"));
+  for (const char* url :
+       {"kavra://localhost/", "kavra://localhost/quenora-held.invalid/",
+        "kavra://quenora-held.invalidx/", "kavra://quenora-held.invalid",
+        "kavra://xquenora-held.invalid/", "http://kavra.localhost/quenora-held.invalid/",
+        "quenora-held.invalid/", ""}) {
+    EXPECT_FALSE(webext::is_held_url(url)) << url;
+  }
+}
+
 TEST(CustomSchemeNames, RefusesWebSchemesAndMalformedNames) {
   EXPECT_TRUE(valid_custom_scheme("ipc"));
   EXPECT_TRUE(valid_custom_scheme("kavra"));

@@ -234,6 +234,17 @@ void dispatch(std::unique_ptr<BodyRead> read) {
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (uri && webext::is_held_url(uri)) {
+    // The first request of a top-level load the web process held back; the
+    // web view starts that load again itself. Ended as cancelled, so that
+    // WebKit shows no error page for it.
+    GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED,
+                                        "the load starts again at this URL");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
   auto read = std::make_unique<BodyRead>();
   read->request = Ref<WebKitURISchemeRequest>::share(request);
   read->scheme = webkit_uri_scheme_request_get_scheme(request);

@@ -175,20 +175,36 @@ void GtkNativeWebView::deliver_scheme_request(std::string scheme, HttpRequest re
 // ---------------------------------------------------------------- signals
 
 gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                            WebKitPolicyDecisionType type, gpointer) {
+                                            WebKitPolicyDecisionType type, gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return on_response_policy(WEBKIT_RESPONSE_POLICY_DECISION(decision), data);
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // Links and scripts that ask for a new window open nothing.
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
+// A refused load never commits, even where its response is in before the
+// stop has reached the web process.
+gboolean GtkNativeWebView::on_response_policy(WebKitResponsePolicyDecision* decision,
+                                              gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  if (!self->top_level_ || self->top_level_->allowed) return FALSE;
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
 // Navigation policy decisions do not say which frame navigates, so the shell
 // is asked when a load of the top-level document starts (and again on each
-// redirect); a refusal stops that load and the current document stays.
+// redirect), about the address the web process reported for it; a refusal
+// stops that load and the current document stays.
 void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
     // A new document after all: what was held was meant for the old one.
+    self->top_level_.reset();
     self->stopping_ = false;
     self->held_scripts_.clear();
     // The new document replaces the old one before any of its scripts run.
@@ -201,26 +217,57 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
     for (auto& script : std::exchange(self->held_scripts_, {})) self->evaluate_script(script);
     return;
   }
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    self->top_level_load_starting(view, event == WEBKIT_LOAD_REDIRECTED);
+  }
+}
+
+void GtkNativeWebView::top_level_load_starting(WebKitWebView* view, bool redirect) {
   const char* uri = webkit_web_view_get_uri(view);
   if (!uri) return;
-  std::string previous = std::exchange(self->loading_uri_, uri);
-  std::string asked_about = uri;
-  if (auto mapped = std::exchange(self->mapped_load_, std::nullopt);
-      mapped && mapped->first == uri) {
-    // The start of a load the shell asked for at a custom scheme's address.
-    asked_about = mapped->second;
-  } else if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
-    // The extension's mapping of http(s)://<scheme>.localhost shows here as a
-    // second start; it is the same navigation.
-    return;
+  if (!redirect) {
+    if (auto own = std::exchange(own_load_, std::nullopt); own && own->url == uri) {
+      // The start of a load this object started: it knows the address.
+      if (own->asked) {
+        top_level_ = TopLevelLoad{std::move(own->address), true};
+      } else {
+        ask(own->address);
+      }
+      return;
+    }
   }
-  if (!self->events_.navigation_starting(asked_about)) {
-    // A refused load has no second start: whatever starts next is asked about.
-    self->loading_uri_.clear();
-    self->stopping_ = true;
-    webkit_web_view_stop_loading(view);
+  // WebKit's view may still show the current document's address; the web
+  // process has reported the real one first.
+  const std::string address = page_address_.empty() ? uri : page_address_;
+  // The redirect of a held load that this object has started again already.
+  if (redirect && own_load_ && own_load_->asked && own_load_->address == address) return;
+  ask(address);
+}
+
+bool GtkNativeWebView::ask(const std::string& address) {
+  const bool allowed = events_.navigation_starting(address);
+  top_level_ = TopLevelLoad{address, allowed};
+  if (!allowed) {
+    stopping_ = true;
+    webkit_web_view_stop_loading(view_);
   }
+  return allowed;
+}
+
+// The web process holds back the page's load of a custom scheme's address.
+// The shell was asked about it when it started (a redirect's target may be
+// asked about here first, before WebKit reports the redirect). It is started
+// again at the scheme's own URL unless it was refused or something else has
+// started since. It starts again as a plain GET: a form's body does not come
+// along.
+void GtkNativeWebView::scheme_navigation(const std::string& address,
+                                         const std::string& redirected_from) {
+  if (!view_ || !top_level_ || !top_level_->allowed) return;
+  if (top_level_->address != address) {
+    if (redirected_from.empty() || top_level_->address != redirected_from) return;
+    if (!ask(address)) return;
+  }
+  load(address, true);
 }
 
 GtkWidget* GtkNativeWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -255,13 +302,30 @@ gboolean GtkNativeWebView::on_leave_fullscreen(WebKitWebView* view, gpointer dat
 
 gboolean GtkNativeWebView::on_user_message(WebKitWebView*, WebKitUserMessage* message,
                                            gpointer data) {
-  if (g_strcmp0(webkit_user_message_get_name(message), webext::kPostMessage) != 0) return FALSE;
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (g_strcmp0(name, webext::kPageAddress) == 0) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) return TRUE;
+    const char* address = nullptr;
+    g_variant_get(parameters, "(&s)", &address);
+    self->page_address_ = address;
+    return TRUE;
+  }
+  if (g_strcmp0(name, webext::kSchemeNavigation) == 0) {
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return TRUE;
+    const char* address = nullptr;
+    const char* from = nullptr;
+    g_variant_get(parameters, "(&s&s)", &address, &from);
+    self->scheme_navigation(address, from);
+    return TRUE;
+  }
+  if (g_strcmp0(name, webext::kPostMessage) != 0) return FALSE;
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return TRUE;
   const char* url = nullptr;
   const char* text = nullptr;
   g_variant_get(parameters, "(&s&s)", &url, &text);
-  static_cast<GtkNativeWebView*>(data)->events_.message_posted(url, text);
+  self->events_.message_posted(url, text);
   return TRUE;
 }
 
@@ -465,13 +529,14 @@ void GtkNativeWebView::navigate(const std::string& url) {
 // A custom scheme's address (http(s)://<scheme>.localhost/...) is loaded at
 // the scheme's own URL straight away. Left to the web process's mapping, the
 // top-level request would turn into a redirect to another site: WebKit then
-// moves the load into a new web process, and now and then that load never
-// starts. The shell is still asked about the address it gave.
-void GtkNativeWebView::load(const std::string& url) {
-  auto mapped = webext::map_scheme_url(url, custom_schemes_);
-  mapped_load_.reset();
-  if (mapped) mapped_load_.emplace(*mapped, url);
-  webkit_web_view_load_uri(view_, mapped ? mapped->c_str() : url.c_str());
+// moves the load into a new web process, loads it there a second time, and
+// now and then that load never starts. The shell is still asked about the
+// address it gave. Whatever the page had started is superseded.
+void GtkNativeWebView::load(const std::string& address, bool asked) {
+  auto mapped = webext::map_scheme_url(address, custom_schemes_);
+  own_load_ = OwnLoad{mapped ? *mapped : address, address, asked};
+  top_level_.reset();
+  webkit_web_view_load_uri(view_, own_load_->url.c_str());
 }
 
 WebViewBounds GtkNativeWebView::bounds() const {

@@ -67,8 +67,18 @@ class GtkNativeWebView final : public NativeWebView {
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
 
-  // Loads the top-level document the shell asks for.
-  void load(const std::string& url);
+  // Loads the top-level document at `address`, the one the shell asks for
+  // or a custom scheme's address the page asked for (`asked`: the shell's
+  // navigation check has allowed it already).
+  void load(const std::string& address, bool asked = false);
+  // A top-level load starts or is redirected: the shell is asked about it.
+  void top_level_load_starting(WebKitWebView* view, bool redirect);
+  // Asks the shell about the top-level load in progress; a refusal stops it.
+  bool ask(const std::string& address);
+  // The page's own load of a custom scheme's address, held back by the web
+  // process so that the view starts it again.
+  void scheme_navigation(const std::string& address, const std::string& redirected_from);
+  static gboolean on_response_policy(WebKitResponsePolicyDecision* decision, gpointer self);
 
   // File drops from the system, in place of WebKit's own drop handling.
   void enable_file_drops();
@@ -84,10 +94,28 @@ class GtkNativeWebView final : public NativeWebView {
   WebViewEvents& events_;
   WindowEvents& window_events_;
   std::vector<std::string> custom_schemes_;
-  std::string loading_uri_;  // of the top-level load in progress
-  // A load the shell asked for at a custom scheme's address, started at the
-  // scheme's own URL: that URL, and the address the shell gave.
-  std::optional<std::pair<std::string, std::string>> mapped_load_;
+  // A top-level load this object started, until WebKit reports its start:
+  // the URL it was started at, the address it stands for (a custom scheme's
+  // address is started at the scheme's own URL), and whether the shell has
+  // been asked about it already.
+  struct OwnLoad {
+    std::string url;
+    std::string address;
+    bool asked = false;
+  };
+  std::optional<OwnLoad> own_load_;
+  // The top-level document's address as the web process last reported it.
+  // A load the page starts shows in WebKit's own events with the current
+  // document's address; the web process reports the real one first.
+  std::string page_address_;
+  // The top-level load since its start or last redirect, until it commits
+  // or another starts: the address the shell was asked about, and its
+  // answer.
+  struct TopLevelLoad {
+    std::string address;
+    bool allowed = false;
+  };
+  std::optional<TopLevelLoad> top_level_;
   // A refused load is being stopped: scripts wait until it has ended, so
   // they run in the document that stays, not in the stopping load.
   bool stopping_ = false;

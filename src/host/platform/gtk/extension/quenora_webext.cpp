@@ -3,6 +3,12 @@
 //  - maps requests for http(s)://<scheme>.localhost/... to
 //    <scheme>://localhost/... so that the UI process's scheme handlers answer
 //    them, the way the product's web view filters such requests;
+//  - tells the web view the top-level document's address whenever it
+//    changes, so that the navigation check is asked about the address a load
+//    is really for;
+//  - holds back a top-level load of http(s)://<scheme>.localhost/... that the
+//    page starts, before anyone answers its request, and has the web view
+//    start it again at the scheme's own URL;
 //  - gives the top-level document, and only it, the page's message function
 //    window.chrome.webview.postMessage, which forwards a string and the
 //    document's URL to the web view in the UI process.
@@ -32,12 +38,74 @@ void read_scheme_list(GVariant* list) {
   while (g_variant_iter_next(&iter, "&s", &name)) g_schemes.emplace_back(name);
 }
 
-gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+// What a page's top-level load has shown of itself so far.
+struct PageLoad {
+  // The address a top-level load started at, until its request is seen.
+  std::string starting;
+  // The request of the top-level load in progress, as it went out.
+  std::string request;
+};
+
+PageLoad& page_load(WebKitWebPage* page) {
+  static const char* const kKey = "quenora-page-load";
+  auto* load = static_cast<PageLoad*>(g_object_get_data(G_OBJECT(page), kKey));
+  if (!load) {
+    load = new PageLoad;
+    g_object_set_data_full(G_OBJECT(page), kKey, load,
+                           [](gpointer p) { delete static_cast<PageLoad*>(p); });
+  }
+  return *load;
+}
+
+void send_to_view(WebKitWebPage* page, const char* name, GVariant* parameters) {
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(name, parameters), nullptr,
+                                       nullptr, nullptr);
+}
+
+// The page's address changes when a top-level load starts or is redirected,
+// and when the document's address changes. The web view hears of it before
+// it hears of the load itself: both go the same way, this first.
+void on_page_uri(WebKitWebPage* page, GParamSpec*, gpointer) {
+  const char* uri = webkit_web_page_get_uri(page);
+  if (!uri || !g_utf8_validate(uri, -1, nullptr)) return;
+  page_load(page).starting = uri;
+  send_to_view(page, webext::kPageAddress, g_variant_new("(s)", uri));
+}
+
+// The first request for the address a top-level load started at is that
+// load's own; a redirect of that request is still the load's. The requests
+// of frames and of the page's resources are none of these.
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
+                         WebKitURIResponse* redirected_from, gpointer) {
   const char* uri = webkit_uri_request_get_uri(request);
   if (!uri) return FALSE;
-  if (auto mapped = webext::map_scheme_url(uri, g_schemes)) {
-    webkit_uri_request_set_uri(request, mapped->c_str());
+  PageLoad& load = page_load(page);
+  std::string from;
+  bool top_level = false;
+  if (!redirected_from) {
+    top_level = !load.starting.empty() && load.starting == uri;
+  } else if (const char* source = webkit_uri_response_get_uri(redirected_from)) {
+    top_level = !load.request.empty() && load.request == source;
+    from = source;
   }
+  auto mapped = webext::map_scheme_url(uri, g_schemes);
+  if (top_level) {
+    load.starting.clear();
+    load.request = uri;
+    if (mapped && g_utf8_validate(uri, -1, nullptr) && g_utf8_validate(from.c_str(), -1, nullptr)) {
+      // Answered at the scheme's URL, the load would be taken for one of
+      // another site, which WebKit may carry into another web process and
+      // load a second time (or never). The web view starts it at the
+      // scheme's URL instead.
+      load.request.clear();
+      send_to_view(page, webext::kSchemeNavigation, g_variant_new("(ss)", uri, from.c_str()));
+      if (redirected_from) return TRUE;  // the load ends here, cancelled
+      const std::string held = webext::held_url(mapped->substr(0, mapped->find("://")));
+      webkit_uri_request_set_uri(request, held.c_str());
+      return FALSE;
+    }
+  }
+  if (mapped) webkit_uri_request_set_uri(request, mapped->c_str());
   return FALSE;
 }
 
@@ -64,18 +132,25 @@ void post_message(GPtrArray* args, gpointer page_id_ptr) {
   if (!from_main_document) return;
 
   char* text = jsc_value_to_string(value);
-  const char* url = webkit_frame_get_uri(main_frame);
+  // The document's own address: the frame's may already be that of a load
+  // that starts, or of one that was stopped and never replaced the document.
+  WebKitDOMDocument* document = webkit_web_page_get_dom_document(page);
+  char* document_url = document ? webkit_dom_document_get_url(document) : nullptr;
+  const char* url = document_url;
   if (text && g_utf8_validate(text, -1, nullptr) && (!url || g_utf8_validate(url, -1, nullptr))) {
     WebKitUserMessage* message =
         webkit_user_message_new(webext::kPostMessage, g_variant_new("(ss)", url ? url : "", text));
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
   }
+  g_free(document_url);
   g_free(text);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
+  // A new top-level document: its load is over.
+  page_load(page) = {};
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
 
   JSCValue* chrome = jsc_context_get_value(context, "chrome");
@@ -99,6 +174,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "notify::uri", G_CALLBACK(on_page_uri), nullptr);
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
 }
 
