@@ -52,6 +52,7 @@ Expected<void, std::string> Application::register_groups(std::string invoke_key,
   shell::Shell::Options shell_options;
   if (const Url* frontend = config.frontend_url()) shell_options.frontend = *frontend;
   shell_options.default_icon = context_.default_window_icon;
+  shell_options.developer_tools = options.development.tools;
   shell_ = std::make_unique<shell::Shell>(host_, std::move(shell_options));
 
   acl::OriginConfig origins;
@@ -142,6 +143,12 @@ int run_quenora(host::Host& host, const StartupOptions& options) {
       report_fatal("the generated Kavra `Context` panicked during creation");
     }
     return 101;
+  }
+  // A development run's own origin stands for the compiled-in one, in the
+  // one place everything else reads it from.
+  if (options.development.frontend) {
+    context->config.frontend =
+        FrontendLocation{FrontendLocation::Kind::url, *options.development.frontend, {}};
   }
 
   // 3. The application: window shell, command groups, initialization.
