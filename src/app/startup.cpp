@@ -35,6 +35,13 @@ Application::~Application() {
 
 Expected<std::unique_ptr<Application>, std::string> Application::build(
     host::Host& host, Context context, std::string invoke_key, const StartupOptions& options) {
+  // A development run's own origin stands for the compiled-in one, in the
+  // configuration everything else reads it from: the page's address, the
+  // access check's local origin, the window origin of the scheme answers.
+  if (options.development.frontend) {
+    context.config.frontend =
+        FrontendLocation{FrontendLocation::Kind::url, *options.development.frontend, {}};
+  }
   std::unique_ptr<Application> app(new Application(host, std::move(context)));
   auto registered = app->register_groups(std::move(invoke_key), options);
   if (!registered) return Unexpected(registered.error());
@@ -143,12 +150,6 @@ int run_quenora(host::Host& host, const StartupOptions& options) {
       report_fatal("the generated Kavra `Context` panicked during creation");
     }
     return 101;
-  }
-  // A development run's own origin stands for the compiled-in one, in the
-  // one place everything else reads it from.
-  if (options.development.frontend) {
-    context->config.frontend =
-        FrontendLocation{FrontendLocation::Kind::url, *options.development.frontend, {}};
   }
 
   // 3. The application: window shell, command groups, initialization.

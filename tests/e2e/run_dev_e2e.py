@@ -10,7 +10,8 @@ URL. The development shell, pointed at the other loopback origin with
 QUENORA_DEV_URL, loads its page there and the access check counts that
 origin as the application's own; it writes the page's console to standard
 error, opens the engine's inspector on F12 and reloads on F5 and Ctrl+R. The
-product program ignores QUENORA_DEV_URL and does none of that."""
+product program ignores QUENORA_DEV_URL, writes no console and opens no
+inspector."""
 
 import argparse
 import sys
@@ -148,23 +149,22 @@ def test_dev_inspector(c, ctx):
 
 
 def test_product_keys(c, ctx):
-    """In the product program F12, Ctrl+Shift+I, F5 and Ctrl+R do nothing of
-    the kind: the page sees the presses, no inspector opens, no reload
-    happens (a last key press, seen by the same document, closes the test)."""
+    """In the product program F12 and Ctrl+Shift+I do nothing of the kind:
+    the page sees the presses and no inspector opens (a last key press, seen
+    by the same document, closes the test)."""
     ctx.start_program("product")
     loaded = ctx.loaded(c)
     before = ctx.program_windows()
-    ctx.press(c, "F12", "ctrl+shift+i", "F5", "ctrl+r", "q")
+    ctx.press(c, "F12", "ctrl+shift+i", "q")
     last = ctx.report(c, "key", where=lambda d: d["key"] == "q",
                       what="the closing key press never reached the page")
     c.equal(last["doc"], loaded["doc"], "the document that saw the last key")
     keys = [i["data"]["key"] for i in ctx.reports.all() if i["name"] == "key"]
-    c.true("F12" in keys and "F5" in keys, f"keys the page saw: {keys}")
+    c.true("F12" in keys and "I" in keys, f"keys the page saw: {keys}")
     c.equal(ctx.program_windows() - before, set(), "windows opened by the keys")
     lower = [i["data"] for i in ctx.reports.all()
              if i["name"] == "resize" and i["data"]["height"] < loaded["height"]]
     c.equal(lower, [], "the page made lower")
-    c.equal(len([i for i in ctx.reports.all() if i["name"] == "loaded"]), 1, "documents loaded")
 
 
 TESTS = [test_dev_origin, test_product_ignores_dev_url, test_dev_invalid_url,

@@ -44,21 +44,17 @@ std::string message_shim_script(const DeveloperTools& tools) {
       }, true);
     }
   }
-  // The browser's developer tools and reload keys act before the page has
-  // seen the press unless its default is prevented; the shell gives them to
-  // the browser in a development build only.
-  if (window === window.top) {
-    const inspectorKeys = )JS" +
-         std::string(tools.inspector ? "true" : "false") + R"JS(;
-    const reloadKeys = )JS" +
-         std::string(tools.reload_keys ? "true" : "false") + R"JS(;
+  // The browser's developer-tools keys act unless the page prevents their
+  // default: the shell leaves them to the browser in a development build
+  // only. Reload keys stay the browser's, as on the product's engine.
+  if (window === window.top && !)JS" +
+         std::string(tools.inspector ? "true" : "false") + R"JS() {
     window.addEventListener('keydown', (e) => {
       const key = e.key.length === 1 ? e.key.toUpperCase() : e.key;
-      const plain = !e.ctrlKey && !e.shiftKey && !e.altKey && !e.metaKey;
-      const inspector = (plain && key === 'F12') ||
-        (e.ctrlKey && e.shiftKey && !e.altKey && (key === 'I' || key === 'J' || key === 'C'));
-      const reload = (plain && key === 'F5') || (e.ctrlKey && !e.altKey && key === 'R');
-      if ((inspector && !inspectorKeys) || (reload && !reloadKeys)) e.preventDefault();
+      if ((key === 'F12' && !e.ctrlKey && !e.shiftKey && !e.altKey && !e.metaKey) ||
+          (e.ctrlKey && e.shiftKey && !e.altKey && (key === 'I' || key === 'J' || key === 'C'))) {
+        e.preventDefault();
+      }
     }, true);
   }
   if (window === window.top && typeof close === 'function') {

@@ -32,10 +32,11 @@ inline constexpr const char* kCloseBinding = "__quenoraCloseWindow";
 // The script installed before every other one: window.chrome.webview with
 // postMessage(string), and window.close() of the top-level document reported
 // to the host (Chromium itself ignores it in a window no script opened).
-// The browser's own developer-tools keys (F12, Ctrl+Shift+I/J/C) and reload
-// keys (F5, Ctrl+R) stay the browser's where the web view's developer tools
-// ask for them; otherwise the shim keeps them from it, as the shipped
-// program's web view has none of them.
+// The browser's own developer-tools keys (F12, Ctrl+Shift+I/J/C) stay the
+// browser's where the web view's developer tools ask for the inspector;
+// otherwise the shim keeps them from it, as the shipped program's web view
+// has no developer tools. The browser's reload keys (F5, Ctrl+R) are its own
+// in every build, as on the product's engine, whose browser keys are on.
 std::string message_shim_script(const DeveloperTools& tools = {});
 
 class ChromiumWebView final : public NativeWebView {
