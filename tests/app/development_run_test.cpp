@@ -83,10 +83,18 @@ TEST(DevelopmentRun, SchemeAnswersCarryItsOriginAsTheWindowOrigin) {
   EXPECT_EQ(*answer->headers.find("Access-Control-Allow-Origin"), "https://dev.example:8443");
 }
 
-TEST(DevelopmentRun, EveryWebViewGetsTheDeveloperTools) {
+TEST(DevelopmentRun, EveryWebViewGetsTheDeveloperToolsButThePageCannotOpenThem) {
   ShellHarness shell(development_run("http://127.0.0.1:5173/"));
   const auto& tools = shell.webview().options().developer_tools;
   EXPECT_TRUE(tools.inspector && tools.reload_keys && tools.console);
+
+  // The developer tools are the keyboard's, not the page's: the granted
+  // command still has no handler.
+  shell.page_origin = "http://127.0.0.1:5173";
+  auto toggled = shell.invoke("plugin:webview|internal_toggle_devtools");
+  ASSERT_TRUE(toggled);
+  EXPECT_EQ(*toggled->headers.find("Kavra-Response"), "error");
+  EXPECT_EQ(toggled->body, R"("Command internal_toggle_devtools not found")");
 }
 
 TEST(DevelopmentRun, WithoutOneTheCompiledInOriginAndNoDeveloperTools) {
