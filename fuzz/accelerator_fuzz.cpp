@@ -1,5 +1,5 @@
 // Accelerator texts of menu items ("Shift + Alt + K").
-#include "commands/accelerator.hpp"
+#include "commands/menu/accelerator.hpp"
 #include "fuzz_support.hpp"
 
 using namespace quenora;

@@ -1,7 +1,7 @@
 // Menu payloads: the options of a new menu or item and the elements of an
 // items array, down to predefined items, icons and accelerators.
-#include "commands/accelerator.hpp"
-#include "commands/menu_payload.hpp"
+#include "commands/menu/accelerator.hpp"
+#include "commands/menu/menu_payload.hpp"
 #include "fuzz_support.hpp"
 
 using namespace quenora;
@@ -12,7 +12,7 @@ int quenora_fuzz_menu_payload(const std::uint8_t* data, std::size_t size) {
   if (!json) return 0;
   (void)json_decode::decode<MenuKind>(*json);
   (void)json_decode::decode<PredefinedValue>(*json);
-  (void)json_decode::decode<AboutMetadata>(*json);
+  (void)json_decode::decode<PredefinedValue>(Json{{"About", *json}});
   (void)json_decode::decode<IconValue>(*json);
   (void)json_decode::decode<MenuItemRef>(*json);
   (void)json_decode::decode<MenuItemPayload>(*json);

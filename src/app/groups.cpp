@@ -4,7 +4,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/image_commands.hpp"
 #include "commands/image_value.hpp"
-#include "commands/menu_commands.hpp"
+#include "commands/menu/menu_commands.hpp"
 #include "commands/path_commands.hpp"
 #include "commands/resources_commands.hpp"
 #include "commands/webview_commands.hpp"

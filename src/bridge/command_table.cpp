@@ -1,6 +1,7 @@
 #include "bridge/command_table.hpp"
 
 #include <exception>
+#include <optional>
 
 #include "bridge/task_pool.hpp"
 #include "shell/shell.hpp"
@@ -28,47 +29,54 @@ void answer(const Invoke& invoke, const Work& work, const Call& call) {
   }
 }
 
-// A row that runs on a window or a web view: the target is looked up first
-// (an unknown label fails before the command's own arguments are looked at),
-// then the work runs on the main thread with the target resolved.
-void run_on_target(const CommandRuntime& runtime, RunsOn runs_on, const Invoke& invoke,
-                   const Prepare& prepare) {
-  auto label = decode_arg(invoke.command, invoke.body, Optional<std::string>{"label"});
+// A row that runs on a window or a web view. The target under "label" is
+// looked up first (an unknown label fails before the command's own arguments
+// are looked at); a target key among the row's parameters is looked up once
+// all arguments are decoded. Then the work runs on the main thread with the
+// target resolved.
+void run_on_target(const CommandRuntime& runtime, RunsOn runs_on, const Target& target,
+                   const Invoke& invoke, const Prepare& prepare) {
+  std::optional<Expected<Work, std::string>> work;
+  if (target.among_parameters) {
+    work = prepare(invoke);
+    if (!*work) return reject(invoke, work->error());
+  }
+  auto label = decode_arg(invoke.command, invoke.body, Optional<std::string>{target.key});
   if (!label) return reject(invoke, label.error());
-  const std::string target = label->value_or(std::string());
+  const std::string name = label->value_or(std::string());
   const bool window = runs_on == RunsOn::Window;
   if (runtime.shell == nullptr) {
     return reject(invoke, window ? "window not found" : "webview not found");
   }
 
   // Arguments are decoded here, on the worker, never on the main thread.
-  auto work = prepare(invoke);
+  if (!work) work = prepare(invoke);
   shell::Shell::Lookup found;
   if (window) {
-    found = runtime.shell->with_window(invoke.webview, target, [&](shell::ShellWindow& w) {
-      if (work) answer(invoke, *work, Call{invoke, &w, nullptr});
+    found = runtime.shell->with_window(invoke.webview, name, [&](shell::ShellWindow& w) {
+      if (*work) answer(invoke, **work, Call{invoke, &w, nullptr});
     });
   } else {
-    found = runtime.shell->with_webview(invoke.webview, target, [&](shell::ShellWebView& v) {
-      if (work) answer(invoke, *work, Call{invoke, nullptr, &v});
+    found = runtime.shell->with_webview(invoke.webview, name, [&](shell::ShellWebView& v) {
+      if (*work) answer(invoke, **work, Call{invoke, nullptr, &v});
     });
   }
   switch (found) {
     case shell::Shell::Lookup::NotFound:
       return reject(invoke, window ? "window not found" : "webview not found");
     case shell::Shell::Lookup::LoopClosed:
-      return reject(invoke, kLoopClosed);
+      return reject(invoke, target.loop_closed);
     case shell::Shell::Lookup::Ran:
-      if (!work) reject(invoke, work.error());
+      if (!*work) reject(invoke, work->error());
       return;
   }
 }
 
-void run(const CommandRuntime& runtime, RunsOn runs_on, const Invoke& invoke,
+void run(const CommandRuntime& runtime, RunsOn runs_on, const Target& target, const Invoke& invoke,
          const Prepare& prepare) {
   try {
     if (runs_on == RunsOn::Window || runs_on == RunsOn::WebView) {
-      return run_on_target(runtime, runs_on, invoke, prepare);
+      return run_on_target(runtime, runs_on, target, invoke, prepare);
     }
     auto work = prepare(invoke);
     if (!work) return reject(invoke, work.error());
@@ -82,14 +90,14 @@ void run(const CommandRuntime& runtime, RunsOn runs_on, const Invoke& invoke,
 
 }  // namespace
 
-void dispatch_command(const CommandRuntime& runtime, RunsOn runs_on, Invoke& invoke,
-                      Prepare prepare) {
+void dispatch_command(const CommandRuntime& runtime, RunsOn runs_on, const Target& target,
+                      Invoke& invoke, Prepare prepare) {
   if (runs_on == RunsOn::Caller || runtime.pool == nullptr) {
-    return run(runtime, runs_on, invoke, prepare);
+    return run(runtime, runs_on, target, invoke, prepare);
   }
   auto call = std::make_shared<Invoke>(std::move(invoke));
-  runtime.pool->spawn([runtime, runs_on, call, prepare = std::move(prepare)] {
-    run(runtime, runs_on, *call, prepare);
+  runtime.pool->spawn([runtime, runs_on, target, call, prepare = std::move(prepare)] {
+    run(runtime, runs_on, target, *call, prepare);
   });
 }
 

@@ -13,14 +13,28 @@
 // changes thread as the row says, finds the target window or web view
 // ("window not found", "webview not found"), runs the handler, answers with
 // what it returns and turns an exception into a rejection.
+//
+// A `RunsOn::Window` or `RunsOn::WebView` row finds its target under
+// "label", read and looked up before the row's own arguments are decoded. A
+// `RunsOn::Window` row may instead name the key among its parameters with
+// `TargetWindow`; then every argument, that one included, is decoded in the
+// row's order first, and the window is looked up after:
+//
+//   command("popup", RunsOn::Window, &popup, Required<ResourceId>{"rid"},
+//           TargetWindow{"window"}, Optional<Position>{"at"}),
+//
+// The handler still gets the label as the page gave it; `call.window` is the
+// window it names (absent or empty: the caller's).
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,7 +57,7 @@ class TaskPool;
 enum class RunsOn {
   Caller,   // on the thread that delivered the call
   Pool,     // as a task on the task pool
-  Window,   // on the main thread, with the window named by `label` (empty: the caller's)
+  Window,   // on the main thread, with the window the row's target key names (empty: the caller's)
   WebView,  // on the main thread, with the web view named by `label` (empty: the caller)
 };
 
@@ -60,6 +74,27 @@ struct Call {
 
 // The rejection of a call that needs the main loop after the loop has ended.
 inline constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
+
+// A parameter naming the target window of a `RunsOn::Window` row (see
+// above): an optional label, decoded in its place among the row's arguments.
+// `loop_closed` is the rejection when the main loop has ended before the
+// window could be reached.
+struct TargetWindow {
+  using type = std::optional<std::string>;
+  std::string_view key;
+  std::string_view loop_closed = kLoopClosed;
+  static constexpr bool optional = true;
+};
+
+// Where a `RunsOn::Window` or `RunsOn::WebView` row finds its target.
+struct Target {
+  std::string_view key = "label";
+  // The key is one of the row's parameters (`TargetWindow`): the target is
+  // looked up after all arguments are decoded. Otherwise it is read and
+  // looked up first.
+  bool among_parameters = false;
+  std::string_view loop_closed = kLoopClosed;
+};
 
 // What a handler answers.
 class Reply {
@@ -102,6 +137,7 @@ template <class Group>
 struct Command {
   std::string_view name;
   RunsOn runs_on = RunsOn::Caller;
+  Target target;
   std::function<Expected<Work, std::string>(Group&, const Invoke&)> prepare;
   // The parameters read as byte arrays (see CommandGroup::byte_array_members).
   std::vector<std::string_view> byte_members;
@@ -114,8 +150,14 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
   Command<Group> row;
   row.name = name;
   row.runs_on = runs_on;
+  static_assert((0 + ... + std::is_same_v<Params, TargetWindow>) <= 1,
+                "a row has at most one target window");
   (
       [&] {
+        if constexpr (std::is_same_v<Params, TargetWindow>) {
+          assert(runs_on == RunsOn::Window);
+          row.target = Target{params.key, true, params.loop_closed};
+        }
         if constexpr (json_decode::accepts_packed_bytes<typename Params::type>) {
           row.byte_members.push_back(params.key);
         }
@@ -137,10 +179,11 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
 template <class Group>
 using CommandTable = std::vector<Command<Group>>;
 
-// Runs a prepared command where `runs_on` says and answers through the
+// Runs a prepared command where `runs_on` says (on the window or web view
+// `target` names, for the rows that run on one) and answers through the
 // call's resolver. Takes the call over (the invoke is moved from).
-void dispatch_command(const CommandRuntime& runtime, RunsOn runs_on, Invoke& invoke,
-                      Prepare prepare);
+void dispatch_command(const CommandRuntime& runtime, RunsOn runs_on, const Target& target,
+                      Invoke& invoke, Prepare prepare);
 
 // A command group whose commands are the rows of `Self::commands()`.
 template <class Self>
@@ -152,7 +195,7 @@ class TableGroup : public CommandGroup {
     for (const auto& row : Self::commands()) {
       if (row.name != invoke.command) continue;
       auto& self = static_cast<Self&>(*this);
-      dispatch_command(runtime_, row.runs_on, invoke,
+      dispatch_command(runtime_, row.runs_on, row.target, invoke,
                        [&self, &row](const Invoke& call) { return row.prepare(self, call); });
       return true;
     }

@@ -64,6 +64,7 @@ struct MenuItemSpec {
 struct AboutDialog {
   std::optional<std::string> name;
   std::optional<std::string> version;
+  std::optional<std::string> short_version;  // a platform that shows one version shows `version`
   std::optional<std::vector<std::string>> authors;
   std::optional<std::string> comments;
   std::optional<std::string> copyright;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,15 +98,27 @@ class ChromiumHostTest : public ::testing::Test {
   }
 
   // Runs the host's loop until `done` holds, or 20 seconds have passed.
+  // The ticker's jobs can outlive this call (the loop keeps what is still
+  // queued when it ends for its next run): they look at `done` and the
+  // deadline only through a record they share, and do nothing once the
+  // call has returned. All of it runs on the main thread.
   template <class Done>
   bool run_until(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    struct Wait {
+      std::function<bool()> done;
+      std::chrono::steady_clock::time_point deadline;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->done = done;
+    wait->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::atomic<bool> stop{false};
     // The loop sleeps in poll(): a ticker wakes it to look at the condition.
-    std::thread ticker([&] {
+    ChromiumHost* host = host_.get();
+    std::thread ticker([&stop, host, wait] {
       while (!stop) {
-        host_->post([&] {
-          if (done() || std::chrono::steady_clock::now() > deadline) host_->exit(0);
+        host->post([host, wait] {
+          if (!wait->done) return;  // a job of a wait that is over
+          if (wait->done() || std::chrono::steady_clock::now() > wait->deadline) host->exit(0);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -113,6 +126,7 @@ class ChromiumHostTest : public ::testing::Test {
     host_->loop().run();
     stop = true;
     ticker.join();
+    wait->done = nullptr;
     return done();
   }
 
@@ -148,11 +162,7 @@ constexpr const char* kEditorPage = R"(<!doctype html><html><body>
   chrome.webview.postMessage('ready');
 </script></body></html>)";
 
-// Disabled: in the test command's build (-O1) this test's process crashes
-// before its first check, every time; it passes at -O2. Until the fault is
-// found it would only hide other results. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(ChromiumHostTest, DISABLED_EditItemsRunAsEngineCommandsWhereScriptIsRefused) {
+TEST_F(ChromiumHostTest, EditItemsRunAsEngineCommandsWhereScriptIsRefused) {
   open(kEditorPage);
   // First the page's own script, with no user gesture behind it (nothing
   // has been typed or clicked yet), as the Windows program's Edit items ran

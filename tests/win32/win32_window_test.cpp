@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "support/utf16.hpp"
 #include "win32/win32_test_support.hpp"
@@ -113,41 +114,112 @@ TEST_F(Win32HostTest, TitleKeepsEveryCharacter) {
   EXPECT_EQ(utf8_from_wide(native), title);
 }
 
-TEST_F(Win32HostTest, FlagsAreAppliedAndReadBack) {
+TEST_F(Win32HostTest, FlagsChangeWhatWindowsShowsOfTheWindow) {
   auto window = make_window(plain());
   ASSERT_TRUE(window);
+  // A second window, so that "at the bottom" has something to be below.
+  auto other = make_window(plain(200, 150));
+  ASSERT_TRUE(other);
+  const HWND hwnd = window->hwnd();
+  auto style = [&](LONG_PTR bits) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & bits) == bits; };
+  auto ex_style = [&](LONG_PTR bits) {
+    return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & bits) == bits;
+  };
+  auto covers_monitor = [&] {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT rect;
+    return GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info) &&
+           GetWindowRect(hwnd, &rect) && EqualRect(&rect, &info.rcMonitor) && style(WS_POPUP);
+  };
+  auto below_the_other = [&] {
+    for (HWND next = GetWindow(hwnd, GW_HWNDPREV); next; next = GetWindow(next, GW_HWNDPREV)) {
+      if (next == other->hwnd()) return true;
+    }
+    return false;
+  };
+  auto close_offered = [&] {
+    UINT state = GetMenuState(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+  };
+  // The cursor the window asks for over its client area.
+  auto client_cursor_shown = [&] {
+    SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor() != nullptr;
+  };
+  auto cursor_confined = [&] {
+    RECT clip, client;
+    GetClipCursor(&clip);
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return EqualRect(&clip, &client) != FALSE;
+  };
   struct Case {
     WindowFlag flag;
     bool initially;
+    std::function<bool()> shown;
   };
   const Case cases[] = {
-      {WindowFlag::Visible, true},
-      {WindowFlag::Maximized, false},
-      {WindowFlag::Minimized, false},
-      {WindowFlag::Fullscreen, false},
-      {WindowFlag::Resizable, true},
-      {WindowFlag::Maximizable, true},
-      {WindowFlag::Minimizable, true},
-      {WindowFlag::Closable, true},
-      {WindowFlag::Decorated, true},
-      {WindowFlag::Shadow, true},
-      {WindowFlag::AlwaysOnTop, false},
-      {WindowFlag::AlwaysOnBottom, false},
-      {WindowFlag::Focusable, true},
-      {WindowFlag::Enabled, true},
-      {WindowFlag::CursorGrab, false},
-      {WindowFlag::CursorVisible, true},
-      {WindowFlag::IgnoreCursorEvents, false},
+      {WindowFlag::Visible, true, [&] { return IsWindowVisible(hwnd) != FALSE; }},
+      {WindowFlag::Maximized, false, [&] { return IsZoomed(hwnd) != FALSE; }},
+      {WindowFlag::Minimized, false, [&] { return IsIconic(hwnd) != FALSE; }},
+      {WindowFlag::Fullscreen, false, covers_monitor},
+      {WindowFlag::Resizable, true, [&] { return style(WS_THICKFRAME); }},
+      {WindowFlag::Maximizable, true, [&] { return style(WS_MAXIMIZEBOX); }},
+      {WindowFlag::Minimizable, true, [&] { return style(WS_MINIMIZEBOX); }},
+      {WindowFlag::Closable, true, close_offered},
+      {WindowFlag::Decorated, true, [&] { return style(WS_CAPTION); }},
+      {WindowFlag::AlwaysOnTop, false, [&] { return ex_style(WS_EX_TOPMOST); }},
+      {WindowFlag::Focusable, true, [&] { return !ex_style(WS_EX_NOACTIVATE); }},
+      {WindowFlag::Enabled, true, [&] { return IsWindowEnabled(hwnd) != FALSE; }},
+      {WindowFlag::CursorVisible, true, client_cursor_shown},
+      {WindowFlag::IgnoreCursorEvents, false,
+       [&] { return ex_style(WS_EX_TRANSPARENT | WS_EX_LAYERED); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.flag));
     ASSERT_TRUE(window->supports(c.flag));
+    EXPECT_EQ(c.shown(), c.initially);
     EXPECT_EQ(window->flag(c.flag), c.initially);
     window->set_flag(c.flag, !c.initially);
+    EXPECT_EQ(c.shown(), !c.initially);
     EXPECT_EQ(window->flag(c.flag), !c.initially);
     window->set_flag(c.flag, c.initially);
+    EXPECT_EQ(c.shown(), c.initially);
     EXPECT_EQ(window->flag(c.flag), c.initially);
   }
+
+  // Sent to the bottom, the window goes below the other one; leaving the
+  // bottom does not raise it again.
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_FALSE(below_the_other());
+  ASSERT_TRUE(window->supports(WindowFlag::AlwaysOnBottom));
+  window->set_flag(WindowFlag::AlwaysOnBottom, true);
+  EXPECT_TRUE(below_the_other());
+  EXPECT_TRUE(window->flag(WindowFlag::AlwaysOnBottom));
+  window->set_flag(WindowFlag::AlwaysOnBottom, false);
+  EXPECT_FALSE(window->flag(WindowFlag::AlwaysOnBottom));
+
+  // The cursor is confined to the client area only while the window is in
+  // front; Windows lifts the clip when another window comes forward.
+  window->set_flag(WindowFlag::Focused, true);
+  if (GetForegroundWindow() == hwnd) {
+    window->set_flag(WindowFlag::CursorGrab, true);
+    EXPECT_TRUE(cursor_confined());
+    window->set_flag(WindowFlag::CursorGrab, false);
+    EXPECT_FALSE(cursor_confined());
+  } else {
+    ADD_FAILURE() << "the window could not be brought to the front";
+  }
+
+  // A shadow has no effect the system reports: an undecorated window gets
+  // it from a one-pixel frame margin that DWM keeps to itself.
+  window->set_flag(WindowFlag::Shadow, false);
+  EXPECT_FALSE(window->flag(WindowFlag::Shadow));
+  window->set_flag(WindowFlag::Shadow, true);
+  EXPECT_TRUE(window->flag(WindowFlag::Shadow));
+
   EXPECT_FALSE(window->supports(WindowFlag::VisibleOnAllWorkspaces));
   EXPECT_FALSE(window->supports(WindowFlag::SkipTaskbar));
 }

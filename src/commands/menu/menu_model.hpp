@@ -3,8 +3,10 @@
 // when the user activates an item.
 //
 // This is the portable model behind the menu commands. It holds no native
-// menu: a host draws a `MenuSnapshot` and reports the menu id the user
-// activated (`activate`). Every operation is safe from any thread.
+// menu: the menu group has a host draw a `MenuSnapshot` (host_menu.hpp) and
+// passes on the menu id the user activated (`activate`). Every operation is
+// safe from any thread. The tree itself (nodes, ids, cycle and depth checks)
+// is menu_tree.hpp; this file's operations work on it.
 //
 // The page names a menu or item by a resource id of its web view's table and
 // says what kind it is; the model checks the kind against what the operation
@@ -13,12 +15,17 @@
 // `remove_at`, the replaced menu of a slot) are added to the caller's table
 // afresh on every answer, so asking twice gives two resource ids for one item.
 //
-// How the menu commands use it:
-//   MenuModel menus({webviews, queue, check_accelerator, on_shown_menu_changed});
-//   MenuCaller caller{*tables.webview_table(invoke.webview), invoke.webview};
-//   auto made = menus.create(caller, MenuKind::Menu, options, handler);   // new
-//   if (!made) return invoke.resolver.reject(made.error());
-//   invoke.resolver.resolve(made->to_json());                             // [rid, "id"]
+// How a menu command uses it: the group's table row decodes the arguments,
+// the handler names the calling web view and answers with the model's result
+// (menu_commands.cpp):
+//   Reply create(MenuCommands& group, const Call& call, MenuKind kind,
+//                std::optional<MenuItemOptions> options, ChannelRef handler) {
+//     auto table = group.tables().webview_table(call.caller());
+//     MenuCaller caller{*table, call.caller()};
+//     auto made = group.model().create(caller, kind, std::move(options).value_or({}), handler);
+//     if (!made) return Unexpected(std::move(made).error());
+//     return made->to_json();                                      // [rid, "id"]
+//   }
 //
 // Lifetime: a menu or item lives while anything holds it: a page's resource
 // id, the application or a window slot, or a parent menu. Closing its
@@ -42,7 +49,7 @@
 #include <vector>
 
 #include "bridge/channel.hpp"
-#include "commands/menu_payload.hpp"
+#include "commands/menu/menu_payload.hpp"
 #include "commands/resource_table.hpp"
 #include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
@@ -75,11 +82,10 @@ using AcceleratorCheck = std::function<Expected<void, std::string>(std::string_v
 // never copied per snapshot).
 using MenuIcon = std::variant<NativeIcon, std::shared_ptr<const RgbaImage>>;
 
-// A predefined item's action. The about item's metadata, when it has an icon,
-// holds it as raw pixels.
+// A predefined item's action, and for the about item what its box shows.
 struct PredefinedItem {
-  PredefinedRole role = PredefinedRole::Separator;
-  std::optional<AboutMetadata> about;
+  host::PredefinedRole role = host::PredefinedRole::Separator;
+  std::optional<host::AboutDialog> about;
 };
 
 // One menu or item as it is now, with everything under it: what a host draws.
@@ -133,18 +139,19 @@ struct MenuEnvironment {
   // Empty: any accelerator text is taken as it is.
   AcceleratorCheck check_accelerator;
   // Called, outside every lock, after what a place shows may have changed (an
-  // item of its menu changed, or the slot got another menu); the shell then
-  // redraws it from `app_menu` / `window_menu`.
+  // item of its menu changed, or the slot got another menu); the menu group
+  // then redraws the menu bars that show it (`shown_menu`).
   std::function<void(const MenuPlace&)> shown_menu_changed;
 };
 
 // The about box of the default menu: the product name and version, the
 // copyright when one is configured and the publisher as the only author.
-AboutMetadata application_about(std::string name, std::string version,
-                                std::optional<std::string> copyright,
-                                std::optional<std::string> publisher);
+host::AboutDialog application_about(std::string name, std::string version,
+                                    std::optional<std::string> copyright,
+                                    std::optional<std::string> publisher);
 
 class MenuNode;
+struct MenuTree;
 
 class MenuModel {
  public:
@@ -167,7 +174,7 @@ class MenuModel {
   // The default menu: "File", "Edit", "Window" and "Help" submenus of
   // predefined items with their default labels; the about item shows `about`.
   Expected<MenuDescriptor, std::string> create_default(const MenuCaller& caller,
-                                                       AboutMetadata about);
+                                                       host::AboutDialog about);
 
   // --- a Menu's or Submenu's children ---------------------------------------
   // Each element is made (or looked up) and added in turn; when one fails,
@@ -247,8 +254,6 @@ class MenuModel {
   void activate(std::string_view menu_id);
 
  private:
-  struct Shared;
-
   Expected<std::shared_ptr<MenuNode>, std::string> build(const MenuCaller& caller,
                                                          MenuItemPayload payload);
   Expected<std::shared_ptr<MenuNode>, std::string> build_node(
@@ -272,7 +277,7 @@ class MenuModel {
   void notify(const std::vector<MenuPlace>& places);
 
   MenuEnvironment env_;
-  std::unique_ptr<Shared> shared_;
+  std::unique_ptr<MenuTree> tree_;
 };
 
 }  // namespace quenora::commands

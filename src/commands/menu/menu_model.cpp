@@ -1,4 +1,4 @@
-#include "commands/menu_model.hpp"
+#include "commands/menu/menu_model.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,114 +8,12 @@
 #include <mutex>
 #include <span>
 #include <type_traits>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "commands/image_value.hpp"
+#include "commands/menu/menu_tree.hpp"
 
 namespace quenora::commands {
-
-std::string menu_too_deep() {
-  return "menu error: Adding this item would nest menus more than " +
-         std::to_string(kMaxMenuDepth) + " levels deep";
-}
-
-// ---------------------------------------------------------------------------
-// Ids of living menus and items
-// ---------------------------------------------------------------------------
-
-// Every living menu and item by menu id, oldest first. An activation finds
-// its handler here, and generated ids are checked against it. The lock is a
-// leaf: nothing else is locked while it is held, and no menu is dropped under
-// it (the entries hold weak references), so a dying menu may take it.
-class MenuIds {
- public:
-  // Gives `node` its id (`chosen`, or a generated one no living menu has) and
-  // records it. `node` is already owned by a shared pointer.
-  void enroll(MenuNode& node, std::optional<std::string> chosen);
-  void withdraw(const MenuNode& node);
-  // The living menus and items with `id`, oldest first.
-  std::vector<std::shared_ptr<MenuNode>> living(std::string_view id) const;
-
- private:
-  struct Entry {
-    const MenuNode* node;
-    std::weak_ptr<MenuNode> weak;
-  };
-  mutable std::mutex mutex_;
-  std::uint64_t generated_ = 0;
-  std::map<std::string, std::vector<Entry>, std::less<>> entries_;
-};
-
-class MenuNode : public std::enable_shared_from_this<MenuNode> {
- public:
-  MenuNode(MenuKind kind, std::shared_ptr<MenuIds> ids, std::optional<bridge::Channel> handler)
-      : kind(kind), handler(std::move(handler)), ids_(std::move(ids)) {}
-  // Children and the handler go with the members, after the id is withdrawn;
-  // the handler's end reaches the page if this was its last holder.
-  ~MenuNode() { ids_->withdraw(*this); }
-  MenuNode(const MenuNode&) = delete;
-  MenuNode& operator=(const MenuNode&) = delete;
-
-  const MenuKind kind;
-  std::string id;  // set once by MenuIds::enroll, before other threads can see the node
-  const std::optional<bridge::Channel> handler;
-
-  // Guarded by the model's tree lock.
-  std::string text;
-  bool enabled = true;
-  bool checked = false;
-  std::optional<std::string> accelerator;
-  std::optional<MenuIcon> icon;
-  std::optional<PredefinedItem> predefined;
-  std::vector<std::shared_ptr<MenuNode>> children;
-  // One entry per place this node has in a parent; entries of parents that
-  // are gone expire and are pruned when the node is added somewhere.
-  std::vector<std::weak_ptr<MenuNode>> parents;
-
- private:
-  std::shared_ptr<MenuIds> ids_;
-};
-
-void MenuIds::enroll(MenuNode& node, std::optional<std::string> chosen) {
-  std::lock_guard lock(mutex_);
-  if (chosen) {
-    node.id = std::move(*chosen);
-  } else {
-    do {
-      node.id = "__kavra_menu_" + std::to_string(++generated_) + "__";
-    } while (entries_.contains(node.id));
-  }
-  entries_[node.id].push_back({&node, node.weak_from_this()});
-}
-
-void MenuIds::withdraw(const MenuNode& node) {
-  std::lock_guard lock(mutex_);
-  auto it = entries_.find(node.id);
-  if (it == entries_.end()) return;
-  std::erase_if(it->second, [&](const Entry& e) { return e.node == &node; });
-  if (it->second.empty()) entries_.erase(it);
-}
-
-std::vector<std::shared_ptr<MenuNode>> MenuIds::living(std::string_view id) const {
-  std::vector<std::shared_ptr<MenuNode>> out;
-  std::lock_guard lock(mutex_);
-  auto it = entries_.find(id);
-  if (it == entries_.end()) return out;
-  for (const Entry& e : it->second) {
-    if (auto node = e.weak.lock()) out.push_back(std::move(node));
-  }
-  return out;
-}
-
-struct MenuModel::Shared {
-  std::shared_ptr<MenuIds> ids = std::make_shared<MenuIds>();
-  // The tree lock: every node's state, and the slots.
-  mutable std::mutex tree;
-  std::shared_ptr<MenuNode> app_menu;
-  std::map<std::string, std::shared_ptr<MenuNode>, std::less<>> window_menus;
-};
 
 namespace {
 
@@ -192,8 +90,6 @@ bool among(MenuKind kind, std::span<const MenuKind> kinds) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-bool is_container(MenuKind kind) { return among(kind, kContainerKinds); }
-
 // The kind check comes before the lookup: a kind the operation does not take
 // is refused whatever the id.
 Expected<std::shared_ptr<MenuNode>, std::string> lookup(const MenuCaller& caller, ResourceId rid,
@@ -201,95 +97,6 @@ Expected<std::shared_ptr<MenuNode>, std::string> lookup(const MenuCaller& caller
                                                         std::span<const MenuKind> accepted) {
   if (!among(kind, accepted)) return Unexpected(std::string(kUnexpectedMenuKind));
   return find_in(caller.table, rid, kind);
-}
-
-// ---------------------------------------------------------------------------
-// Walks of the menu tree; all under the tree lock. A menu may sit in several
-// parents, so the walks remember what they have seen. Their depth is bounded
-// by kMaxMenuDepth.
-// ---------------------------------------------------------------------------
-
-using Seen = std::unordered_set<const MenuNode*>;
-using Levels = std::unordered_map<const MenuNode*, int>;
-
-// Whether `target` is `from` or lies anywhere under it.
-bool reaches(const MenuNode& from, const MenuNode& target, Seen& seen) {
-  if (&from == &target) return true;
-  if (!seen.insert(&from).second) return false;
-  return std::any_of(from.children.begin(), from.children.end(),
-                     [&](const auto& child) { return reaches(*child, target, seen); });
-}
-
-// Menus and submenus on the longest chain down from `node`, `node` included.
-int levels_below(const MenuNode& node, Levels& memo) {
-  if (!is_container(node.kind)) return 0;
-  if (auto it = memo.find(&node); it != memo.end()) return it->second;
-  int deepest = 0;
-  for (const auto& child : node.children) deepest = std::max(deepest, levels_below(*child, memo));
-  return memo[&node] = deepest + 1;
-}
-
-// Menus and submenus on the longest chain from a root down to `node`, `node`
-// excluded.
-int levels_above(const MenuNode& node, Levels& memo) {
-  if (auto it = memo.find(&node); it != memo.end()) return it->second;
-  int deepest = 0;
-  for (const auto& weak : node.parents) {
-    if (auto parent = weak.lock()) deepest = std::max(deepest, 1 + levels_above(*parent, memo));
-  }
-  return memo[&node] = deepest;
-}
-
-// The topmost menus above `node` (or `node` itself when it has no parent).
-void collect_roots(const MenuNode& node, Seen& roots, Seen& seen) {
-  if (!seen.insert(&node).second) return;
-  bool has_parent = false;
-  for (const auto& weak : node.parents) {
-    if (auto parent = weak.lock()) {
-      has_parent = true;
-      collect_roots(*parent, roots, seen);
-    }
-  }
-  if (!has_parent) roots.insert(&node);
-}
-
-Expected<void, std::string> attach(MenuNode& parent, const std::shared_ptr<MenuNode>& child,
-                                   std::size_t position) {
-  // A top-level menu is never an item of another.
-  if (child->kind == MenuKind::Menu) return Unexpected(std::string(kUnexpectedMenuKind));
-  if (is_container(child->kind)) {
-    Seen seen;
-    if (reaches(*child, parent, seen)) return Unexpected(std::string(kSubmenuCycle));
-    Levels above;
-    Levels below;
-    if (levels_above(parent, above) + 1 + levels_below(*child, below) > kMaxMenuDepth) {
-      return Unexpected(menu_too_deep());
-    }
-  }
-  auto& kids = parent.children;
-  kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(std::min(position, kids.size())), child);
-  std::erase_if(child->parents, [](const auto& weak) { return weak.expired(); });
-  child->parents.push_back(parent.weak_from_this());
-  return {};
-}
-
-std::shared_ptr<MenuNode> detach(MenuNode& parent, std::size_t index) {
-  auto& kids = parent.children;
-  auto child = std::move(kids[index]);
-  kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(index));
-  auto link = std::find_if(child->parents.begin(), child->parents.end(),
-                           [&](const auto& weak) { return weak.lock().get() == &parent; });
-  if (link != child->parents.end()) child->parents.erase(link);
-  return child;
-}
-
-MenuSnapshot snapshot_of(const MenuNode& node) {
-  MenuSnapshot out{node.kind,    node.id,         node.text,
-                   node.enabled, node.checked,    node.accelerator,
-                   node.icon,    node.predefined, {}};
-  out.items.reserve(node.children.size());
-  for (const auto& child : node.children) out.items.push_back(snapshot_of(*child));
-  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -308,10 +115,10 @@ Expected<MenuIcon, std::string> resolve_icon(IconValue value, const NativeResour
 Expected<PredefinedItem, std::string> resolve_predefined(PredefinedValue value,
                                                          const NativeResourceTable& table) {
   PredefinedItem out{value.role, std::move(value.about)};
-  if (out.about && out.about->icon) {
-    auto image = to_image(std::move(*out.about->icon), table);
+  if (out.about && value.about_icon) {
+    auto image = to_image(std::move(*value.about_icon), table);
     if (!image) return Unexpected(std::move(image).error());
-    out.about->icon = ImageValue{(*image)->pixels()};
+    out.about->icon = (*image)->pixels();
   }
   return out;
 }
@@ -342,10 +149,10 @@ Json to_json(const std::optional<MenuDescriptor>& menu) {
   return menu ? menu->to_json() : Json(nullptr);
 }
 
-AboutMetadata application_about(std::string name, std::string version,
-                                std::optional<std::string> copyright,
-                                std::optional<std::string> publisher) {
-  AboutMetadata about;
+host::AboutDialog application_about(std::string name, std::string version,
+                                    std::optional<std::string> copyright,
+                                    std::optional<std::string> publisher) {
+  host::AboutDialog about;
   about.name = std::move(name);
   about.version = std::move(version);
   about.copyright = std::move(copyright);
@@ -358,7 +165,7 @@ AboutMetadata application_about(std::string name, std::string version,
 // ---------------------------------------------------------------------------
 
 MenuModel::MenuModel(MenuEnvironment environment)
-    : env_(std::move(environment)), shared_(std::make_unique<Shared>()) {}
+    : env_(std::move(environment)), tree_(std::make_unique<MenuTree>()) {}
 
 MenuModel::~MenuModel() = default;
 
@@ -402,7 +209,7 @@ Expected<std::shared_ptr<MenuNode>, std::string> MenuModel::build_node(
 
   // Nobody else sees the node until it is enrolled, at the end: its state is
   // set without the tree lock.
-  auto node = std::make_shared<MenuNode>(kind, shared_->ids, std::move(handler));
+  auto node = std::make_shared<MenuNode>(kind, tree_->ids, std::move(handler));
   if (kind != MenuKind::Menu) {
     node->text = options.text ? std::move(*options.text)
                  : predefined ? std::string(predefined_default_label(predefined->role))
@@ -417,7 +224,7 @@ Expected<std::shared_ptr<MenuNode>, std::string> MenuModel::build_node(
     auto filled = fill(caller, *node, std::move(*options.items));
     if (!filled) return Unexpected(std::move(filled).error());
   }
-  shared_->ids->enroll(*node, std::move(options.id));
+  tree_->ids->enroll(*node, std::move(options.id));
   return node;
 }
 
@@ -473,7 +280,7 @@ Expected<void, std::string> MenuModel::fill(const MenuCaller& caller, MenuNode& 
   for (auto& payload : items) {
     auto child = build(caller, std::move(payload));
     if (!child) return Unexpected(std::move(child).error());
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     auto attached = attach(parent, *child, parent.children.size());
     if (!attached) return Unexpected(std::move(attached).error());
   }
@@ -491,9 +298,11 @@ Expected<MenuDescriptor, std::string> MenuModel::create(const MenuCaller& caller
 }
 
 Expected<MenuDescriptor, std::string> MenuModel::create_default(const MenuCaller& caller,
-                                                                AboutMetadata about) {
-  auto item = [](PredefinedRole role, std::optional<AboutMetadata> metadata = std::nullopt) {
-    return MenuItemPayload{PredefinedPayload{PredefinedValue{role, std::move(metadata)}, {}}};
+                                                                host::AboutDialog about) {
+  auto item = [](host::PredefinedRole role,
+                 std::optional<host::AboutDialog> metadata = std::nullopt) {
+    return MenuItemPayload{
+        PredefinedPayload{PredefinedValue{role, std::move(metadata), std::nullopt}, {}}};
   };
   auto submenu = [](std::optional<std::string_view> id, std::string text,
                     std::vector<MenuItemPayload> items) {
@@ -503,7 +312,7 @@ Expected<MenuDescriptor, std::string> MenuModel::create_default(const MenuCaller
     payload.items = std::move(items);
     return MenuItemPayload{std::move(payload)};
   };
-  using R = PredefinedRole;
+  using R = host::PredefinedRole;
   MenuItemOptions options;
   options.items = std::vector<MenuItemPayload>{};
   options.items->push_back(submenu(std::nullopt, "File", {item(R::CloseWindow), item(R::Quit)}));
@@ -533,7 +342,7 @@ Expected<void, std::string> MenuModel::add_items(const MenuCaller& caller, Resou
       result = Unexpected(std::move(child).error());
       break;
     }
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     std::size_t at = 0;
     switch (where) {
       case Where::back:
@@ -584,7 +393,7 @@ Expected<void, std::string> MenuModel::remove(const MenuCaller& caller, Resource
   if (!child) return Unexpected(std::move(child).error());
   std::shared_ptr<MenuNode> removed;  // let go of after the lock
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     auto& kids = (*parent)->children;
     auto found = std::find(kids.begin(), kids.end(), *child);
     if (found == kids.end()) return Unexpected(std::string(kNotAChild));
@@ -602,7 +411,7 @@ Expected<std::optional<ItemDescriptor>, std::string> MenuModel::remove_at(const 
   if (!parent) return Unexpected(std::move(parent).error());
   std::shared_ptr<MenuNode> removed;
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     if (position < (*parent)->children.size()) removed = detach(**parent, position);
   }
   if (!removed) return std::optional<ItemDescriptor>{};
@@ -616,7 +425,7 @@ Expected<std::vector<ItemDescriptor>, std::string> MenuModel::items(const MenuCa
   if (!parent) return Unexpected(std::move(parent).error());
   std::vector<std::shared_ptr<MenuNode>> children;
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     children = (*parent)->children;
   }
   // Added to the table with the tree lock released: one lock at a time.
@@ -633,7 +442,7 @@ Expected<std::optional<ItemDescriptor>, std::string> MenuModel::get(const MenuCa
   if (!parent) return Unexpected(std::move(parent).error());
   std::shared_ptr<MenuNode> found;
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     for (const auto& child : (*parent)->children) {
       if (child->id == id) {
         found = child;
@@ -649,7 +458,7 @@ Expected<std::string, std::string> MenuModel::text(const MenuCaller& caller, Res
                                                    MenuKind kind) const {
   auto node = lookup(caller, rid, kind, kTextKinds);
   if (!node) return Unexpected(std::move(node).error());
-  std::lock_guard lock(shared_->tree);
+  std::lock_guard lock(tree_->mutex);
   return (*node)->text;
 }
 
@@ -658,7 +467,7 @@ Expected<void, std::string> MenuModel::set_text(const MenuCaller& caller, Resour
   auto node = lookup(caller, rid, kind, kTextKinds);
   if (!node) return Unexpected(std::move(node).error());
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     (*node)->text = std::move(text);
   }
   changed(**node);
@@ -669,7 +478,7 @@ Expected<bool, std::string> MenuModel::is_enabled(const MenuCaller& caller, Reso
                                                   MenuKind kind) const {
   auto node = lookup(caller, rid, kind, kEnabledKinds);
   if (!node) return Unexpected(std::move(node).error());
-  std::lock_guard lock(shared_->tree);
+  std::lock_guard lock(tree_->mutex);
   return (*node)->enabled;
 }
 
@@ -678,7 +487,7 @@ Expected<void, std::string> MenuModel::set_enabled(const MenuCaller& caller, Res
   auto node = lookup(caller, rid, kind, kEnabledKinds);
   if (!node) return Unexpected(std::move(node).error());
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     (*node)->enabled = enabled;
   }
   changed(**node);
@@ -693,7 +502,7 @@ Expected<void, std::string> MenuModel::set_accelerator(const MenuCaller& caller,
   auto accepted = check_accelerator(accelerator);
   if (!accepted) return accepted;
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     (*node)->accelerator = std::move(accelerator);
   }
   changed(**node);
@@ -703,7 +512,7 @@ Expected<void, std::string> MenuModel::set_accelerator(const MenuCaller& caller,
 Expected<bool, std::string> MenuModel::is_checked(const MenuCaller& caller, ResourceId rid) const {
   auto node = find_in(caller.table, rid, MenuKind::Check);
   if (!node) return Unexpected(std::move(node).error());
-  std::lock_guard lock(shared_->tree);
+  std::lock_guard lock(tree_->mutex);
   return (*node)->checked;
 }
 
@@ -712,7 +521,7 @@ Expected<void, std::string> MenuModel::set_checked(const MenuCaller& caller, Res
   auto node = find_in(caller.table, rid, MenuKind::Check);
   if (!node) return Unexpected(std::move(node).error());
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     (*node)->checked = checked;
   }
   changed(**node);
@@ -730,7 +539,7 @@ Expected<void, std::string> MenuModel::set_icon(const MenuCaller& caller, Resour
     resolved = std::move(*converted);
   }
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     std::swap((*node)->icon, resolved);  // the old icon goes after the lock
   }
   changed(**node);
@@ -743,8 +552,8 @@ Expected<std::optional<MenuDescriptor>, std::string> MenuModel::set_slot(
   if (!menu) return Unexpected(std::move(menu).error());
   std::shared_ptr<MenuNode> previous;
   {
-    std::lock_guard lock(shared_->tree);
-    auto& slot = window ? shared_->window_menus[*window] : shared_->app_menu;
+    std::lock_guard lock(tree_->mutex);
+    auto& slot = window ? tree_->window_menus[*window] : tree_->app_menu;
     previous = std::exchange(slot, *menu);
   }
   notify({MenuPlace{window}});
@@ -766,31 +575,31 @@ Expected<std::optional<MenuDescriptor>, std::string> MenuModel::set_as_window_me
 
 void MenuModel::forget_window(std::string_view window) {
   std::shared_ptr<MenuNode> previous;
-  std::lock_guard lock(shared_->tree);
-  auto it = shared_->window_menus.find(window);
-  if (it == shared_->window_menus.end()) return;
+  std::lock_guard lock(tree_->mutex);
+  auto it = tree_->window_menus.find(window);
+  if (it == tree_->window_menus.end()) return;
   previous = std::move(it->second);
-  shared_->window_menus.erase(it);
+  tree_->window_menus.erase(it);
 }
 
 std::optional<MenuSnapshot> MenuModel::app_menu() const {
-  std::lock_guard lock(shared_->tree);
-  if (!shared_->app_menu) return std::nullopt;
-  return snapshot_of(*shared_->app_menu);
+  std::lock_guard lock(tree_->mutex);
+  if (!tree_->app_menu) return std::nullopt;
+  return snapshot_of(*tree_->app_menu);
 }
 
 std::optional<MenuSnapshot> MenuModel::window_menu(std::string_view window) const {
-  std::lock_guard lock(shared_->tree);
-  auto it = shared_->window_menus.find(window);
-  if (it == shared_->window_menus.end()) return std::nullopt;
+  std::lock_guard lock(tree_->mutex);
+  auto it = tree_->window_menus.find(window);
+  if (it == tree_->window_menus.end()) return std::nullopt;
   return snapshot_of(*it->second);
 }
 
 std::optional<MenuSnapshot> MenuModel::shown_menu(std::string_view window) const {
-  std::lock_guard lock(shared_->tree);
-  auto it = shared_->window_menus.find(window);
-  if (it != shared_->window_menus.end()) return snapshot_of(*it->second);
-  if (shared_->app_menu) return snapshot_of(*shared_->app_menu);
+  std::lock_guard lock(tree_->mutex);
+  auto it = tree_->window_menus.find(window);
+  if (it != tree_->window_menus.end()) return snapshot_of(*it->second);
+  if (tree_->app_menu) return snapshot_of(*tree_->app_menu);
   return std::nullopt;
 }
 
@@ -798,16 +607,16 @@ Expected<MenuSnapshot, std::string> MenuModel::snapshot(const MenuCaller& caller
                                                         MenuKind kind) const {
   auto node = lookup(caller, rid, kind, kContainerKinds);
   if (!node) return Unexpected(std::move(node).error());
-  std::lock_guard lock(shared_->tree);
+  std::lock_guard lock(tree_->mutex);
   return snapshot_of(**node);
 }
 
 void MenuModel::activate(std::string_view menu_id) {
   // The id lock is held for this lookup only.
-  const auto nodes = shared_->ids->living(menu_id);
+  const auto nodes = tree_->ids->living(menu_id);
   std::vector<const MenuNode*> flipped;
   {
-    std::lock_guard lock(shared_->tree);
+    std::lock_guard lock(tree_->mutex);
     for (const auto& node : nodes) {
       if (node->kind != MenuKind::Check) continue;
       node->checked = !node->checked;
@@ -827,14 +636,8 @@ void MenuModel::changed(const MenuNode& node) {
   if (!env_.shown_menu_changed) return;
   std::vector<MenuPlace> places;
   {
-    std::lock_guard lock(shared_->tree);
-    Seen roots;
-    Seen seen;
-    collect_roots(node, roots, seen);
-    if (shared_->app_menu && roots.contains(shared_->app_menu.get())) places.push_back({});
-    for (const auto& [window, menu] : shared_->window_menus) {
-      if (roots.contains(menu.get())) places.push_back({window});
-    }
+    std::lock_guard lock(tree_->mutex);
+    places = tree_->places_showing(node);
   }
   notify(places);
 }

@@ -1,4 +1,4 @@
-#include "commands/menu_payload.hpp"
+#include "commands/menu/menu_payload.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,31 +11,34 @@ namespace {
 constexpr std::array<std::string_view, 6> kKindNames = {"Menu",    "MenuItem", "Predefined",
                                                         "Submenu", "Check",    "Icon"};
 
+using host::PredefinedRole;
+
 // Each predefined item's name and the label it gets when made without one,
-// in the order of PredefinedRole.
+// in the order the page's error texts list the names.
 struct RoleRow {
+  PredefinedRole role;
   std::string_view name;
   std::string_view label;
 };
 constexpr RoleRow kRoles[] = {
-    {"Separator", ""},
-    {"Copy", "&Copy"},
-    {"Cut", "Cu&t"},
-    {"Paste", "&Paste"},
-    {"SelectAll", "Select &All"},
-    {"Undo", "Undo"},
-    {"Redo", "Redo"},
-    {"Minimize", "&Minimize"},
-    {"Maximize", "Ma&ximize"},
-    {"Fullscreen", "Toggle Full Screen"},
-    {"Hide", "&Hide"},
-    {"HideOthers", "Hide Others"},
-    {"ShowAll", "Show All"},
-    {"CloseWindow", "Close"},
-    {"Quit", "&Exit"},
-    {"Services", "Services"},
-    {"BringAllToFront", "Bring All to Front"},
-    {"About", "&About"},
+    {PredefinedRole::Separator, "Separator", ""},
+    {PredefinedRole::Copy, "Copy", "&Copy"},
+    {PredefinedRole::Cut, "Cut", "Cu&t"},
+    {PredefinedRole::Paste, "Paste", "&Paste"},
+    {PredefinedRole::SelectAll, "SelectAll", "Select &All"},
+    {PredefinedRole::Undo, "Undo", "Undo"},
+    {PredefinedRole::Redo, "Redo", "Redo"},
+    {PredefinedRole::Minimize, "Minimize", "&Minimize"},
+    {PredefinedRole::Maximize, "Maximize", "Ma&ximize"},
+    {PredefinedRole::Fullscreen, "Fullscreen", "Toggle Full Screen"},
+    {PredefinedRole::Hide, "Hide", "&Hide"},
+    {PredefinedRole::HideOthers, "HideOthers", "Hide Others"},
+    {PredefinedRole::ShowAll, "ShowAll", "Show All"},
+    {PredefinedRole::CloseWindow, "CloseWindow", "Close"},
+    {PredefinedRole::Quit, "Quit", "&Exit"},
+    {PredefinedRole::Services, "Services", "Services"},
+    {PredefinedRole::BringAllToFront, "BringAllToFront", "Bring All to Front"},
+    {PredefinedRole::About, "About", "&About"},
 };
 
 constexpr auto kRoleNames = [] {
@@ -43,6 +46,13 @@ constexpr auto kRoleNames = [] {
   for (std::size_t i = 0; i < names.size(); ++i) names[i] = kRoles[i].name;
   return names;
 }();
+
+constexpr const RoleRow* role_row(PredefinedRole role) {
+  for (const auto& row : kRoles) {
+    if (row.role == role) return &row;
+  }
+  return nullptr;
+}
 
 constexpr std::array<std::string_view, 56> kNativeIconNames = {
     "Add",
@@ -103,7 +113,15 @@ constexpr std::array<std::string_view, 56> kNativeIconNames = {
     "UserGuest",
 };
 static_assert(static_cast<std::size_t>(NativeIcon::UserGuest) + 1 == kNativeIconNames.size());
-static_assert(static_cast<std::size_t>(PredefinedRole::About) + 1 == kRoleNames.size());
+// Every role but `None` has its row.
+static_assert([] {
+  const auto last = static_cast<int>(PredefinedRole::BringAllToFront);
+  for (int role = 0; role <= last; ++role) {
+    const bool none = static_cast<PredefinedRole>(role) == PredefinedRole::None;
+    if ((role_row(static_cast<PredefinedRole>(role)) == nullptr) != none) return false;
+  }
+  return std::size(kRoles) == static_cast<std::size_t>(last);
+}());
 
 }  // namespace
 
@@ -112,11 +130,13 @@ std::string_view menu_kind_name(MenuKind kind) {
 }
 
 std::string_view predefined_role_name(PredefinedRole role) {
-  return kRoleNames[static_cast<std::size_t>(role)];
+  const RoleRow* row = role_row(role);
+  return row != nullptr ? row->name : std::string_view();
 }
 
 std::string_view predefined_default_label(PredefinedRole role) {
-  return kRoles[static_cast<std::size_t>(role)].label;
+  const RoleRow* row = role_row(role);
+  return row != nullptr ? row->label : std::string_view();
 }
 
 std::string_view native_icon_name(NativeIcon icon) {
@@ -154,18 +174,34 @@ Expected<Record, Error> decode_lenient(const Json& value, std::string_view struc
   return out;
 }
 
-constexpr RecordField<AboutMetadata> kAboutFields[] = {
-    field<&AboutMetadata::name>("name"),
-    field<&AboutMetadata::version>("version"),
-    field<&AboutMetadata::short_version>("shortVersion"),
-    field<&AboutMetadata::authors>("authors"),
-    field<&AboutMetadata::comments>("comments"),
-    field<&AboutMetadata::copyright>("copyright"),
-    field<&AboutMetadata::license>("license"),
-    field<&AboutMetadata::website>("website"),
-    field<&AboutMetadata::website_label>("websiteLabel"),
-    field<&AboutMetadata::credits>("credits"),
-    field<&AboutMetadata::icon>("icon"),
+// The about box's metadata as the page gives it: the host's fields, and the
+// icon as an image value, resolved when the item is made.
+struct AboutFields {
+  host::AboutDialog dialog;
+  std::optional<ImageValue> icon;
+};
+
+template <auto Member>
+Expected<void, Error> about_member(const Json& value, AboutFields& into) {
+  using Type = std::remove_reference_t<decltype(into.dialog.*Member)>;
+  auto decoded = Decode<Type>::from(value);
+  if (!decoded) return Unexpected(std::move(decoded).error());
+  into.dialog.*Member = std::move(*decoded);
+  return {};
+}
+
+constexpr RecordField<AboutFields> kAboutFields[] = {
+    {"name", {}, false, &about_member<&host::AboutDialog::name>},
+    {"version", {}, false, &about_member<&host::AboutDialog::version>},
+    {"shortVersion", {}, false, &about_member<&host::AboutDialog::short_version>},
+    {"authors", {}, false, &about_member<&host::AboutDialog::authors>},
+    {"comments", {}, false, &about_member<&host::AboutDialog::comments>},
+    {"copyright", {}, false, &about_member<&host::AboutDialog::copyright>},
+    {"license", {}, false, &about_member<&host::AboutDialog::license>},
+    {"website", {}, false, &about_member<&host::AboutDialog::website>},
+    {"websiteLabel", {}, false, &about_member<&host::AboutDialog::website_label>},
+    {"credits", {}, false, &about_member<&host::AboutDialog::credits>},
+    field<&AboutFields::icon>("icon"),
 };
 
 // ---------------------------------------------------------------------------
@@ -314,7 +350,7 @@ Expected<PredefinedValue, Error> Decode<PredefinedValue>::from(const Json& value
   if (value.is_string()) {
     auto index = decode_unit_variant(value, kEnum, commands::kRoleNames);
     if (!index) return Unexpected(std::move(index).error());
-    return PredefinedValue{static_cast<PredefinedRole>(*index), std::nullopt};
+    return PredefinedValue{commands::kRoles[*index].role, std::nullopt, std::nullopt};
   }
   if (!value.is_object()) return Unexpected(invalid_type(value, "enum " + std::string(kEnum)));
   if (value.size() != 1) return Unexpected(invalid_value(value, "map with a single key"));
@@ -322,19 +358,17 @@ Expected<PredefinedValue, Error> Decode<PredefinedValue>::from(const Json& value
   const auto member = value.begin();
   auto index = decode_unit_variant(Json(member.key()), kEnum, commands::kRoleNames);
   if (!index) return Unexpected(std::move(index).error());
-  PredefinedValue out{static_cast<PredefinedRole>(*index), std::nullopt};
-  if (out.role == PredefinedRole::About) {
-    auto about = Decode<std::optional<AboutMetadata>>::from(*member);
+  PredefinedValue out{commands::kRoles[*index].role, std::nullopt, std::nullopt};
+  if (out.role == host::PredefinedRole::About) {
+    if (member->is_null()) return out;
+    auto about = decode_lenient<AboutFields>(*member, "AboutMetadata", kAboutFields);
     if (!about) return Unexpected(std::move(about).error());
-    out.about = std::move(*about);
+    out.about = std::move(about->dialog);
+    out.about_icon = std::move(about->icon);
   } else if (!member->is_null()) {
     return Unexpected(invalid_type(*member, "unit variant"));
   }
   return out;
-}
-
-Expected<AboutMetadata, Error> Decode<AboutMetadata>::from(const Json& value) {
-  return decode_lenient<AboutMetadata>(value, "AboutMetadata", kAboutFields);
 }
 
 Expected<IconValue, Error> Decode<IconValue>::from(const Json& value) {

@@ -1,4 +1,4 @@
-#include "commands/menu_commands.hpp"
+#include "commands/menu/menu_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +266,55 @@ TEST_F(MenuCommandsTest, PopupShowsAtAPointOrAtTheCursor) {
   EXPECT_EQ(error("popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"window", "nowhere"}}),
             "window not found");
   EXPECT_EQ(error("popup", {{"rid", menu[0]}, {"kind", "MenuItem"}}), "Unexpected menu kind");
+}
+
+// The arguments are decoded in their order, the target window's label among
+// them; only then is the window looked up, and then the menu.
+TEST_F(MenuCommandsTest, WindowRowsDecodeEveryArgumentBeforeTheWindowIsLookedUp) {
+  auto menu = make("Menu");
+  auto item = make("MenuItem", {{"text", "Not a menu"}});
+  const struct {
+    const char* command;
+    Json args;
+    std::string starts;
+  } cases[] = {
+      {"popup", {{"rid", "x"}, {"kind", "Menu"}, {"window", "nowhere"}}, "invalid args `rid`"},
+      {"popup",
+       {{"rid", menu[0]}, {"kind", "Menu"}, {"window", 5}, {"at", "bad"}},
+       "invalid args `window`"},
+      {"popup",
+       {{"rid", menu[0]}, {"kind", "Menu"}, {"window", "nowhere"}, {"at", "bad"}},
+       "invalid args `at`"},
+      {"popup", {{"rid", item[0]}, {"kind", "Menu"}, {"window", "nowhere"}}, "window not found"},
+      {"popup", {{"rid", item[0]}, {"kind", "Menu"}}, "The resource id "},
+      {"set_as_window_menu", {{"rid", "x"}, {"window", "nowhere"}}, "invalid args `rid`"},
+      {"set_as_window_menu", {{"rid", item[0]}, {"window", "nowhere"}}, "window not found"},
+      {"set_as_window_menu", {{"rid", item[0]}, {"window", ""}}, "The resource id "},
+  };
+  for (const auto& c : cases) {
+    auto text = error(c.command, c.args);
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.command << " " << c.args.dump() << ": " << text;
+  }
+}
+
+// A menu job the main loop no longer runs is answered, with the menu group's text.
+TEST_F(MenuCommandsTest, WindowRowsAfterTheLoopEndedFailToReceiveTheirAnswer) {
+  auto menu = make("Menu");
+  shell.app->shell().stop();
+  for (const char* command : {"popup", "set_as_window_menu"}) {
+    auto answer = std::make_shared<std::optional<HttpResponse>>();
+    const Json args = {{"rid", menu[0]}, {"kind", "Menu"}};
+    shell.webview().send_scheme_request(
+        "ipc", shell.ipc_request(std::string("plugin:menu|") + command, args.dump()),
+        [answer](HttpResponse r) { *answer = std::move(r); });
+    // The task gives up on the job before the loop is pumped again.
+    shell.app->pool().wait_idle();
+    shell.host.run_until_idle();
+    ASSERT_TRUE(*answer) << command;
+    EXPECT_EQ(Json::parse((*answer)->body), "failed to receive message") << command;
+  }
+  EXPECT_EQ(bar(), nullptr);
+  EXPECT_TRUE(shell.window().popups().empty());
 }
 
 TEST_F(MenuCommandsTest, PredefinedItemsActOnTheirWindow) {

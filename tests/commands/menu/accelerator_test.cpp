@@ -1,4 +1,4 @@
-#include "commands/accelerator.hpp"
+#include "commands/menu/accelerator.hpp"
 
 #include <gtest/gtest.h>
 

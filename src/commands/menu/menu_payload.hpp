@@ -29,6 +29,7 @@
 #include "bridge/channel.hpp"
 #include "commands/image_value.hpp"
 #include "commands/resource_table.hpp"
+#include "host/menu_spec.hpp"
 #include "support/json_decode.hpp"
 
 namespace quenora::commands {
@@ -37,52 +38,21 @@ namespace quenora::commands {
 enum class MenuKind : std::uint8_t { Menu, MenuItem, Predefined, Submenu, Check, Icon };
 std::string_view menu_kind_name(MenuKind kind);
 
-// The system action of a predefined item.
-enum class PredefinedRole : std::uint8_t {
-  Separator,
-  Copy,
-  Cut,
-  Paste,
-  SelectAll,
-  Undo,
-  Redo,
-  Minimize,
-  Maximize,
-  Fullscreen,
-  Hide,
-  HideOthers,
-  ShowAll,
-  CloseWindow,
-  Quit,
-  Services,
-  BringAllToFront,
-  About,
-};
-std::string_view predefined_role_name(PredefinedRole role);
+// The system action of a predefined item is the host's `PredefinedRole`
+// (never `None` in a value the page sent).
+// The name a predefined item has on the wire ("Copy"); empty for `None`.
+std::string_view predefined_role_name(host::PredefinedRole role);
 // The label a predefined item gets when it is made without one ("&Copy");
 // empty for the separator.
-std::string_view predefined_default_label(PredefinedRole role);
+std::string_view predefined_default_label(host::PredefinedRole role);
 
-// What the about box of an About item shows. Icons arrive as image values
-// and are resolved against the caller's resource table when the item is made.
-struct AboutMetadata {
-  std::optional<std::string> name;
-  std::optional<std::string> version;
-  std::optional<std::string> short_version;
-  std::optional<std::vector<std::string>> authors;
-  std::optional<std::string> comments;
-  std::optional<std::string> copyright;
-  std::optional<std::string> license;
-  std::optional<std::string> website;
-  std::optional<std::string> website_label;
-  std::optional<std::string> credits;
-  std::optional<ImageValue> icon;
-};
-
-// "Copy", or "About" / {"About": metadata or null}.
+// "Copy", or "About" / {"About": metadata or null}. The about box's icon
+// arrives as an image value (`about_icon`) and is resolved against the
+// caller's resource table into `about->icon` when the item is made.
 struct PredefinedValue {
-  PredefinedRole role = PredefinedRole::Separator;
-  std::optional<AboutMetadata> about;
+  host::PredefinedRole role = host::PredefinedRole::Separator;
+  std::optional<host::AboutDialog> about;
+  std::optional<ImageValue> about_icon;
 };
 
 // The stock icons an item may name instead of giving pixels.
@@ -242,10 +212,6 @@ struct Decode<commands::MenuKind> {
 template <>
 struct Decode<commands::PredefinedValue> {
   static Expected<commands::PredefinedValue, Error> from(const Json& value);
-};
-template <>
-struct Decode<commands::AboutMetadata> {
-  static Expected<commands::AboutMetadata, Error> from(const Json& value);
 };
 template <>
 struct Decode<commands::IconValue> {

@@ -1,4 +1,4 @@
-#include "commands/menu_model.hpp"
+#include "commands/menu/menu_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +446,30 @@ TEST_F(MenuModelTest, ItemStateIsReadBackAndDrawn) {
   EXPECT_FALSE(model.snapshot(caller, menu.rid, MenuKind::Menu)->items[2].icon);
 }
 
+// The about box's icon is read from the caller's table when the item is
+// made; a reference to no image refuses the item.
+TEST_F(MenuModelTest, AnAboutItemsIconIsResolvedWhenItIsMade) {
+  const ResourceId image_rid = table.add(std::make_shared<Image>(RgbaImage{1, 1, {1, 2, 3, 4}}));
+  auto about = make(MenuKind::Predefined,
+                    R"({"item":{"About":{"name":"Q","icon":)" + std::to_string(image_rid) + "}}}");
+  auto menu = make(MenuKind::Menu);
+  ASSERT_TRUE(model.append(caller, menu.rid, MenuKind::Menu,
+                           payloads("[[" + std::to_string(about.rid) + R"(,"Predefined"]])")));
+  const auto drawn = model.snapshot(caller, menu.rid, MenuKind::Menu).value();
+  ASSERT_EQ(drawn.items.size(), 1u);
+  ASSERT_TRUE(drawn.items[0].predefined);
+  const auto& box = drawn.items[0].predefined->about;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->name, "Q");
+  EXPECT_EQ(box->icon, (RgbaImage{1, 1, {1, 2, 3, 4}}));
+
+  // The table's ids start at 1000: 7 names nothing.
+  auto missing = model.create(caller, MenuKind::Predefined,
+                              options(R"({"item":{"About":{"icon":7}}})"), bridge::ChannelRef{1});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "The resource id 7 is invalid.");
+}
+
 TEST_F(MenuModelTest, SlotsAnswerThePreviousMenuAsAFreshResource) {
   auto first = make(MenuKind::Menu, R"({"id":"first"})");
   auto second = make(MenuKind::Menu, R"({"id":"second"})");
@@ -511,7 +535,7 @@ TEST_F(MenuModelTest, TheDefaultMenuHasFourSubmenus) {
   EXPECT_NE(submenus[0].id, submenus[1].id);
 
   // Each item with its default label.
-  using R = PredefinedRole;
+  using R = host::PredefinedRole;
   struct Item {
     R role;
     std::string text;

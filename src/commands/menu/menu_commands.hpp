@@ -5,7 +5,9 @@
 // model operations and keeps the native menus the host draws in step with it.
 //
 // Threads: `popup`, `set_as_app_menu` and `set_as_window_menu` run on the task
-// pool, every other command on the thread that delivered the call. The model
+// pool (`popup` and `set_as_window_menu` then on the main thread, with the
+// window their "window" key names), every other command on the thread that
+// delivered the call. The model
 // is safe from any thread; every native menu is made, redrawn, shown and
 // dropped on the main thread (through `Shell::run_on_main`).
 //
@@ -23,21 +25,14 @@
 
 #include "bridge/channel.hpp"
 #include "bridge/command_table.hpp"
-#include "commands/menu_model.hpp"
-#include "commands/menu_payload.hpp"
+#include "commands/menu/menu_model.hpp"
+#include "commands/menu/menu_payload.hpp"
 #include "commands/resource_table.hpp"
 #include "host/menu_spec.hpp"
 #include "shell/shell.hpp"
 #include "support/expected.hpp"
 
 namespace quenora::commands {
-
-// The host's picture of a menu snapshot: kinds, roles and pixels as the host
-// draws them, accelerators read into modifiers and a key code. An accelerator
-// the model accepted always parses; one that does not is left off.
-host::MenuSpec to_menu_spec(const MenuSnapshot& menu);
-host::MenuItemSpec to_menu_item_spec(const MenuSnapshot& item);
-host::AboutDialog to_about_dialog(const AboutMetadata& about);
 
 // The model's accelerator check: the accelerator parser's verdict.
 Expected<void, std::string> check_accelerator(std::string_view text);
@@ -47,7 +42,7 @@ class MenuCommands final : public bridge::TableGroup<MenuCommands> {
   // `runtime.shell` and `runtime.pool` must be set; everything must outlive
   // the group. `about` is what the default menu's about item shows.
   MenuCommands(bridge::CommandRuntime runtime, ResourceTables& tables, bridge::DataQueue& queue,
-               AboutMetadata about);
+               host::AboutDialog about);
   ~MenuCommands() override;
 
   std::string_view name() const override { return "menu"; }
@@ -57,7 +52,7 @@ class MenuCommands final : public bridge::TableGroup<MenuCommands> {
   MenuModel& model() { return *model_; }
   ResourceTables& tables() { return tables_; }
   shell::Shell& shell() { return *runtime().shell; }
-  const AboutMetadata& about() const { return about_; }
+  const host::AboutDialog& about() const { return about_; }
 
   // Main thread: pops `menu` up over `window`.
   Expected<void, std::string> popup(shell::ShellWindow& window, const MenuSnapshot& menu,
@@ -69,7 +64,7 @@ class MenuCommands final : public bridge::TableGroup<MenuCommands> {
   void redraw(const MenuPlace& place);
 
   ResourceTables& tables_;
-  AboutMetadata about_;
+  host::AboutDialog about_;
   std::unique_ptr<NativeMenus> natives_;  // main thread only
   std::unique_ptr<MenuModel> model_;
 };

@@ -1,4 +1,4 @@
-#include "commands/menu_commands.hpp"
+#include "commands/menu/menu_commands.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/accelerator.hpp"
+#include "commands/menu/accelerator.hpp"
+#include "commands/menu/host_menu.hpp"
 #include "commands/window_values.hpp"
 
 namespace quenora::commands {
@@ -23,81 +24,26 @@ using bridge::Reply;
 using bridge::Required;
 using bridge::RunsOn;
 
-constexpr std::string_view kWindowNotFound = "window not found";
+// What the page hears when the main loop has ended before a menu job ran.
 constexpr std::string_view kNoAnswer = "failed to receive message";
 
-host::PredefinedRole host_role(PredefinedRole role) {
+std::optional<host::EditingCommand> editing_command(host::PredefinedRole role) {
   switch (role) {
-    case PredefinedRole::Separator:
-      return host::PredefinedRole::Separator;
-    case PredefinedRole::Copy:
-      return host::PredefinedRole::Copy;
-    case PredefinedRole::Cut:
-      return host::PredefinedRole::Cut;
-    case PredefinedRole::Paste:
-      return host::PredefinedRole::Paste;
-    case PredefinedRole::SelectAll:
-      return host::PredefinedRole::SelectAll;
-    case PredefinedRole::Undo:
-      return host::PredefinedRole::Undo;
-    case PredefinedRole::Redo:
-      return host::PredefinedRole::Redo;
-    case PredefinedRole::Minimize:
-      return host::PredefinedRole::Minimize;
-    case PredefinedRole::Maximize:
-      return host::PredefinedRole::Maximize;
-    case PredefinedRole::Fullscreen:
-      return host::PredefinedRole::Fullscreen;
-    case PredefinedRole::Hide:
-      return host::PredefinedRole::Hide;
-    case PredefinedRole::HideOthers:
-      return host::PredefinedRole::HideOthers;
-    case PredefinedRole::ShowAll:
-      return host::PredefinedRole::ShowAll;
-    case PredefinedRole::CloseWindow:
-      return host::PredefinedRole::CloseWindow;
-    case PredefinedRole::Quit:
-      return host::PredefinedRole::Quit;
-    case PredefinedRole::Services:
-      return host::PredefinedRole::Services;
-    case PredefinedRole::BringAllToFront:
-      return host::PredefinedRole::BringAllToFront;
-    case PredefinedRole::About:
-      return host::PredefinedRole::About;
-  }
-  return host::PredefinedRole::None;
-}
-
-std::optional<host::EditingCommand> editing_command(PredefinedRole role) {
-  switch (role) {
-    case PredefinedRole::Copy:
+    case host::PredefinedRole::Copy:
       return host::EditingCommand::Copy;
-    case PredefinedRole::Cut:
+    case host::PredefinedRole::Cut:
       return host::EditingCommand::Cut;
-    case PredefinedRole::Paste:
+    case host::PredefinedRole::Paste:
       return host::EditingCommand::Paste;
-    case PredefinedRole::SelectAll:
+    case host::PredefinedRole::SelectAll:
       return host::EditingCommand::SelectAll;
-    case PredefinedRole::Undo:
+    case host::PredefinedRole::Undo:
       return host::EditingCommand::Undo;
-    case PredefinedRole::Redo:
+    case host::PredefinedRole::Redo:
       return host::EditingCommand::Redo;
     default:
       return std::nullopt;
   }
-}
-
-std::optional<host::MenuAccelerator> host_accelerator(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  auto parsed = parse_accelerator(*text);
-  if (!parsed) return std::nullopt;
-  host::MenuAccelerator out;
-  out.shift = parsed->modifiers.shift;
-  out.control = parsed->modifiers.control;
-  out.alt = parsed->modifiers.alt;
-  out.super = parsed->modifiers.super;
-  out.code = std::string(parsed->key.code());
-  return out;
 }
 
 // The predefined item with `id` in a drawn menu, if it is one.
@@ -196,21 +142,15 @@ Reply get(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind, 
   return answer(group.model().get(at.caller, rid, kind, id));
 }
 
+// The target window is `call.window`: the row names "window" as its key.
 Reply popup_menu(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind,
-                 std::optional<std::string> window, std::optional<Position> at) {
+                 std::optional<std::string> /*window*/, std::optional<Position> at) {
   CallerTable table(group, call);
   auto menu = group.model().snapshot(table.caller, rid, kind);
   if (!menu) return Unexpected(std::move(menu).error());
-  Expected<void, std::string> shown;
-  auto found = group.shell().with_window(
-      call.caller(), window.value_or(""), [&](shell::ShellWindow& target) {
-        std::optional<host::PhysicalPosition> point;
-        if (at) point = to_physical(*at, target.native().scale_factor());
-        shown = group.popup(target, *menu, point);
-      });
-  if (found == shell::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
-  if (found == shell::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
-  return done(shown);
+  std::optional<host::PhysicalPosition> point;
+  if (at) point = to_physical(*at, call.window->native().scale_factor());
+  return done(group.popup(*call.window, *menu, point));
 }
 
 Reply set_as_app_menu(MenuCommands& group, const Call& call, ResourceId rid) {
@@ -218,17 +158,11 @@ Reply set_as_app_menu(MenuCommands& group, const Call& call, ResourceId rid) {
   return answer(group.model().set_as_app_menu(at.caller, rid));
 }
 
+// The model keeps the slot under the label of the window, open now.
 Reply set_as_window_menu(MenuCommands& group, const Call& call, ResourceId rid,
-                         std::optional<std::string> window) {
-  // The label of a window that is open now; the model keeps the slot under it.
-  std::string label;
-  auto found =
-      group.shell().with_window(call.caller(), window.value_or(""),
-                                [&](shell::ShellWindow& target) { label = target.label(); });
-  if (found == shell::Shell::Lookup::NotFound) return Reply::error(kWindowNotFound);
-  if (found == shell::Shell::Lookup::LoopClosed) return Reply::error(kNoAnswer);
+                         std::optional<std::string> /*window*/) {
   CallerTable at(group, call);
-  return answer(group.model().set_as_window_menu(at.caller, rid, label));
+  return answer(group.model().set_as_window_menu(at.caller, rid, call.window->label()));
 }
 
 Reply text(MenuCommands& group, const Call& call, ResourceId rid, MenuKind kind) {
@@ -279,66 +213,6 @@ Reply set_icon(MenuCommands& group, const Call& call, ResourceId rid, MenuKind k
 Reply accepted(MenuCommands&, const Call&, ResourceId) { return Reply::null(); }
 
 }  // namespace
-
-host::MenuItemSpec to_menu_item_spec(const MenuSnapshot& item) {
-  host::MenuItemSpec out;
-  out.id = item.id;
-  out.text = item.text;
-  out.enabled = item.enabled;
-  out.checked = item.checked;
-  out.accelerator = host_accelerator(item.accelerator);
-  if (item.icon) {
-    if (const auto* pixels = std::get_if<std::shared_ptr<const RgbaImage>>(&*item.icon);
-        pixels != nullptr && *pixels) {
-      out.icon = **pixels;
-    }
-  }
-  switch (item.kind) {
-    case MenuKind::Menu:
-    case MenuKind::Submenu:
-      out.kind = host::MenuItemSpec::Kind::Submenu;
-      for (const auto& child : item.items) out.children.push_back(to_menu_item_spec(child));
-      break;
-    case MenuKind::MenuItem:
-      out.kind = host::MenuItemSpec::Kind::Item;
-      break;
-    case MenuKind::Check:
-      out.kind = host::MenuItemSpec::Kind::Check;
-      break;
-    case MenuKind::Icon:
-      out.kind = host::MenuItemSpec::Kind::Icon;
-      break;
-    case MenuKind::Predefined:
-      out.kind = host::MenuItemSpec::Kind::Predefined;
-      out.role = item.predefined ? host_role(item.predefined->role) : host::PredefinedRole::None;
-      break;
-  }
-  return out;
-}
-
-host::MenuSpec to_menu_spec(const MenuSnapshot& menu) {
-  host::MenuSpec out;
-  out.id = menu.id;
-  for (const auto& item : menu.items) out.items.push_back(to_menu_item_spec(item));
-  return out;
-}
-
-host::AboutDialog to_about_dialog(const AboutMetadata& about) {
-  host::AboutDialog out;
-  out.name = about.name;
-  out.version = about.version;
-  out.authors = about.authors;
-  out.comments = about.comments;
-  out.copyright = about.copyright;
-  out.license = about.license;
-  out.website = about.website;
-  out.website_label = about.website_label;
-  out.credits = about.credits;
-  if (about.icon) {
-    if (const auto* pixels = std::get_if<RgbaImage>(&about.icon->form)) out.icon = *pixels;
-  }
-  return out;
-}
 
 Expected<void, std::string> check_accelerator(std::string_view text) {
   auto parsed = parse_accelerator(text);
@@ -434,7 +308,7 @@ class MenuCommands::NativeMenus {
   // What a predefined item does to the window its menu belongs to.
   void act(const std::string& window, const PredefinedItem& item) {
     auto& shell = group_.shell();
-    if (item.role == PredefinedRole::Quit) {
+    if (item.role == host::PredefinedRole::Quit) {
       shell.request_exit(0);
       return;
     }
@@ -447,24 +321,24 @@ class MenuCommands::NativeMenus {
         return;
       }
       switch (item.role) {
-        case PredefinedRole::Minimize:
+        case host::PredefinedRole::Minimize:
           target.set_flag(WindowFlag::Minimized, true);
           break;
-        case PredefinedRole::Maximize:
+        case host::PredefinedRole::Maximize:
           target.set_flag(WindowFlag::Maximized, !target.flag(WindowFlag::Maximized));
           break;
-        case PredefinedRole::Fullscreen:
+        case host::PredefinedRole::Fullscreen:
           target.set_flag(WindowFlag::Fullscreen, !target.flag(WindowFlag::Fullscreen));
           break;
-        case PredefinedRole::Hide:
+        case host::PredefinedRole::Hide:
           target.set_flag(WindowFlag::Visible, false);
           break;
         // As the close button does: the pages may hold the window open.
-        case PredefinedRole::CloseWindow:
+        case host::PredefinedRole::CloseWindow:
           target.close_requested();
           break;
-        case PredefinedRole::About:
-          target.native().show_about(to_about_dialog(item.about.value_or(AboutMetadata{})));
+        case host::PredefinedRole::About:
+          target.native().show_about(item.about.value_or(host::AboutDialog{}));
           break;
         default:
           break;
@@ -479,7 +353,7 @@ class MenuCommands::NativeMenus {
 };
 
 MenuCommands::MenuCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
-                           bridge::DataQueue& queue, AboutMetadata about)
+                           bridge::DataQueue& queue, host::AboutDialog about)
     : TableGroup(runtime),
       tables_(tables),
       about_(std::move(about)),
@@ -528,6 +402,8 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
   using Rid = Required<ResourceId>;
   using Kind = Required<MenuKind>;
   using Items = Required<std::vector<MenuItemPayload>>;
+  // The window a menu is shown in; the dispatcher looks it up.
+  const bridge::TargetWindow window{"window", kNoAnswer};
   static const bridge::CommandTable<MenuCommands> table{
       command("new", RunsOn::Caller, &create, Kind{"kind"}, Optional<MenuItemOptions>{"options"},
               Required<ChannelRef>{"handler"}),
@@ -542,11 +418,10 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
               Required<std::uint64_t>{"position"}),
       command("items", RunsOn::Caller, &items, Rid{"rid"}, Kind{"kind"}),
       command("get", RunsOn::Caller, &get, Rid{"rid"}, Kind{"kind"}, Required<std::string>{"id"}),
-      command("popup", RunsOn::Pool, &popup_menu, Rid{"rid"}, Kind{"kind"},
-              Optional<std::string>{"window"}, Optional<Position>{"at"}),
+      command("popup", RunsOn::Window, &popup_menu, Rid{"rid"}, Kind{"kind"}, window,
+              Optional<Position>{"at"}),
       command("set_as_app_menu", RunsOn::Pool, &set_as_app_menu, Rid{"rid"}),
-      command("set_as_window_menu", RunsOn::Pool, &set_as_window_menu, Rid{"rid"},
-              Optional<std::string>{"window"}),
+      command("set_as_window_menu", RunsOn::Window, &set_as_window_menu, Rid{"rid"}, window),
       command("text", RunsOn::Caller, &text, Rid{"rid"}, Kind{"kind"}),
       command("set_text", RunsOn::Caller, &set_text, Rid{"rid"}, Kind{"kind"},
               Required<std::string>{"text"}),

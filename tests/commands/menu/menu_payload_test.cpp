@@ -1,4 +1,4 @@
-#include "commands/menu_payload.hpp"
+#include "commands/menu/menu_payload.hpp"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,8 @@ TEST(MenuItemPayloadDecode, ReadsEveryMemberOfEachForm) {
   EXPECT_EQ(std::get<ResourceId>(std::get<ImageValue>(s.icon->form).form), 7u);
   ASSERT_EQ(s.items.size(), 3u);
   EXPECT_EQ(std::get<MenuItemRef>(s.items[0].form), (MenuItemRef{3, MenuKind::Check}));
-  EXPECT_EQ(std::get<PredefinedPayload>(s.items[1].form).item.role, PredefinedRole::Separator);
+  EXPECT_EQ(std::get<PredefinedPayload>(s.items[1].form).item.role,
+            host::PredefinedRole::Separator);
   EXPECT_EQ(std::get<PlainPayload>(s.items[2].form).text, "leaf");
 
   auto about = payload(
@@ -97,14 +98,15 @@ TEST(MenuItemPayloadDecode, ReadsEveryMemberOfEachForm) {
           "height":1}}}})");
   ASSERT_TRUE(about);
   const auto& item = std::get<PredefinedPayload>(about->form).item;
-  EXPECT_EQ(item.role, PredefinedRole::About);
+  EXPECT_EQ(item.role, host::PredefinedRole::About);
   ASSERT_TRUE(item.about);
   EXPECT_EQ(item.about->name, "Quenora");
   EXPECT_EQ(item.about->short_version, "1.0");
   EXPECT_EQ(item.about->authors, (std::vector<std::string>{"Brevalon"}));
   EXPECT_EQ(item.about->website_label, "Home");
-  ASSERT_TRUE(item.about->icon);
-  EXPECT_EQ(std::get<RgbaImage>(item.about->icon->form), (RgbaImage{1, 1, {9, 9, 9, 9}}));
+  EXPECT_FALSE(item.about->icon);  // resolved when the item is made
+  ASSERT_TRUE(item.about_icon);
+  EXPECT_EQ(std::get<RgbaImage>(item.about_icon->form), (RgbaImage{1, 1, {9, 9, 9, 9}}));
 }
 
 TEST(MenuItemPayloadDecode, NestingIsBoundedWithoutFallingBackToAPlainItem) {
@@ -137,11 +139,11 @@ TEST(IconValueDecode, NamesAStockIconElseAnImage) {
 TEST(PredefinedValueDecode, AcceptsNamesAndTheAboutMapAndExplainsTheRest) {
   auto about = json_decode::decode<PredefinedValue>(Json::parse(R"("About")"));
   ASSERT_TRUE(about);
-  EXPECT_EQ(about->role, PredefinedRole::About);
+  EXPECT_EQ(about->role, host::PredefinedRole::About);
   EXPECT_FALSE(about->about);
   auto quit = json_decode::decode<PredefinedValue>(Json::parse(R"({"Quit":null})"));
   ASSERT_TRUE(quit);
-  EXPECT_EQ(quit->role, PredefinedRole::Quit);
+  EXPECT_EQ(quit->role, host::PredefinedRole::Quit);
 
   const struct {
     const char* json;
@@ -210,7 +212,7 @@ TEST(MenuItemOptionsDecode, IgnoresUnknownKeysAndChecksKnownOnes) {
   EXPECT_EQ(options->id, "x");
   EXPECT_EQ(options->enabled, false);
   EXPECT_EQ(options->checked, true);
-  EXPECT_EQ(options->item->role, PredefinedRole::Copy);
+  EXPECT_EQ(options->item->role, host::PredefinedRole::Copy);
   ASSERT_TRUE(options->items);
   EXPECT_EQ(options->items->size(), 1u);
 
