@@ -45,6 +45,15 @@ if [ ! -f "$exe" ] || [ ! -f "$build/CMakeCache.txt" ]; then
   echo "build-installer: no $exe; build it first (scripts/build-windows.sh)" >&2
   exit 1
 fi
+# Only the shipped program goes into an installer, never a development build
+# (QUENORA_DEVELOPMENT): neither by the build folder's settings nor by what the
+# program file holds.
+if grep -Eiq '^QUENORA_DEVELOPMENT:BOOL=(ON|1|TRUE|YES|Y)$' "$build/CMakeCache.txt" ||
+  grep -aq 'QUENORA_DEV_URL' "$exe"; then
+  echo "build-installer: $exe is a development build (QUENORA_DEVELOPMENT); build the" \
+    "shipped program (scripts/build-windows.sh) instead" >&2
+  exit 1
+fi
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "build-installer: no three-part project version in $build/CMakeCache.txt" \

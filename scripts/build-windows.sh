@@ -75,7 +75,10 @@ fi
 # Release at -O2: what the program ships with, and quicker to compile than -O3.
 configure_args=(-S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
                 -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
-                "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DQUENORA_BENCHMARKS=OFF)
+                "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DQUENORA_BENCHMARKS=OFF
+                # The shipped program: never a development build, whatever the
+                # folder's cache held before.
+                -DQUENORA_DEVELOPMENT=OFF)
 if command -v ninja >/dev/null; then configure_args+=(-G Ninja); fi
 if command -v ccache >/dev/null; then
   configure_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

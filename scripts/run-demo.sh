@@ -2,15 +2,38 @@
 # Builds Quenora with the bundled demo page's loopback origin compiled in,
 # serves examples/demo/ on 127.0.0.1 and opens the Quenora window on it.
 # Without a display it runs under Xvfb, saves a screenshot to demo.png and exits.
+#
+#   bash scripts/run-demo.sh [--dev]
+#
+# --dev builds a development shell instead (-DQUENORA_DEVELOPMENT=ON, in
+# build-dev/): F12 or Ctrl+Shift+I opens the inspector, F5 or Ctrl+R reloads,
+# the page's console goes to standard error, and QUENORA_DEV_URL points it at
+# your own server for the run:
+#   QUENORA_DEV_URL=http://127.0.0.1:5173/ bash scripts/run-demo.sh --dev
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
+development=OFF
+for arg in "$@"; do
+  case "$arg" in
+    --dev) development=ON ;;
+    *)
+      echo "run-demo: unknown argument $arg (try --dev)" >&2
+      exit 2
+      ;;
+  esac
+done
 bash scripts/setup.sh
 
 port="${QUENORA_DEMO_PORT:-47900}"
-build="${QUENORA_DEMO_BUILD_DIR:-build-demo}"
+if [ "$development" = ON ]; then
+  build="${QUENORA_DEMO_BUILD_DIR:-build-dev}"
+else
+  build="${QUENORA_DEMO_BUILD_DIR:-build-demo}"
+  unset QUENORA_DEV_URL
+fi
 cmake -S . -B "$build" -DQUENORA_HOST=gtk -DQUENORA_FRONTEND_URL="http://127.0.0.1:${port}/" \
-  -DBUILD_TESTING=OFF -DQUENORA_BENCHMARKS=OFF >/dev/null
+  -DQUENORA_DEVELOPMENT="$development" -DBUILD_TESTING=OFF -DQUENORA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quenora quenora-webext
 
 pids=()

@@ -35,6 +35,13 @@ Application::~Application() {
 
 Expected<std::unique_ptr<Application>, std::string> Application::build(
     host::Host& host, Context context, std::string invoke_key, const StartupOptions& options) {
+  // A development run's own origin stands for the compiled-in one, in the
+  // configuration everything else reads it from: the page's address, the
+  // access check's local origin, the window origin of the scheme answers.
+  if (options.development.frontend) {
+    context.config.frontend =
+        FrontendLocation{FrontendLocation::Kind::url, *options.development.frontend, {}};
+  }
   std::unique_ptr<Application> app(new Application(host, std::move(context)));
   auto assembled = app->assemble(std::move(invoke_key), options);
   if (!assembled) return Unexpected(assembled.error());
@@ -52,6 +59,7 @@ Expected<void, std::string> Application::assemble(std::string invoke_key,
   shell::Shell::Options shell_options;
   if (const Url* frontend = config.frontend_url()) shell_options.frontend = *frontend;
   shell_options.default_icon = context_.default_window_icon;
+  shell_options.developer_tools = options.development.tools;
   shell_ = std::make_unique<shell::Shell>(host_, std::move(shell_options));
 
   acl::OriginConfig origins;

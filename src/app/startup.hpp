@@ -31,8 +31,18 @@ struct Environment {
   std::vector<std::string> args;
 };
 
-// Hooks for tests and tools; the program itself passes none.
+// What a development build changes for its run (src/main decides, from how
+// the program was built; the shipped program passes nothing here).
+struct DevelopmentRun {
+  // Replaces the compiled-in frontend origin: the page, the access check's
+  // local origin and everything else that follows the origin.
+  std::optional<Url> frontend;
+  host::DeveloperTools tools;
+};
+
+// Hooks for tests and tools; the shipped program passes none.
 struct StartupOptions {
+  DevelopmentRun development;
   // Replaces the context builder.
   std::function<Expected<Context, std::string>(host::Host&)> build_context;
   // More groups, registered after the built-in ones and before the channel group.

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/developer_tools.hpp"
 #include "host/host_types.hpp"
 #include "host/menu_spec.hpp"
 #include "host/window_controls.hpp"
@@ -94,6 +95,9 @@ struct WebViewOptions {
   bool browser_extensions = false;
   bool overlay_scroll_bars = false;
   bool general_autofill = true;
+  // Development builds only: inspector, reload keys, console on standard
+  // error (developer_tools.hpp). Off in the shipped program.
+  DeveloperTools developer_tools;
 };
 
 // ---------------------------------------------------------------------------

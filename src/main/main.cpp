@@ -7,6 +7,9 @@
 
 #include "app/default_icon.hpp"
 #include "app/startup.hpp"
+#if QUENORA_DEVELOPMENT
+#include "app/development_origin.hpp"
+#endif
 
 #if defined(QUENORA_HOST_CHROMIUM)
 #include "host/platform/chromium/chromium_host.hpp"
@@ -18,7 +21,39 @@
 #include "host/platform/headless/headless_host.hpp"
 #endif
 
+namespace {
+
+[[noreturn]] void fail_start(const std::string& message) {
+  std::fputs(("no se pudo iniciar Quenora: " + message + "\n").c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+// What this build of the program changes for its run. The shipped program
+// is built without QUENORA_DEVELOPMENT: it reads nothing and changes nothing.
+quenora::app::StartupOptions startup_options() {
+  quenora::app::StartupOptions options;
+#if QUENORA_DEVELOPMENT
+  // A development build: the engine's developer tools, the reload keys and
+  // the page's console on standard error, and the web developer's own server
+  // in place of the compiled-in origin when QUENORA_DEV_URL names one.
+  options.development.tools = quenora::host::DeveloperTools::all();
+  if (const char* text = std::getenv("QUENORA_DEV_URL"); text && *text) {
+    auto origin = quenora::app::parse_development_origin(text);
+    if (!origin) fail_start("QUENORA_DEV_URL: " + origin.error());
+    options.development.frontend = std::move(*origin);
+    std::fprintf(stderr, "quenora (development build): frontend %s\n",
+                 options.development.frontend->serialize().c_str());
+  }
+#endif
+  return options;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Decided before any window exists, once for the whole run.
+  const quenora::app::StartupOptions options = startup_options();
 #if defined(QUENORA_HOST_CHROMIUM)
   auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(
       std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon());
@@ -29,9 +64,7 @@ int main(int argc, char** argv) {
       quenora::host::gtk::make_gtk_host(argc, argv, quenora::app::embedded_window_icon());
   if (!host) {
     // Creating the window shell failed: there is no display to show it on.
-    std::fputs("no se pudo iniciar Quenora: cannot open display\n", stderr);
-    std::fflush(stderr);
-    std::_Exit(101);
+    fail_start("cannot open display");
   }
 #elif defined(QUENORA_HOST_WIN32)
   (void)argc;
@@ -44,7 +77,7 @@ int main(int argc, char** argv) {
   host->set_arguments(std::vector<std::string>(argv, argv + argc));
   host->set_program_icon(quenora::app::embedded_window_icon());
 #endif
-  int code = quenora::app::run_quenora(*host);
+  int code = quenora::app::run_quenora(*host, options);
   // Nothing runs after the loop: the process ends with its code at once.
   std::fflush(stdout);
   std::fflush(stderr);

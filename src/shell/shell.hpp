@@ -133,6 +133,8 @@ class Shell final : public WebViewDirectory {
   struct Options {
     std::optional<Url> frontend;  // the application's base URL
     std::optional<RgbaImage> default_icon;
+    // Given to every web view (a development build's; off otherwise).
+    host::DeveloperTools developer_tools;
   };
 
   Shell(host::Host& host, Options options);

@@ -396,9 +396,10 @@ class Program:
     """One run of the program with a fresh profile, its own process group and
     its standard error kept in a file."""
 
-    def __init__(self, path, display_env):
+    def __init__(self, path, display_env, extra_env=None):
         self.path = path
         self.display_env = display_env
+        self.extra_env = dict(extra_env or {})
         self.proc = None
         self.home = None
         self.exit_code = None
@@ -409,6 +410,7 @@ class Program:
         env = dict(self.display_env)
         env["HOME"] = self.home
         env["LANG"] = "C.UTF-8"
+        env.update(self.extra_env)
         for var, sub in (("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
                          ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "runtime")):
             folder = os.path.join(self.home, sub)

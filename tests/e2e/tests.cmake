@@ -28,3 +28,29 @@ if(TARGET quenora-chromium AND QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:4
     RESOURCE_LOCK quenora_e2e_ports
     ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
 endif()
+
+# The development shells beside the product programs: the development
+# features on the real engines, and the product's lack of them.
+foreach(engine gtk chromium)
+  if(engine STREQUAL "gtk")
+    set(dev_program quenora-dev)
+    set(product_program quenora)
+    set(test_name e2e_real_engine_development)
+  else()
+    set(dev_program quenora-chromium-dev)
+    set(product_program quenora-chromium)
+    set(test_name e2e_real_engine_chromium_development)
+  endif()
+  if(TARGET ${dev_program} AND TARGET ${product_program} AND
+     QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:47801/")
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME ${test_name}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_dev_e2e.py
+                     --engine ${engine} --program $<TARGET_FILE:${dev_program}>
+                     --product $<TARGET_FILE:${product_program}>)
+    set_tests_properties(${test_name} PROPERTIES
+      TIMEOUT 300
+      RESOURCE_LOCK quenora_e2e_ports
+      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
+  endif()
+endforeach()

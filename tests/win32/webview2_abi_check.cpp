@@ -349,6 +349,7 @@ CHECK_METHOD(ICoreWebView2, add_NewWindowRequested, 44,
 CHECK_METHOD(ICoreWebView2, add_DocumentTitleChanged, 46,
              (ICoreWebView2DocumentTitleChangedEventHandler*, EventRegistrationToken*));
 CHECK_METHOD(ICoreWebView2, get_DocumentTitle, 48, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2, OpenDevToolsWindow, 51, ());
 CHECK_METHOD(ICoreWebView2, add_ContainsFullScreenElementChanged, 52,
              (ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventRegistrationToken*));
 CHECK_METHOD(ICoreWebView2, get_ContainsFullScreenElement, 54, (BOOL*));

@@ -752,6 +752,54 @@ TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {
   window->set_menu(nullptr);
 }
 
+// Presses `key` in the page with the modifiers held, as the browser offers it.
+bool press_in_page(fake::Controller& controller, UINT key, bool control = false,
+                   bool shift = false) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+  keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+  auto args = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, key);
+  controller.press_key(args.get());
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+  SetKeyboardState(keys);
+  return args->handled;
+}
+
+TEST_F(WebView2Test, DevelopmentBuildsOpenTheDevToolsOnF12AndReloadOnF5) {
+  WebViewOptions options = main_options();
+  options.developer_tools = DeveloperTools::all();
+  auto webview = make_webview(options);
+  ASSERT_TRUE(webview);
+  ASSERT_TRUE(pump_until([&] { return !events_.documents.empty(); }));
+  EXPECT_EQ(core().settings->values.at("dev_tools"), TRUE);
+
+  EXPECT_TRUE(press_in_page(controller(), VK_F12));
+  EXPECT_TRUE(press_in_page(controller(), 'I', true, true));
+  EXPECT_EQ(core().devtools_windows, 2);
+  EXPECT_TRUE(press_in_page(controller(), VK_F5));
+  EXPECT_TRUE(press_in_page(controller(), 'R', true));
+  EXPECT_EQ(core().reloads, 2);
+  // Other combinations stay the page's.
+  EXPECT_FALSE(press_in_page(controller(), 'I', true));
+  EXPECT_FALSE(press_in_page(controller(), VK_F12, true));
+  EXPECT_EQ(core().devtools_windows, 2);
+  EXPECT_EQ(core().reloads, 2);
+}
+
+TEST_F(WebView2Test, TheShippedProgramHasNoDevToolsKeys) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  ASSERT_TRUE(pump_until([&] { return !events_.documents.empty(); }));
+  EXPECT_FALSE(press_in_page(controller(), VK_F12));
+  EXPECT_FALSE(press_in_page(controller(), 'I', true, true));
+  EXPECT_EQ(core().devtools_windows, 0);
+  // Reload keys are the browser's own here (its accelerator keys are on).
+  EXPECT_FALSE(press_in_page(controller(), VK_F5));
+  EXPECT_EQ(core().reloads, 0);
+}
+
 // A message as the drop script posts it, with the files of a drop.
 ComPtr<fake::MessageArgs> drag_message(const std::wstring& text,
                                        const std::vector<std::wstring>& files = {}) {

@@ -326,6 +326,7 @@ struct Core final : StubCore {
   std::vector<std::pair<std::wstring, std::wstring>> devtools_calls;  // method, parameters
   std::vector<std::pair<std::wstring, std::uint32_t>> filters;        // pattern, source kinds
   int reloads = 0;
+  int devtools_windows = 0;
   BOOL fullscreen = FALSE;
   HRESULT script_result = S_OK;
   INT64 next_token = 0;
@@ -377,6 +378,11 @@ struct Core final : StubCore {
     if (!uri) return E_INVALIDARG;
     navigations.push_back(uri);
     navigate_from_page(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
+    if (closed) return kClosed;
+    ++devtools_windows;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {

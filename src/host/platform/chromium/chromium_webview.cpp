@@ -12,7 +12,7 @@
 
 namespace quenora::host::chromium {
 
-std::string message_shim_script() {
+std::string message_shim_script(const DeveloperTools& tools) {
   // The bindings are looked up when called: they are globals of every
   // context, present before any script of the document runs.
   return std::string(R"JS((() => {
@@ -43,6 +43,19 @@ std::string message_shim_script() {
         if (e.dataTransfer) e.dataTransfer.dropEffect = 'none';
       }, true);
     }
+  }
+  // The browser's developer-tools keys act unless the page prevents their
+  // default: the shell leaves them to the browser in a development build
+  // only. Reload keys stay the browser's, as on the product's engine.
+  if (window === window.top && !)JS" +
+         std::string(tools.inspector ? "true" : "false") + R"JS() {
+    window.addEventListener('keydown', (e) => {
+      const key = e.key.length === 1 ? e.key.toUpperCase() : e.key;
+      if ((key === 'F12' && !e.ctrlKey && !e.shiftKey && !e.altKey && !e.metaKey) ||
+          (e.ctrlKey && e.shiftKey && !e.altKey && (key === 'I' || key === 'J' || key === 'C'))) {
+        e.preventDefault();
+      }
+    }, true);
   }
   if (window === window.top && typeof close === 'function') {
     Object.defineProperty(window, 'close', {
@@ -114,7 +127,9 @@ Expected<std::unique_ptr<ChromiumWebView>, std::string> ChromiumWebView::create(
   }
   // The shim first, then the shell's scripts in their order; each runs in
   // every frame of every new document before the document's own scripts.
-  std::vector<std::string> scripts = {message_shim_script()};
+  const DeveloperTools& tools = options.developer_tools;
+  self->console_ = tools.console;
+  std::vector<std::string> scripts = {message_shim_script(tools)};
   scripts.insert(scripts.end(), options.init_scripts.begin(), options.init_scripts.end());
   for (const auto& source : scripts) {
     auto done = call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}});
@@ -179,6 +194,10 @@ void ChromiumWebView::event(const std::string& method, const Json& params) {
     request_paused(params);
   } else if (method == "Runtime.bindingCalled") {
     binding_called(params);
+  } else if (method == "Runtime.consoleAPICalled") {
+    if (console_) console_called(params);
+  } else if (method == "Runtime.exceptionThrown") {
+    if (console_) exception_thrown(params);
   } else if (method == "Runtime.executionContextCreated") {
     const Json& context = params.value("context", Json::object());
     const Json& aux = context.value("auxData", Json::object());
@@ -220,6 +239,58 @@ void ChromiumWebView::binding_called(const Json& params) {
   } else if (name == kCloseBinding) {
     closed_by_script();
   }
+}
+
+namespace {
+
+// A console argument as text: strings as they are, other values as the
+// protocol describes them.
+std::string remote_object_text(const Json& object) {
+  if (auto value = object.find("value"); value != object.end()) {
+    return value->is_string() ? value->get<std::string>() : value->dump();
+  }
+  if (auto text = object.find("unserializableValue"); text != object.end() && text->is_string()) {
+    return text->get<std::string>();
+  }
+  if (auto text = object.find("description"); text != object.end() && text->is_string()) {
+    return text->get<std::string>();
+  }
+  return object.value("type", std::string("undefined"));
+}
+
+// The first call frame's place: its URL and its line, counted from 1.
+std::pair<std::string, std::uint32_t> first_frame(const Json& stack) {
+  const Json frames = stack.value("callFrames", Json::array());
+  if (!frames.is_array() || frames.empty() || !frames[0].is_object()) return {{}, 0};
+  const int line = frames[0].value("lineNumber", -1);
+  return {frames[0].value("url", std::string()),
+          line >= 0 ? static_cast<std::uint32_t>(line) + 1 : 0};
+}
+
+}  // namespace
+
+void ChromiumWebView::console_called(const Json& params) {
+  std::string level = params.value("type", std::string("log"));
+  if (level == "warning") level = "warn";
+  std::string text;
+  for (const auto& arg : params.value("args", Json::array())) {
+    if (!text.empty()) text.push_back(' ');
+    if (arg.is_object()) text += remote_object_text(arg);
+  }
+  auto [source, line] = first_frame(params.value("stackTrace", Json::object()));
+  write_console_line(level, text, source, line);
+}
+
+void ChromiumWebView::exception_thrown(const Json& params) {
+  const Json details = params.value("exceptionDetails", Json::object());
+  std::string text = details.value("text", std::string("Uncaught"));
+  if (auto exception = details.find("exception");
+      exception != details.end() && exception->is_object()) {
+    text += " " + remote_object_text(*exception);
+  }
+  const int line = details.value("lineNumber", -1);
+  write_console_line("error", text, details.value("url", std::string()),
+                     line >= 0 ? static_cast<std::uint32_t>(line) + 1 : 0);
 }
 
 void ChromiumWebView::request_paused(const Json& params) {

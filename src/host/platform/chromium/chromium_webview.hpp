@@ -32,7 +32,12 @@ inline constexpr const char* kCloseBinding = "__quenoraCloseWindow";
 // The script installed before every other one: window.chrome.webview with
 // postMessage(string), and window.close() of the top-level document reported
 // to the host (Chromium itself ignores it in a window no script opened).
-std::string message_shim_script();
+// The browser's own developer-tools keys (F12, Ctrl+Shift+I/J/C) stay the
+// browser's where the web view's developer tools ask for the inspector;
+// otherwise the shim keeps them from it, as the shipped program's web view
+// has no developer tools. The browser's reload keys (F5, Ctrl+R) are its own
+// in every build, as on the product's engine, whose browser keys are on.
+std::string message_shim_script(const DeveloperTools& tools = {});
 
 class ChromiumWebView final : public NativeWebView {
  public:
@@ -69,6 +74,8 @@ class ChromiumWebView final : public NativeWebView {
   void serve_scheme(const std::string& request_id, std::string scheme, HttpRequest request);
   void answer(const std::string& request_id, const HttpResponse& response);
   void binding_called(const Json& params);
+  void console_called(const Json& params);
+  void exception_thrown(const Json& params);
   void closed_by_script();
   void send(const std::string& method, Json params = Json::object());
 
@@ -87,6 +94,7 @@ class ChromiumWebView final : public NativeWebView {
   std::map<int, Context> contexts_;
   std::shared_ptr<bool> alive_;
   bool attached_ = true;
+  bool console_ = false;  // a development build's: console messages to standard error
   std::optional<WebViewBounds> bounds_;
   bool follow_window_ = true;
   bool visible_ = true;

@@ -25,6 +25,7 @@ struct Profile {
   WebKitWebContext* context = nullptr;  // owned, never released
   std::set<std::string> schemes;
   bool processes_started = false;
+  bool console = false;  // the extension forwards console messages
 };
 
 std::map<std::string, Profile>& profiles() {
@@ -51,6 +52,9 @@ void on_initialize_extensions(WebKitWebContext* context, gpointer data) {
   GVariantBuilder dict;
   g_variant_builder_init(&dict, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&dict, "{sv}", webext::kSchemesKey, scheme_list(*profile));
+  if (profile->console) {
+    g_variant_builder_add(&dict, "{sv}", webext::kConsoleKey, g_variant_new_boolean(TRUE));
+  }
   webkit_web_context_set_web_extensions_initialization_user_data(context,
                                                                  g_variant_builder_end(&dict));
 }
@@ -352,6 +356,9 @@ Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& o
     g_signal_connect(profile.context, "initialize-web-extensions",
                      G_CALLBACK(on_initialize_extensions), &profile);
   }
+  // A development build's console: asked for before the first web view of
+  // the run loads, so before the profile's web processes start.
+  if (options.developer_tools.console) profile.console = true;
   if (options.proxy_url) {
     // A proxy applies to the whole profile, as browser arguments do.
     const std::string& proxy = *options.proxy_url;

@@ -21,7 +21,9 @@ constexpr const char* kNativeKey = "quenora-native-webview";
 WebKitSettings* settings_for(const WebViewOptions& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, !options.javascript_disabled);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);  // never, whatever `devtools` says
+  // The inspector only for a development build; never for the window
+  // record's `devtools` setting.
+  webkit_settings_set_enable_developer_extras(settings, options.developer_tools.inspector);
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -77,6 +79,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
   std::unique_ptr<GtkNativeWebView> self(new GtkNativeWebView(overlay, events, window_events));
   self->view_ = widget;
   self->zoom_hotkeys_ = spec.zoom_hotkeys;
+  self->developer_tools_ = spec.developer_tools;
   self->custom_schemes_ = spec.custom_schemes;
   g_object_set_data(G_OBJECT(widget), kNativeKey, self.get());
 
@@ -304,6 +307,20 @@ gboolean GtkNativeWebView::on_user_message(WebKitWebView*, WebKitUserMessage* me
                                            gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
   const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, webext::kConsoleMessage) == 0) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!self->developer_tools_.console || !parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssu)"))) {
+      return TRUE;
+    }
+    const char* level = nullptr;
+    const char* text = nullptr;
+    const char* source = nullptr;
+    guint32 line = 0;
+    g_variant_get(parameters, "(&s&s&su)", &level, &text, &source, &line);
+    write_console_line(level, text, source, line);
+    return TRUE;
+  }
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (g_strcmp0(name, webext::kPageAddress) == 0) {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) return TRUE;
@@ -329,8 +346,30 @@ gboolean GtkNativeWebView::on_user_message(WebKitWebView*, WebKitUserMessage* me
   return TRUE;
 }
 
+// A development build's keys: the inspector and reload. They come before the
+// page sees the press, so a page cannot keep them for itself.
+bool GtkNativeWebView::developer_key_press(GdkEventKey* event) {
+  const DeveloperTools& tools = developer_tools_;
+  if (!tools.inspector && !tools.reload_keys) return false;
+  const char* name = gdk_keyval_name(gdk_keyval_to_upper(event->keyval));
+  if (!name) return false;
+  const DeveloperKey key =
+      developer_key(name, event->state & GDK_CONTROL_MASK, event->state & GDK_SHIFT_MASK,
+                    event->state & GDK_MOD1_MASK);
+  if (key == DeveloperKey::Inspector && tools.inspector) {
+    webkit_web_inspector_show(webkit_web_view_get_inspector(view_));
+    return true;
+  }
+  if (key == DeveloperKey::Reload && tools.reload_keys) {
+    webkit_web_view_reload(view_);
+    return true;
+  }
+  return false;
+}
+
 gboolean GtkNativeWebView::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<GtkNativeWebView*>(data);
+  if (self->developer_key_press(event)) return TRUE;
   if (!self->zoom_hotkeys_ || !(event->state & GDK_CONTROL_MASK)) return FALSE;
   double level = webkit_web_view_get_zoom_level(self->view_);
   switch (event->keyval) {

@@ -63,6 +63,7 @@ class GtkNativeWebView final : public NativeWebView {
   static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
+  bool developer_key_press(GdkEventKey* event);
   static gboolean on_scroll(GtkWidget*, GdkEventScroll*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);
@@ -121,6 +122,7 @@ class GtkNativeWebView final : public NativeWebView {
   bool stopping_ = false;
   std::vector<std::string> held_scripts_;
   bool zoom_hotkeys_ = false;
+  DeveloperTools developer_tools_;
   bool follow_window_ = true;
   GdkRectangle bounds_{};  // logical, used when not following the window
 

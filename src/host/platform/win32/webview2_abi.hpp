@@ -624,7 +624,7 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   M(get_DocumentTitle, (LPWSTR * title))                                                        \
   R(AddHostObjectToScript)                                                                      \
   R(RemoveHostObjectFromScript)                                                                 \
-  R(OpenDevToolsWindow)                                                                         \
+  M(OpenDevToolsWindow, ())                                                                     \
   M(add_ContainsFullScreenElementChanged,                                                       \
     (ICoreWebView2ContainsFullScreenElementChangedEventHandler * handler,                       \
      EventRegistrationToken * token))                                                           \

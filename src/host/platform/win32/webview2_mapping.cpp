@@ -168,6 +168,9 @@ CoreSettings core_settings(const WebViewOptions& options) {
   settings.zoom_control = options.zoom_hotkeys;
   settings.pinch_zoom = options.zoom_hotkeys;
   settings.general_autofill = options.general_autofill;
+  // The developer tools only in a development build, never for the window
+  // record's `devtools` setting.
+  settings.dev_tools = options.developer_tools.inspector;
   if (options.user_agent) settings.user_agent = wide_from_utf8(*options.user_agent);
   return settings;
 }

@@ -666,16 +666,47 @@ void Win32WebView::on_accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArg
       kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
     return;
   }
-  if (!window_ || !window_->accelerators()) return;
-  MSG msg{};
-  msg.hwnd = window_->hwnd();
-  msg.message = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
-  msg.wParam = key;
-  msg.lParam = static_cast<LPARAM>(static_cast<LONG>(lparam));
-  msg.time = GetMessageTime();
-  if (TranslateAcceleratorW(window_->hwnd(), window_->accelerators(), &msg)) {
-    args->put_Handled(TRUE);
+  if (window_ && window_->accelerators()) {
+    MSG msg{};
+    msg.hwnd = window_->hwnd();
+    msg.message = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
+    msg.wParam = key;
+    msg.lParam = static_cast<LPARAM>(static_cast<LONG>(lparam));
+    msg.time = GetMessageTime();
+    if (TranslateAcceleratorW(window_->hwnd(), window_->accelerators(), &msg)) {
+      args->put_Handled(TRUE);
+      return;
+    }
   }
+  if (developer_key_press(key)) args->put_Handled(TRUE);
+}
+
+// A development build's keys, after the window's own shortcuts: the
+// developer tools and reload.
+bool Win32WebView::developer_key_press(UINT key) {
+  const DeveloperTools& tools = options_.developer_tools;
+  if (!tools.inspector && !tools.reload_keys) return false;
+  std::string name;
+  if (key == VK_F12) {
+    name = "F12";
+  } else if (key == VK_F5) {
+    name = "F5";
+  } else if (key == 'I' || key == 'R') {
+    name = std::string(1, static_cast<char>(key));
+  } else {
+    return false;
+  }
+  const auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+  const DeveloperKey action = developer_key(name, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU));
+  if (action == DeveloperKey::Inspector && tools.inspector) {
+    if (core_ && stage_ == Stage::Ready) core_->OpenDevToolsWindow();
+    return true;
+  }
+  if (action == DeveloperKey::Reload && tools.reload_keys) {
+    reload();
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 //    start it again at the scheme's own URL;
 //  - gives the top-level document, and only it, the page's message function
 //    window.chrome.webview.postMessage, which forwards a string and the
-//    document's URL to the web view in the UI process.
+//    document's URL to the web view in the UI process;
+//  - in a development build, forwards the page's console messages to the UI
+//    process, which writes them to standard error.
 // Only the extension module has the web-extension headers; other targets that
 // list this folder compile the file to nothing.
 
@@ -28,6 +30,7 @@ using namespace quenora::host::gtk;
 
 WebKitWebExtension* g_extension = nullptr;
 std::vector<std::string> g_schemes;
+bool g_console = false;  // a development build's: console messages go to the UI process
 
 void read_scheme_list(GVariant* list) {
   g_schemes.clear();
@@ -173,9 +176,41 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(context);
 }
 
+const char* level_word(WebKitConsoleMessageLevel level) {
+  switch (level) {
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_INFO:
+      return "info";
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING:
+      return "warn";
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR:
+      return "error";
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG:
+      return "debug";
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_LOG:
+      break;
+  }
+  return "log";
+}
+
+const char* valid_text(const char* text) {
+  return text && g_utf8_validate(text, -1, nullptr) ? text : "";
+}
+
+void on_console_message(WebKitWebPage* page, WebKitConsoleMessage* console, gpointer) {
+  WebKitUserMessage* message = webkit_user_message_new(
+      webext::kConsoleMessage,
+      g_variant_new("(sssu)", level_word(webkit_console_message_get_level(console)),
+                    valid_text(webkit_console_message_get_text(console)),
+                    valid_text(webkit_console_message_get_source_id(console)),
+                    webkit_console_message_get_line(console)));
+  webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+}
+
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "notify::uri", G_CALLBACK(on_page_uri), nullptr);
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
+  if (g_console)
+    g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
 }
 
 void on_extension_message(WebKitWebExtension*, WebKitUserMessage* message, gpointer) {
@@ -197,6 +232,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     GVariant* list = g_variant_lookup_value(data, webext::kSchemesKey, G_VARIANT_TYPE_STRING_ARRAY);
     read_scheme_list(list);
     if (list) g_variant_unref(list);
+    GVariant* console = g_variant_lookup_value(data, webext::kConsoleKey, G_VARIANT_TYPE_BOOLEAN);
+    g_console = console && g_variant_get_boolean(console);
+    if (console) g_variant_unref(console);
   }
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(extension, "user-message-received", G_CALLBACK(on_extension_message), nullptr);

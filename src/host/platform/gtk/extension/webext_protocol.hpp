@@ -16,6 +16,15 @@ inline constexpr std::string_view kModuleDirectory = "webext";
 // kSchemesKey holds the custom scheme names ("as").
 inline constexpr const char* kSchemesKey = "schemes";
 
+// Initialization user data: kConsoleKey ("b", true in a development build)
+// asks the extension to forward the page's console messages.
+inline constexpr const char* kConsoleKey = "console";
+
+// Extension -> web view: one console message of the page, parameters
+// "(sssu)": the level word (log, info, warn, error, debug), the text, the
+// source URL and the line (0 when unknown).
+inline constexpr const char* kConsoleMessage = "quenora.console-message";
+
 // UI process -> every extension of a web context: the full list of custom
 // scheme names, parameters "(as)", sent when a web context learns a scheme
 // after its web processes have started.

@@ -1,0 +1,46 @@
+// What a development build of the program gives the hosted application's
+// web developers, per web view. The program decides once, at start-up, from
+// how it was built; the shipped program leaves everything off. Each host does
+// what its engine allows:
+//  - inspector: the engine's developer tools, opened with F12 and
+//    Ctrl+Shift+I;
+//  - reload_keys: F5 and Ctrl+R load the page again (a new document, as any
+//    reload);
+//  - console: the page's console messages go to standard error, one line
+//    each (`console_line`).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quenora::host {
+
+struct DeveloperTools {
+  bool inspector = false;
+  bool reload_keys = false;
+  bool console = false;
+
+  bool any() const { return inspector || reload_keys || console; }
+  static DeveloperTools all() { return {true, true, true}; }
+};
+
+// Which keys a development build keeps for itself. `control` and `shift` are
+// the modifiers held; `key` is the key's name as keys.hpp spells it ("F12",
+// "I", "R", "F5"; letters in either case).
+enum class DeveloperKey { None, Inspector, Reload };
+DeveloperKey developer_key(std::string_view key, bool control, bool shift, bool alt);
+
+// One console message as standard error shows it:
+//   [page console] warn app.js:12: text
+// `level` is the engine's level word (log, info, warn, error, debug); the
+// source is shortened to its file name; a line of 0 is left out, as is a
+// source the engine did not give.
+std::string console_line(std::string_view level, std::string_view text, std::string_view source,
+                         std::uint32_t line);
+
+// Writes `console_line(...)` and a newline to standard error in one write.
+void write_console_line(std::string_view level, std::string_view text, std::string_view source,
+                        std::uint32_t line);
+
+}  // namespace quenora::host

@@ -1,0 +1,107 @@
+// A development run: the web developer's own origin in place of the
+// compiled-in one, and the developer tools handed to every web view. The
+// shipped program passes none of this (tests/e2e checks the built programs).
+#include <gtest/gtest.h>
+
+#include "app/development_origin.hpp"
+#include "app/shell_harness.hpp"
+
+namespace quenora::app {
+namespace {
+
+using testing::ShellHarness;
+
+TEST(DevelopmentOrigin, AcceptsHttpAndHttpsUrlsAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    const char* serialized;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:5173/", "http://127.0.0.1:5173/"},
+      {"http://localhost:3000", "http://localhost:3000/"},
+      {"HTTPS://Dev.Example:443/app/", "https://dev.example/app/"},
+      {"http://[::1]:8080/", "http://[::1]:8080/"},
+      {"ftp://127.0.0.1/", nullptr},
+      {"file:///srv/app/index.html", nullptr},
+      {"kavra://localhost/", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"127.0.0.1:5173", nullptr},
+      {"localhost:5173", nullptr},
+      {"http://[::1", nullptr},
+      {"http://", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_development_origin(c.text);
+    if (c.serialized) {
+      ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
+      EXPECT_EQ(parsed->serialize(), c.serialized);
+    } else {
+      ASSERT_FALSE(parsed) << c.text;
+      // The message quotes what was given.
+      EXPECT_NE(parsed.error().find(std::string("`") + c.text + "`"), std::string::npos)
+          << parsed.error();
+    }
+  }
+}
+
+StartupOptions development_run(const char* origin) {
+  StartupOptions options;
+  auto url = parse_development_origin(origin);
+  EXPECT_TRUE(url);
+  options.development.frontend = *url;
+  options.development.tools = host::DeveloperTools::all();
+  return options;
+}
+
+TEST(DevelopmentRun, ItsOriginIsThePagesAddressAndTheAccessChecksLocalOrigin) {
+  ShellHarness shell(development_run("http://127.0.0.1:5173/"));
+  EXPECT_EQ(shell.webview().url(), "http://127.0.0.1:5173/");
+  EXPECT_EQ(shell.app->context().config.frontend_url()->serialize(), "http://127.0.0.1:5173/");
+
+  shell.page_origin = "http://127.0.0.1:5173";
+  auto local = shell.invoke("plugin:app|version");
+  ASSERT_TRUE(local);
+  EXPECT_EQ(*local->headers.find("Kavra-Response"), "ok");
+  EXPECT_EQ(local->body, R"("1.0.0")");
+
+  // The compiled-in origin is just another site for this run.
+  shell.page_origin = "https://escritorio.brevalon.py";
+  auto compiled_in = shell.invoke("plugin:app|version");
+  ASSERT_TRUE(compiled_in);
+  EXPECT_EQ(compiled_in->body, R"("Command plugin:app|version not allowed by ACL")");
+}
+
+TEST(DevelopmentRun, SchemeAnswersCarryItsOriginAsTheWindowOrigin) {
+  ShellHarness shell(development_run("https://dev.example:8443/"));
+  HttpRequest request;
+  request.method = "GET";
+  request.url = "kavra://localhost/index.html";
+  auto answer = shell.send("kavra", request);
+  ASSERT_TRUE(answer);
+  ASSERT_NE(answer->headers.find("Access-Control-Allow-Origin"), nullptr);
+  EXPECT_EQ(*answer->headers.find("Access-Control-Allow-Origin"), "https://dev.example:8443");
+}
+
+TEST(DevelopmentRun, EveryWebViewGetsTheDeveloperToolsButThePageCannotOpenThem) {
+  ShellHarness shell(development_run("http://127.0.0.1:5173/"));
+  const auto& tools = shell.webview().options().developer_tools;
+  EXPECT_TRUE(tools.inspector && tools.reload_keys && tools.console);
+
+  // The developer tools are the keyboard's, not the page's: the granted
+  // command still has no handler.
+  shell.page_origin = "http://127.0.0.1:5173";
+  auto toggled = shell.invoke("plugin:webview|internal_toggle_devtools");
+  ASSERT_TRUE(toggled);
+  EXPECT_EQ(*toggled->headers.find("Kavra-Response"), "error");
+  EXPECT_EQ(toggled->body, R"("Command internal_toggle_devtools not found")");
+}
+
+TEST(DevelopmentRun, WithoutOneTheCompiledInOriginAndNoDeveloperTools) {
+  ShellHarness shell;
+  EXPECT_EQ(shell.webview().url(), QUENORA_FRONTEND_URL);
+  EXPECT_FALSE(shell.webview().options().developer_tools.any());
+}
+
+}  // namespace
+}  // namespace quenora::app

@@ -1,0 +1,18 @@
+# The product programs hold none of the development build's code; the
+# development shells the tests build beside them do (so the check can see it).
+if(NOT QUENORA_DEVELOPMENT)
+  foreach(program quenora quenora-chromium)
+    if(TARGET ${program})
+      add_test(NAME product_${program}_has_no_development_code
+               COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DEXPECT=absent
+                       -P ${CMAKE_CURRENT_LIST_DIR}/development_trace.cmake)
+    endif()
+  endforeach()
+  foreach(program quenora-dev quenora-chromium-dev)
+    if(TARGET ${program})
+      add_test(NAME ${program}_has_development_code
+               COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DEXPECT=present
+                       -P ${CMAKE_CURRENT_LIST_DIR}/development_trace.cmake)
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Real-engine tests of the development build: a development shell and the
+product program of the same build, in a real window under Xvfb and openbox,
+on the test page tests/e2e/pages/dev.html.
+
+    run_dev_e2e.py --program BUILD/quenora-dev --product BUILD/quenora [--engine gtk|chromium]
+
+Both programs must be built with http://127.0.0.1:47801/ as their frontend
+URL. The development shell, pointed at the other loopback origin with
+QUENORA_DEV_URL, loads its page there and the access check counts that
+origin as the application's own; it writes the page's console to standard
+error, opens the engine's inspector on F12 and reloads on F5 and Ctrl+R. The
+product program ignores QUENORA_DEV_URL, writes no console and opens no
+inspector."""
+
+import argparse
+import sys
+import time
+import traceback
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import e2e_session as session  # noqa: E402
+import engines  # noqa: E402
+import run_e2e as suite  # noqa: E402
+from e2e_session import FOREIGN_ORIGIN, LOCAL_ORIGIN, PAGES_DIR  # noqa: E402
+
+REPORT_TIMEOUT = 45
+INSPECTOR_TIMEOUT = 30
+DEV_PAGE = ("page", "dev.html")
+
+
+def console_line(doc):
+    """The line the page's console.warn gives on standard error: the level,
+    the script's file name, the line of the call (counted from 1), the text."""
+    lines = (PAGES_DIR / "dev.js").read_text(encoding="utf-8").splitlines()
+    number = next(i for i, line in enumerate(lines, 1) if "console.warn(" in line)
+    return f"[page console] warn dev.js:{number}: quenora-dev-console {doc}"
+
+
+class Context(suite.Context):
+    def __init__(self, programs, x, servers, engine):
+        super().__init__(programs["dev"], x, servers, engine)
+        self.programs = programs
+
+    def start_program(self, which, root=DEV_PAGE, env=None, foreign_root=None):
+        self.servers.prepare(root)
+        self.servers.foreign.root = foreign_root
+        self.run = session.Program(self.programs[which], self.x.env(), env)
+        return self.run.__enter__()
+
+    def loaded(self, c, count=1, what=None):
+        return self.report(c, "loaded", count=count, timeout=REPORT_TIMEOUT, what=what)
+
+    def press(self, c, *keys):
+        window = self.window(c)
+        suite.xdo(c, self, "xdotool", "windowactivate", "--sync", window[0])
+        for key in keys:
+            suite.xdo(c, self, "xdotool", "key", "--clearmodifiers", key)
+
+    def program_windows(self):
+        return {w[0] for w in self.x.managed_windows()
+                if engines.owns_window(self.engine, self.run.pid, w[1])}
+
+
+def answered(c, loaded, what):
+    c.true(isinstance(loaded.get("version"), dict) and loaded["version"].get("ok") is True,
+           f"{what}: the bridge call did not answer: {suite.short(loaded.get('version'))}")
+
+
+def test_dev_origin(c, ctx):
+    """QUENORA_DEV_URL replaces the origin: the page comes from there, the
+    access check counts it as local (a granted call answers), and the page's
+    console reaches standard error."""
+    ctx.start_program("dev", root=None, env={"QUENORA_DEV_URL": FOREIGN_ORIGIN + "/"},
+                      foreign_root=DEV_PAGE)
+    loaded = ctx.loaded(c)
+    c.equal(loaded["origin"], FOREIGN_ORIGIN, "the page's origin")
+    answered(c, loaded, "from the development origin")
+    c.equal(ctx.servers.local.requests, [], "requests to the compiled-in origin")
+    expected = console_line(loaded["doc"])
+    deadline = time.monotonic() + 20
+    while expected not in ctx.run.stderr() and time.monotonic() < deadline:
+        time.sleep(0.1)
+    c.true(expected in ctx.run.stderr(),
+           f"standard error lacks {expected!r}: {suite.short(ctx.run.stderr()[-600:])}")
+
+
+def test_product_ignores_dev_url(c, ctx):
+    """The product program reads no QUENORA_DEV_URL and writes no console."""
+    ctx.start_program("product", env={"QUENORA_DEV_URL": FOREIGN_ORIGIN + "/"},
+                      foreign_root=DEV_PAGE)
+    loaded = ctx.loaded(c)
+    c.equal(loaded["origin"], LOCAL_ORIGIN, "the page's origin")
+    answered(c, loaded, "from the compiled-in origin")
+    c.equal(ctx.servers.foreign.requests, [], "requests to the other origin")
+    c.true("[page console]" not in ctx.run.stderr(),
+           f"the product wrote the page's console: {suite.short(ctx.run.stderr()[-600:])}")
+
+
+def test_dev_invalid_url(c, ctx):
+    """A development origin that is no http(s) URL ends the start with 101
+    and a message naming the variable."""
+    for text in ("ftp://127.0.0.1/", "http://[::1", "127.0.0.1:47801"):
+        ctx.start_program("dev", env={"QUENORA_DEV_URL": text})
+        code = ctx.run.wait_exit(suite.EXIT_TIMEOUT)
+        c.equal(code, 101, f"exit code for {text!r}")
+        err = ctx.run.stderr()
+        c.true("QUENORA_DEV_URL" in err and text in err,
+               f"standard error for {text!r}: {suite.short(err[-400:])}")
+        c.equal(ctx.servers.local.requests, [], f"requests after {text!r}")
+        ctx.run.close()
+        ctx.run = None
+
+
+def test_dev_reload_keys(c, ctx):
+    """F5 and Ctrl+R load the page again: a new document whose scripts run
+    and whose bridge calls answer."""
+    ctx.start_program("dev")
+    docs = [ctx.loaded(c)["doc"]]
+    for count, key in ((2, "F5"), (3, "ctrl+r")):
+        ctx.press(c, key)
+        loaded = ctx.loaded(c, count=count, what=f"no new document after {key}")
+        c.true(loaded["doc"] not in docs, f"{key}: the same document reported again")
+        answered(c, loaded, f"after {key}")
+        docs.append(loaded["doc"])
+
+
+def inspector_shown(ctx, before, height):
+    """A new window of the program, or the page made lower by an inspector
+    docked below it."""
+    def find(items):
+        if ctx.program_windows() - before:
+            return "window"
+        if any(i.get("name") == "resize" and i["data"]["height"] < height for i in items):
+            return "docked"
+        return None
+    return ctx.reports.wait_for(find, INSPECTOR_TIMEOUT, exited=ctx.run.exited)
+
+
+def test_dev_inspector(c, ctx):
+    """F12 opens the engine's inspector."""
+    ctx.start_program("dev")
+    loaded = ctx.loaded(c)
+    before = ctx.program_windows()
+    ctx.press(c, "F12")
+    c.true(inspector_shown(ctx, before, loaded["height"]) is not None,
+           f"no inspector within {INSPECTOR_TIMEOUT} s of F12")
+
+
+def test_product_keys(c, ctx):
+    """In the product program F12 and Ctrl+Shift+I do nothing of the kind:
+    the page sees the presses and no inspector opens (a last key press, seen
+    by the same document, closes the test)."""
+    ctx.start_program("product")
+    loaded = ctx.loaded(c)
+    before = ctx.program_windows()
+    ctx.press(c, "F12", "ctrl+shift+i", "q")
+    last = ctx.report(c, "key", where=lambda d: d["key"] == "q",
+                      what="the closing key press never reached the page")
+    c.equal(last["doc"], loaded["doc"], "the document that saw the last key")
+    keys = [i["data"]["key"] for i in ctx.reports.all() if i["name"] == "key"]
+    c.true("F12" in keys and "I" in keys, f"keys the page saw: {keys}")
+    c.equal(ctx.program_windows() - before, set(), "windows opened by the keys")
+    lower = [i["data"] for i in ctx.reports.all()
+             if i["name"] == "resize" and i["data"]["height"] < loaded["height"]]
+    c.equal(lower, [], "the page made lower")
+
+
+TESTS = [test_dev_origin, test_product_ignores_dev_url, test_dev_invalid_url,
+         test_dev_reload_keys, test_dev_inspector, test_product_keys]
+
+
+def run_one(fn, programs, x, servers, engine):
+    c = suite.Check()
+    ctx = Context(programs, x, servers, engine)
+    try:
+        fn(c, ctx)
+        if fn is not test_dev_invalid_url and ctx.run is not None and ctx.run.exited():
+            c.failures.append(f"the program ended by itself with code {ctx.run.proc.returncode}")
+    except suite.Failures:
+        pass
+    except Exception:
+        c.failures.append("test error:\n" + traceback.format_exc())
+    finally:
+        if ctx.run is not None:
+            ctx.run.close()
+    if c.failures and ctx.run is not None and ctx.run.last_stderr.strip():
+        tail = "\n".join(ctx.run.last_stderr.strip().splitlines()[-15:])
+        c.failures.append("program stderr (last lines):\n" + tail)
+    return c.failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True, help="the development shell")
+    parser.add_argument("--product", required=True, help="the product program of the same build")
+    parser.add_argument("--engine", choices=engines.ENGINES, default=engines.GTK)
+    parser.add_argument("--only", nargs="*", default=[], help="names of the tests to run")
+    args = parser.parse_args()
+    programs = {"dev": str(Path(args.program).resolve()),
+                "product": str(Path(args.product).resolve())}
+    selected = [fn for fn in TESTS if not args.only or suite.test_name(fn) in args.only]
+    passed = failed = 0
+    try:
+        for needed in programs.values():
+            if not Path(needed).is_file():
+                raise session.SetupError(f"{needed} does not exist")
+        with session.XSession() as x, session.Servers() as servers:
+            for fn in selected:
+                name = suite.test_name(fn)
+                failures = run_one(fn, programs, x, servers, args.engine)
+                if failures:
+                    failed += 1
+                    print(f"FAIL {name}", flush=True)
+                    for failure in failures:
+                        print("    " + failure.replace("\n", "\n    "), flush=True)
+                else:
+                    passed += 1
+                    print(f"PASS {name}", flush=True)
+    except session.SetupError as e:
+        print(f"FAIL setup: {e}", flush=True)
+        failed += len(selected) - passed - failed
+    print(f"{passed} passed, {failed} failed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
