@@ -31,6 +31,17 @@ class SetupError(Exception):
 # Processes
 
 
+def print_outcome(name, failures):
+    """Prints one test's PASS or FAIL line (with its failures); True when it passed."""
+    if failures:
+        print(f"FAIL {name}", flush=True)
+        for failure in failures:
+            print("    " + failure.replace("\n", "\n    "), flush=True)
+        return False
+    print(f"PASS {name}", flush=True)
+    return True
+
+
 def _children_of(pid):
     """Every live descendant of pid, found through /proc."""
     parents = {}

@@ -211,14 +211,10 @@ def main():
             for fn in selected:
                 name = suite.test_name(fn)
                 failures = run_one(fn, programs, x, servers, args.engine)
-                if failures:
-                    failed += 1
-                    print(f"FAIL {name}", flush=True)
-                    for failure in failures:
-                        print("    " + failure.replace("\n", "\n    "), flush=True)
-                else:
+                if session.print_outcome(name, failures):
                     passed += 1
-                    print(f"PASS {name}", flush=True)
+                else:
+                    failed += 1
     except session.SetupError as e:
         print(f"FAIL setup: {e}", flush=True)
         failed += len(selected) - passed - failed

@@ -772,14 +772,10 @@ def main():
                     failed += 1
                     continue
                 failures = run_one(fn, program, x, servers, args.engine)
-                if failures:
-                    failed += 1
-                    print(f"FAIL {name}", flush=True)
-                    for failure in failures:
-                        print("    " + failure.replace("\n", "\n    "), flush=True)
-                else:
+                if session.print_outcome(name, failures):
                     passed += 1
-                    print(f"PASS {name}", flush=True)
+                else:
+                    failed += 1
     except session.SetupError as e:
         print(f"FAIL setup: {e}", flush=True)
         failed += len(selected) - passed - failed
