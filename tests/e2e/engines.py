@@ -70,6 +70,19 @@ def closed_page_ends_its_process(engine):
     return engine == GTK
 
 
+def zero_bodies_fit(engine):
+    """Whether a request body of hundreds of MiB of zero bytes reaches the
+    shell. On both engines a body up to the bridge's limit arrives whole and a
+    larger one is answered 413 by the host (on Chromium:
+    tests/chromium_host, RequestBodiesArriveWholeUpToTheLimit). On Chromium
+    the body travels inside one protocol event, once as base64 and once more
+    as JSON text in which each control byte takes six characters: a body of
+    about 150 MiB of zero bytes makes that event larger than the browser can
+    build (about 1 GiB) and the browser ends. A body-limit check sends a byte
+    pattern there, not zeros."""
+    return engine == GTK
+
+
 def needs_extension(engine):
     return engine == GTK
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/default_icon.hpp"
-#include "host/platform/gtk/extension/webext_protocol.hpp"
 #include "host/platform/gtk/gtk_images.hpp"
 #include "host/platform/gtk/gtk_keys.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
@@ -21,10 +20,6 @@
 
 namespace quenora::host::gtk {
 namespace {
-
-using webext::map_scheme_url;
-
-const std::vector<std::string> kSchemes = {"ipc", "kavra"};
 
 TEST(GtkKeys, MapsKeysToTheirXKeysyms) {
   struct Case {
@@ -60,27 +55,6 @@ TEST(GtkKeys, MapsKeysToTheirXKeysyms) {
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(keysym_name(*key), c.keysym);
   }
-}
-
-TEST(SchemeUrlMapping, MapsHttpAndHttpsLocalhostOfListedSchemes) {
-  EXPECT_EQ(map_scheme_url("http://ipc.localhost/plugin%3Aapp%7Cversion", kSchemes),
-            "ipc://localhost/plugin%3Aapp%7Cversion");
-  EXPECT_EQ(map_scheme_url("https://kavra.localhost/a/b.html?x=1#top", kSchemes),
-            "kavra://localhost/a/b.html?x=1#top");
-  EXPECT_EQ(map_scheme_url("http://kavra.localhost", kSchemes), "kavra://localhost");
-  EXPECT_EQ(map_scheme_url("http://kavra.localhost:8080/x", kSchemes), "kavra://localhost:8080/x");
-  EXPECT_EQ(map_scheme_url("HTTP://IPC.LOCALHOST/x", kSchemes), "ipc://LOCALHOST/x");
-}
-
-TEST(SchemeUrlMapping, LeavesEveryOtherAddressAlone) {
-  for (const char* url :
-       {"http://localhost/", "http://ipc.localhost.example.com/", "http://ipcx.localhost/",
-        "http://xipc.localhost/", "http://ipc.localhostx/", "http://other.localhost/",
-        "ftp://ipc.localhost/", "ipc://localhost/", "http://ipc/",
-        "http://127.0.0.1:47811/ipc.localhost/", ""}) {
-    EXPECT_EQ(map_scheme_url(url, kSchemes), std::nullopt) << url;
-  }
-  EXPECT_EQ(map_scheme_url("http://ipc.localhost/", {}), std::nullopt);
 }
 
 TEST(CustomSchemeNames, RefusesWebSchemesAndMalformedNames) {

@@ -154,7 +154,14 @@ bool DevToolsPipe::read_some(int wait_ms) {
       if (!message.is_discarded()) inbox_.push_back(std::move(message));
       from = end + 1;
     }
-    if (from > 0) buffer_.erase(0, from);
+    if (from > 0) {
+      buffer_.erase(0, from);
+      // A message of hundreds of MiB (a request's body) leaves no such
+      // buffer behind.
+      if (buffer_.capacity() > (std::size_t{1} << 24) && buffer_.size() < buffer_.capacity() / 4) {
+        buffer_.shrink_to_fit();
+      }
+    }
     if (static_cast<std::size_t>(n) < sizeof chunk) break;
   }
   return true;
@@ -208,7 +215,10 @@ void DevToolsPipe::dispatch(Json message) {
   auto handler = sessions_.find(session);
   if (handler == sessions_.end()) return;
   auto copy = handler->second;  // the handler may forget its own session
-  copy(method->get<std::string>(), message.value("params", Json::object()));
+  // An event's parameters can hold a request's whole body: never copied.
+  static const Json kNoParams = Json::object();
+  auto params = message.find("params");
+  copy(method->get<std::string>(), params != message.end() ? *params : kNoParams);
 }
 
 void DevToolsPipe::closed() {

@@ -7,6 +7,7 @@
 #include "host/platform/gtk/gtk_main_queue.hpp"
 #include "host/platform/gtk/gtk_schemes.hpp"
 #include "host/platform/gtk/gtk_util.hpp"
+#include "host/scheme_url.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -210,7 +211,7 @@ void GtkNativeWebView::on_load_changed(WebKitWebView* view, WebKitLoadEvent even
       mapped && mapped->first == uri) {
     // The start of a load the shell asked for at a custom scheme's address.
     asked_about = mapped->second;
-  } else if (webext::map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
+  } else if (map_scheme_url(previous, self->custom_schemes_) == self->loading_uri_) {
     // The extension's mapping of http(s)://<scheme>.localhost shows here as a
     // second start; it is the same navigation.
     return;
@@ -468,7 +469,7 @@ void GtkNativeWebView::navigate(const std::string& url) {
 // moves the load into a new web process, and now and then that load never
 // starts. The shell is still asked about the address it gave.
 void GtkNativeWebView::load(const std::string& url) {
-  auto mapped = webext::map_scheme_url(url, custom_schemes_);
+  auto mapped = map_scheme_url(url, custom_schemes_);
   mapped_load_.reset();
   if (mapped) mapped_load_.emplace(*mapped, url);
   webkit_web_view_load_uri(view_, mapped ? mapped->c_str() : url.c_str());

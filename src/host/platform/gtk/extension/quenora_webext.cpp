@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "webext_protocol.hpp"
+#include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/scheme_url.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ void read_scheme_list(GVariant* list) {
 gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
   const char* uri = webkit_uri_request_get_uri(request);
   if (!uri) return FALSE;
-  if (auto mapped = webext::map_scheme_url(uri, g_schemes)) {
+  if (auto mapped = quenora::host::map_scheme_url(uri, g_schemes)) {
     webkit_uri_request_set_uri(request, mapped->c_str());
   }
   return FALSE;
