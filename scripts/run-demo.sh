@@ -2,16 +2,24 @@
 # Builds Quenora with the bundled demo page's loopback origin compiled in,
 # serves examples/demo/ on 127.0.0.1 and opens the Quenora window on it.
 # Without a display it runs under Xvfb, saves a screenshot to demo.png and exits.
+# QUENORA_HOST=chromium shows it in Chromium (the Chromium host) instead of
+# WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 bash scripts/setup.sh
 
 port="${QUENORA_DEMO_PORT:-47900}"
-build="${QUENORA_DEMO_BUILD_DIR:-build-demo}"
-cmake -S . -B "$build" -DQUENORA_HOST=gtk -DQUENORA_FRONTEND_URL="http://127.0.0.1:${port}/" \
+host="${QUENORA_HOST:-gtk}"
+case "$host" in
+  gtk) targets=(quenora quenora-webext); default_build=build-demo ;;
+  chromium) targets=(quenora); default_build=build-demo-chromium ;;
+  *) echo "demo: QUENORA_HOST is gtk or chromium, not $host" >&2; exit 2 ;;
+esac
+build="${QUENORA_DEMO_BUILD_DIR:-$default_build}"
+cmake -S . -B "$build" -DQUENORA_HOST="$host" -DQUENORA_FRONTEND_URL="http://127.0.0.1:${port}/" \
   -DBUILD_TESTING=OFF -DQUENORA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quenora quenora-webext
+cmake --build "$build" -j"${QUENORA_DEMO_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 pids=()
 cleanup() {
@@ -50,7 +58,8 @@ if [ "$headless" = 1 ]; then
   app=$!
   pids+=($app)
   sleep "${QUENORA_DEMO_SECONDS:-10}"
-  # Resize once so the page shows live window events in the screenshot.
+  # Resize once so the page shows live window events in the screenshot (the
+  # GTK window; Chromium's window reports no resize to the shell).
   xdotool search --name '^Quenora$' windowsize %@ 1180 760 >/dev/null 2>&1 || true
   sleep 2
   import -window root "$root/demo.png"
