@@ -242,15 +242,15 @@ TEST_F(ChromiumHostTest, AFileDroppedOnThePageLeavesThePageInPlace) {
 
 // What the page sends is the request body the shell gets, byte for byte,
 // however large, up to the bridge's limit; a larger body is answered by the
-// host itself and never reaches the shell. The bodies are byte patterns, not
-// zeros: the event that carries a body also carries it as escaped text, and
-// a body of hundreds of MiB of control bytes makes that event too large for
-// the browser to build (it ends; see the README).
+// host itself and never reaches the shell. Bodies of zero bytes too: the
+// event that carries a body also carries it as text, where (in the
+// protocol's JSON form) each control byte took six characters and a body of
+// 150 MiB of zeros made an event too large for the browser to build.
 TEST_F(ChromiumHostTest, RequestBodiesArriveWholeUpToTheLimit) {
   open(R"(<!doctype html><html><body><script>
-  window.send = async (size, asBlob) => {
+  window.send = async (size, asBlob, zeros) => {
     const bytes = new Uint8Array(size);
-    for (let i = 0; i < size; ++i) bytes[i] = (i * 31 + 7) & 255;
+    if (!zeros) for (let i = 0; i < size; ++i) bytes[i] = (i * 31 + 7) & 255;
     try {
       const response = await fetch('http://test.localhost/upload', {
         method: 'POST', body: asBlob ? new Blob([bytes]) : bytes,
@@ -263,22 +263,26 @@ TEST_F(ChromiumHostTest, RequestBodiesArriveWholeUpToTheLimit) {
   };
   chrome.webview.postMessage('ready');
 </script></body></html>)");
-  auto pattern = [](std::size_t size) {
+  auto expected = [](std::size_t size, bool zeros) {
     std::string bytes(size, '\0');
+    if (zeros) return bytes;
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + 7) & 255);
     return bytes;
   };
   struct Case {
     std::size_t size;
     bool as_blob;
+    bool zeros;
   };
-  for (const Case& c : {Case{5, true}, Case{1, false}, Case{1 << 20, false}, Case{64u << 20, false},
-                        Case{kMaxRequestBody + 1, false}}) {
+  for (const Case& c : {Case{5, true, false}, Case{1, false, false}, Case{1 << 20, false, false},
+                        Case{64u << 20, false, false}, Case{200u << 20, false, true},
+                        Case{kMaxRequestBody + 1, false, true}}) {
     SCOPED_TRACE(c.size);
     events_.messages.clear();
     events_.bodies.clear();
     view_->evaluate_script("send(" + std::to_string(c.size) + ", " +
-                           (c.as_blob ? "true" : "false") + ")");
+                           (c.as_blob ? "true" : "false") + ", " + (c.zeros ? "true" : "false") +
+                           ")");
     // A body of hundreds of MiB takes the browser and the pipe a while.
     ASSERT_TRUE(run_until([&] { return !events_.messages.empty(); }, std::chrono::seconds(120)))
         << "no answer";
@@ -286,7 +290,7 @@ TEST_F(ChromiumHostTest, RequestBodiesArriveWholeUpToTheLimit) {
       EXPECT_EQ(events_.messages[0], "200 ");
       ASSERT_EQ(events_.bodies.size(), 1u);
       EXPECT_EQ(events_.bodies[0].size(), c.size);
-      EXPECT_TRUE(events_.bodies[0] == pattern(c.size)) << "the body arrived changed";
+      EXPECT_TRUE(events_.bodies[0] == expected(c.size, c.zeros)) << "the body arrived changed";
     } else {
       EXPECT_EQ(events_.messages[0], "413 " + std::string(kBodyTooLargeText));
       EXPECT_TRUE(events_.bodies.empty()) << "an over-limit body reached the shell";

@@ -9,7 +9,14 @@ The Chromium host reaches its browser window only through the protocol:
 the window belongs to the browser's process (a descendant of the program),
 and what the protocol does not report (moves, resizes, focus changes, close
 requests from the window manager) or cannot draw (native menus, the native
-title) is not there. Every bridge promise holds on both engines."""
+title) is not there. Every bridge promise holds on both engines.
+
+Request bodies: on both engines a body up to the bridge's limit reaches the
+shell whole and a larger one is answered 413 by the host. On Chromium the
+body comes inside the paused request's protocol event, as raw bytes on the
+host's binary (CBOR) pipe; tests/chromium_host checks it
+(RequestBodiesArriveWholeUpToTheLimit: patterns and zeros, up to 200 MiB,
+and one byte over the limit), so the suite needs no body-limit exception."""
 
 import os
 from pathlib import Path
@@ -67,19 +74,6 @@ def closed_page_ends_its_process(engine):
     with it. The Chromium host replaces a closed page with an empty document,
     which its renderer process goes on showing: there the page's end is not
     seen from outside."""
-    return engine == GTK
-
-
-def zero_bodies_fit(engine):
-    """Whether a request body of hundreds of MiB of zero bytes reaches the
-    shell. On both engines a body up to the bridge's limit arrives whole and a
-    larger one is answered 413 by the host (on Chromium:
-    tests/chromium_host, RequestBodiesArriveWholeUpToTheLimit). On Chromium
-    the body travels inside one protocol event, once as base64 and once more
-    as JSON text in which each control byte takes six characters: a body of
-    about 150 MiB of zero bytes makes that event larger than the browser can
-    build (about 1 GiB) and the browser ends. A body-limit check sends a byte
-    pattern there, not zeros."""
     return engine == GTK
 
 

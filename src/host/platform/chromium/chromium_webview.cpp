@@ -1,9 +1,11 @@
 #include "host/platform/chromium/chromium_webview.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "host/platform/chromium/base64.hpp"
 #include "host/platform/chromium/chromium_host.hpp"
@@ -264,7 +266,7 @@ void ChromiumWebView::request_paused(const Json& params) {
       start = end + 1;
     }
   }
-  // The body comes with the event, as base64 entries (and once more as
+  // The body comes with the event, as binary entries (and once more as
   // text, which is not used). A body the event says is there but leaves out,
   // wholly or in part (an entry without bytes: a file or a stream), cannot be
   // read through the protocol: the request fails rather than reach the shell
@@ -275,23 +277,32 @@ void ChromiumWebView::request_paused(const Json& params) {
       send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
       return;
     }
-    std::size_t encoded = 0;
+    // Raw bytes on the binary pipe; base64 text would be the JSON pipe's.
+    std::size_t size = 0;
     for (const auto& entry : *entries) {
       auto bytes = entry.is_object() ? entry.find("bytes") : entry.end();
-      if (!entry.is_object() || bytes == entry.end() || !bytes->is_string()) {
+      if (!entry.is_object() || bytes == entry.end() ||
+          !(bytes->is_binary() || bytes->is_string())) {
         send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
         return;
       }
-      encoded += bytes->get_ref<const std::string&>().size();
+      size += bytes->is_binary() ? bytes->get_binary().size()
+                                 : bytes->get_ref<const std::string&>().size() / 4 * 3;
     }
-    // Judged before decoding: base64 is 4 characters for 3 bytes.
-    if (encoded / 4 * 3 > kMaxRequestBody + 3) {
+    if (size > kMaxRequestBody + 3) {
       answer(id, too_large());
       return;
     }
-    http.body.reserve(encoded / 4 * 3);
+    http.body.reserve(size);
     for (const auto& entry : *entries) {
-      base64_decode_append(entry["bytes"].get_ref<const std::string&>(), http.body);
+      const Json& bytes = entry["bytes"];
+      if (bytes.is_binary()) {
+        const auto& raw = bytes.get_binary();
+        http.body.append(reinterpret_cast<const char*>(raw.data()), raw.size());
+      } else if (!base64_decode_append(bytes.get_ref<const std::string&>(), http.body)) {
+        send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
+        return;
+      }
     }
   }
   if (http.body.size() > kMaxRequestBody) {
@@ -361,7 +372,8 @@ void ChromiumWebView::answer(const std::string& request_id, const HttpResponse& 
   send("Fetch.fulfillRequest", {{"requestId", request_id},
                                 {"responseCode", response.status},
                                 {"responseHeaders", std::move(headers)},
-                                {"body", base64_encode(response.body)}});
+                                {"body", Json::binary(std::vector<std::uint8_t>(
+                                             response.body.begin(), response.body.end()))}});
 }
 
 void ChromiumWebView::closed_by_script() {
