@@ -7,7 +7,8 @@ bridge round trips in WebKitGTK itself; the page posts its figures back.
            [--startup-runs N] [--preflights]
 
 The program is the GTK one (quenora) or the Chromium one (quenora-chromium,
-the engine told by its name): the same page, the same figures and ratios.
+or quenora built with QUENORA_HOST=chromium): the same page, the same figures
+and ratios.
 On Chromium, --preflights also counts the CORS preflights (OPTIONS) the
 browser sent to the ipc scheme per call (POST), from the host's protocol
 trace (QUENORA_DEVTOOLS_TRACE=1, which itself slows the run a little).
@@ -195,6 +196,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.server.inbox.put(kind, data)
         self.send(204)
+
+
+def is_chromium(program):
+    """Whether program runs on the Chromium host: quenora-chromium, or a
+    quenora built with QUENORA_HOST=chromium (its CMakeCache.txt says so)."""
+    if "chromium" in program.name:
+        return True
+    cache = program.parent / "CMakeCache.txt"
+    try:
+        return re.search(r"^QUENORA_HOST:STRING=chromium$", cache.read_text(), re.M) is not None
+    except OSError:
+        return False
 
 
 def port_of(program):
@@ -402,7 +415,7 @@ def main():
     startup_runs = args.startup_runs if args.startup_runs is not None else (2 if args.quick else 7)
 
     program = Path(args.program).resolve()
-    chromium = "chromium" in program.name
+    chromium = is_chromium(program)
     needed = [program] if chromium else [program, program.parent / "webext" / "quenora-webext.so"]
     for path in needed:
         if not path.is_file():
