@@ -100,6 +100,10 @@ TEST(ChromiumCbor, WhatItWritesItReadsBack) {
   auto decoded = cbor_decode_message(bytes);
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(*decoded, message);
+  // Text that is not UTF-8 goes out with U+FFFD in place of a bad byte.
+  const Json bad = {{"s", std::string("a\xff") + "b"}};
+  const Json replaced = {{"s", std::string("a\xef\xbf\xbd") + "b"}};
+  EXPECT_EQ(*cbor_decode_message(cbor_encode_message(bad)), replaced);
   // The order the message was written in survives for the trace; binary
   // values show their size there.
   auto preview = cbor_decode_preview(bytes);

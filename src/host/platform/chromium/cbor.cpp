@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "support/text.hpp"
+#include "support/utf16.hpp"
 
 namespace quenora::host::chromium {
 namespace {
@@ -66,7 +70,8 @@ void encode(const Json& value, std::string& out) {
     case Json::value_t::object: {
       std::size_t start = open_envelope(out);
       out.push_back(static_cast<char>(kMajorMap << 5 | kIndefinite));
-      for (const auto& [key, item] : value.items()) {
+      for (const auto& [name, item] : value.items()) {
+        const std::string key = utf8_lossy(name);
         put_head(out, kMajorText, key.size());
         out.append(key);
         encode(item, out);
@@ -84,7 +89,8 @@ void encode(const Json& value, std::string& out) {
       break;
     }
     case Json::value_t::string: {
-      const auto& text = value.get_ref<const std::string&>();
+      // The browser takes well-formed UTF-8 only.
+      const std::string text = utf8_lossy(value.get_ref<const std::string&>());
       put_head(out, kMajorText, text.size());
       out.append(text);
       break;
@@ -130,40 +136,12 @@ void encode(const Json& value, std::string& out) {
 
 // UTF-16LE to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16le_to_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  auto unit = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-  };
-  const std::size_t units = bytes.size() / 2;
-  for (std::size_t i = 0; i < units; ++i) {
-    std::uint32_t code = unit(2 * i);
-    if (code >= 0xd800 && code <= 0xdbff && i + 1 < units) {
-      const std::uint32_t low = unit(2 * i + 2);
-      if (low >= 0xdc00 && low <= 0xdfff) {
-        code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
-        ++i;
-      }
-    }
-    if (code >= 0xd800 && code <= 0xdfff) code = 0xfffd;
-    if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out.push_back(static_cast<char>(0xc0 | code >> 6));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-    } else if (code < 0x10000) {
-      out.push_back(static_cast<char>(0xe0 | code >> 12));
-      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-    } else {
-      out.push_back(static_cast<char>(0xf0 | code >> 18));
-      out.push_back(static_cast<char>(0x80 | (code >> 12 & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-    }
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
-  return out;
+  return utf8_from_utf16(units);
 }
 
 template <class J>
@@ -226,8 +204,8 @@ class Decoder {
 
   bool item(J& out, int depth) {
     if (depth > kMaxDepth) return fail("nested too deep");
-    std::uint8_t major, info;
-    std::uint64_t value;
+    std::uint8_t major = 0, info = 0;
+    std::uint64_t value = 0;
     if (!head(major, info, value)) return false;
     switch (major) {
       case kMajorUnsigned:
@@ -288,8 +266,8 @@ class Decoder {
       }
       case kMajorTag: {
         if (value == kTagEnvelope || value == kTagBinary) {
-          std::uint8_t inner_major, inner_info;
-          std::uint64_t size;
+          std::uint8_t inner_major = 0, inner_info = 0;
+          std::uint64_t size = 0;
           if (!head(inner_major, inner_info, size)) return false;
           if (inner_major != kMajorBytes || inner_info == kIndefinite) {
             return fail("a tag 22 or 24 without a byte string");
