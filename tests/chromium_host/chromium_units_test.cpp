@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/chromium/base64.hpp"
 #include "host/platform/chromium/cbor.hpp"
 #include "host/platform/chromium/chromium_process.hpp"
 #include "host/platform/chromium/devtools_pipe.hpp"
@@ -132,42 +131,6 @@ TEST(ChromiumCbor, MalformedInputIsRefusedNotTrusted) {
     EXPECT_FALSE(cbor_decode_message(hex_bytes(hex))) << hex;
   }
   EXPECT_FALSE(cbor_decode_message(std::string(1000, '\x81') + "\x01")) << "nested too deep";
-}
-
-// ---------------------------------------------------------------- base64
-
-TEST(ChromiumBase64, RfcVectorsBothWays) {
-  // RFC 4648, section 10.
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-  };
-  for (const auto& [plain, encoded] : cases) {
-    EXPECT_EQ(base64_encode(plain), encoded) << plain;
-    std::string decoded;
-    EXPECT_TRUE(base64_decode_append(encoded, decoded)) << encoded;
-    EXPECT_EQ(decoded, plain) << encoded;
-  }
-}
-
-TEST(ChromiumBase64, EveryByteValueSurvives) {
-  std::string bytes;
-  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
-  std::string decoded = "kept:";
-  ASSERT_TRUE(base64_decode_append(base64_encode(bytes), decoded));
-  EXPECT_EQ(decoded, "kept:" + bytes);
-}
-
-TEST(ChromiumBase64, MalformedTextIsRefused) {
-  for (const char* text : {"Zg=", "Z===", "Zm9v!A==", "Zg==Zg==", "=Zg="}) {
-    std::string out;
-    EXPECT_FALSE(base64_decode_append(text, out)) << text;
-  }
 }
 
 // ---------------------------------------------------------------- switches

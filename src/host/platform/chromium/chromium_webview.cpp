@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/platform/chromium/base64.hpp"
 #include "host/platform/chromium/chromium_host.hpp"
 #include "host/platform/chromium/chromium_window.hpp"
 #include "host/scheme_url.hpp"
@@ -277,37 +276,25 @@ void ChromiumWebView::request_paused(const Json& params) {
       send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
       return;
     }
-    // Raw bytes on the binary pipe; base64 text would be the JSON pipe's.
+    // Raw bytes (binary values of the pipe's CBOR), judged before copying.
     std::size_t size = 0;
     for (const auto& entry : *entries) {
       auto bytes = entry.is_object() ? entry.find("bytes") : entry.end();
-      if (!entry.is_object() || bytes == entry.end() ||
-          !(bytes->is_binary() || bytes->is_string())) {
+      if (!entry.is_object() || bytes == entry.end() || !bytes->is_binary()) {
         send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
         return;
       }
-      size += bytes->is_binary() ? bytes->get_binary().size()
-                                 : bytes->get_ref<const std::string&>().size() / 4 * 3;
+      size += bytes->get_binary().size();
     }
-    if (size > kMaxRequestBody + 3) {
+    if (size > kMaxRequestBody) {
       answer(id, too_large());
       return;
     }
     http.body.reserve(size);
     for (const auto& entry : *entries) {
-      const Json& bytes = entry["bytes"];
-      if (bytes.is_binary()) {
-        const auto& raw = bytes.get_binary();
-        http.body.append(reinterpret_cast<const char*>(raw.data()), raw.size());
-      } else if (!base64_decode_append(bytes.get_ref<const std::string&>(), http.body)) {
-        send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
-        return;
-      }
+      const auto& raw = entry["bytes"].get_binary();
+      http.body.append(reinterpret_cast<const char*>(raw.data()), raw.size());
     }
-  }
-  if (http.body.size() > kMaxRequestBody) {
-    answer(id, too_large());
-    return;
   }
   serve_scheme(id, scheme, std::move(http));
 }
