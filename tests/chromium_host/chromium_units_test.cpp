@@ -131,6 +131,17 @@ TEST(ChromiumCbor, MalformedInputIsRefusedNotTrusted) {
     EXPECT_FALSE(cbor_decode_message(hex_bytes(hex))) << hex;
   }
   EXPECT_FALSE(cbor_decode_message(std::string(1000, '\x81') + "\x01")) << "nested too deep";
+  // So deep through envelopes too, each of which holds the next.
+  std::string nested = "\x80";
+  for (int i = 0; i < 1000; ++i) {
+    nested = "\x81" + nested;
+    std::string envelope = hex_bytes("d8185a");
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      envelope.push_back(static_cast<char>(nested.size() >> shift));
+    }
+    nested = envelope + nested;
+  }
+  EXPECT_FALSE(cbor_decode_message(nested)) << "nested too deep in envelopes";
 }
 
 // ---------------------------------------------------------------- switches

@@ -147,11 +147,14 @@ std::string utf16le_to_utf8(std::string_view bytes) {
 template <class J>
 class Decoder {
  public:
-  Decoder(std::string_view bytes, bool preview) : bytes_(bytes), preview_(preview) {}
+  // `depth`: how deep the bytes are nested in the message (an envelope's
+  // contents are decoded by a decoder of their own).
+  Decoder(std::string_view bytes, bool preview, int depth = 0)
+      : bytes_(bytes), preview_(preview), depth_(depth) {}
 
   Expected<J, std::string> whole() {
     J value;
-    if (!item(value, 0)) return Unexpected(error_);
+    if (!item(value, depth_)) return Unexpected(error_);
     if (at_ != bytes_.size()) return Unexpected(std::string("bytes after the message"));
     return value;
   }
@@ -283,7 +286,7 @@ class Decoder {
             return true;
           }
           // The envelope's contents are one item of their own.
-          Decoder inner(contents, preview_);
+          Decoder inner(contents, preview_, depth + 1);
           auto decoded = inner.whole();
           if (!decoded) return fail(decoded.error().c_str());
           out = std::move(*decoded);
@@ -325,6 +328,7 @@ class Decoder {
   std::string_view bytes_;
   std::size_t at_ = 0;
   bool preview_;
+  int depth_;
   std::string error_;
 };
 
