@@ -11,12 +11,11 @@ and what the protocol does not report (moves, resizes, focus changes, close
 requests from the window manager) or cannot draw (native menus, the native
 title) is not there. Every bridge promise holds on both engines.
 
-Request bodies: on both engines a body up to the bridge's limit reaches the
-shell whole and a larger one is answered 413 by the host. On Chromium the
-body comes inside the paused request's protocol event, as raw bytes on the
-host's binary (CBOR) pipe; tests/chromium_host checks it
-(RequestBodiesArriveWholeUpToTheLimit: patterns and zeros, up to 200 MiB,
-and one byte over the limit), so the suite needs no body-limit exception."""
+Request bodies are no difference: on both engines a body up to the bridge's
+limit reaches the shell whole and a larger one is answered 413 by the host
+(body_limit). On Chromium the body comes inside the paused request's
+protocol event, as raw bytes on the host's binary (CBOR) pipe;
+tests/chromium_host also checks bodies byte for byte there."""
 
 import os
 from pathlib import Path
