@@ -6,10 +6,12 @@
 #   bash scripts/run-demo.sh [--dev]
 #
 # --dev builds a development shell instead (-DQUENORA_DEVELOPMENT=ON, in
-# build-dev/): F12 or Ctrl+Shift+I opens the inspector, F5 or Ctrl+R reloads,
+# build-demo-dev/): F12 or Ctrl+Shift+I opens the inspector, F5 or Ctrl+R reloads,
 # the page's console goes to standard error, and QUENORA_DEV_URL points it at
 # your own server for the run:
 #   QUENORA_DEV_URL=http://127.0.0.1:5173/ bash scripts/run-demo.sh --dev
+# QUENORA_HOST=chromium shows it in Chromium (the Chromium host) instead of
+# WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -26,15 +28,21 @@ done
 bash scripts/setup.sh
 
 port="${QUENORA_DEMO_PORT:-47900}"
+host="${QUENORA_HOST:-gtk}"
+case "$host" in
+  gtk) targets=(quenora quenora-webext); default_build=build-demo ;;
+  chromium) targets=(quenora); default_build=build-demo-chromium ;;
+  *) echo "demo: QUENORA_HOST is gtk or chromium, not $host" >&2; exit 2 ;;
+esac
 if [ "$development" = ON ]; then
-  build="${QUENORA_DEMO_BUILD_DIR:-build-dev}"
+  build="${QUENORA_DEMO_BUILD_DIR:-$default_build-dev}"
 else
-  build="${QUENORA_DEMO_BUILD_DIR:-build-demo}"
+  build="${QUENORA_DEMO_BUILD_DIR:-$default_build}"
   unset QUENORA_DEV_URL
 fi
-cmake -S . -B "$build" -DQUENORA_HOST=gtk -DQUENORA_FRONTEND_URL="http://127.0.0.1:${port}/" \
+cmake -S . -B "$build" -DQUENORA_HOST="$host" -DQUENORA_FRONTEND_URL="http://127.0.0.1:${port}/" \
   -DQUENORA_DEVELOPMENT="$development" -DBUILD_TESTING=OFF -DQUENORA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quenora quenora-webext
+cmake --build "$build" -j"${QUENORA_DEMO_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 pids=()
 cleanup() {
@@ -73,7 +81,8 @@ if [ "$headless" = 1 ]; then
   app=$!
   pids+=($app)
   sleep "${QUENORA_DEMO_SECONDS:-10}"
-  # Resize once so the page shows live window events in the screenshot.
+  # Resize once so the page shows live window events in the screenshot (the
+  # GTK window; Chromium's window reports no resize to the shell).
   xdotool search --name '^Quenora$' windowsize %@ 1180 760 >/dev/null 2>&1 || true
   sleep 2
   import -window root "$root/demo.png"

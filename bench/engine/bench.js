@@ -182,7 +182,11 @@
   async function checkAnswers(cases, pixels, state) {
     const text = await cases.floor.once()
     if (text !== 'asset not found: index.html') fail(`floor body: ${JSON.stringify(text)}`)
-    if ((await cases.floorPost.once()) !== text) fail('floor POST body differs')
+    // Chromium preflights the POST, which the application scheme answers with
+    // its 500 and no allowed headers: there the case is left out.
+    if (cases.floorPost && (await cases.floorPost.once()) !== text) {
+      fail('floor POST body differs')
+    }
     await cases.version.once()
 
     const rid = await cases.imageNew.once()
@@ -344,11 +348,12 @@
     const pixels = makePixels()
     const state = { rid: null }
     const cases = makeCases(pixels, state)
+    if (config.floorPost === false) delete cases.floorPost
     await checkAnswers(cases, pixels, state)
     await log('answers checked')
 
     const phases = {}
-    const small = ['floor', 'floorPost', 'version']
+    const small = cases.floorPost ? ['floor', 'floorPost', 'version'] : ['floor', 'version']
     const large = ['imageNew', 'imageRgba', 'file1MiB', 'rawBody', 'post1MiB']
     const inFlight = config.inFlight
     let t = performance.now()

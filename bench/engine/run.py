@@ -4,7 +4,14 @@ openbox, loads bench/engine/index.html from a loopback server and measures
 bridge round trips in WebKitGTK itself; the page posts its figures back.
 
     run.py [--program BUILD/quenora] [--port N] [--json FILE] [--quick]
-           [--startup-runs N]
+           [--startup-runs N] [--preflights]
+
+The program is the GTK one (quenora) or the Chromium one (quenora-chromium,
+or quenora built with QUENORA_HOST=chromium): the same page, the same figures
+and ratios.
+On Chromium, --preflights also counts the CORS preflights (OPTIONS) the
+browser sent to the ipc scheme per call (POST), from the host's protocol
+trace (QUENORA_DEVTOOLS_TRACE=1, which itself slows the run a little).
 
 Builds nothing. The program must have been built with the GTK host and
 http://127.0.0.1:PORT/ as its frontend URL (PORT is read from the
@@ -191,6 +198,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send(204)
 
 
+def is_chromium(program):
+    """Whether program runs on the Chromium host: quenora-chromium, or a
+    quenora built with QUENORA_HOST=chromium (its CMakeCache.txt says so)."""
+    if "chromium" in program.name:
+        return True
+    cache = program.parent / "CMakeCache.txt"
+    try:
+        return re.search(r"^QUENORA_HOST:STRING=chromium$", cache.read_text(), re.M) is not None
+    except OSError:
+        return False
+
+
 def port_of(program):
     cache = Path(program).parent / "CMakeCache.txt"
     try:
@@ -346,6 +365,32 @@ def startup_summary(startups):
     return "\n".join(lines)
 
 
+# ------------------------------------------------------------- preflights
+
+PAUSED = re.compile(r'^devtools <- \{"method":"Fetch\.requestPaused".*?"request":\{"url":"'
+                    r'https?://ipc\.localhost/([^"?]*)[^"]*","method":"([A-Z]+)"')
+
+
+def preflight_summary(trace):
+    """The ipc scheme's requests in the host's protocol trace: calls (POST)
+    and preflights (OPTIONS), per command URL."""
+    calls, preflights = {}, {}
+    for line in trace.splitlines():
+        m = PAUSED.match(line)
+        if not m:
+            continue
+        target = calls if m.group(2) == "POST" else preflights if m.group(2) == "OPTIONS" else None
+        if target is not None:
+            target[m.group(1)] = target.get(m.group(1), 0) + 1
+    total_calls, total_preflights = sum(calls.values()), sum(preflights.values())
+    lines = [f"ipc scheme on Chromium: {total_calls} calls, {total_preflights} CORS preflights "
+             f"({total_preflights / max(total_calls, 1):.5f} per call) over "
+             f"{len(calls)} command URLs"]
+    for url in sorted(set(calls) | set(preflights)):
+        lines.append(f"  {url}: {calls.get(url, 0)} calls, {preflights.get(url, 0)} preflights")
+    return "\n".join(lines)
+
+
 # -------------------------------------------------------------------- main
 
 
@@ -361,6 +406,8 @@ def main():
                         help="a short run with few iterations, to check that all works")
     parser.add_argument("--timeout", type=float, default=300,
                         help="seconds to wait for the page's results (default 300)")
+    parser.add_argument("--preflights", action="store_true",
+                        help="Chromium only: count the ipc scheme's preflights per call")
     parser.add_argument("--startup-runs", type=int,
                         help="start-ups measured per program after the page's run "
                         "(default 7; 2 with --quick; 0 for none)")
@@ -368,12 +415,18 @@ def main():
     startup_runs = args.startup_runs if args.startup_runs is not None else (2 if args.quick else 7)
 
     program = Path(args.program).resolve()
-    extension = program.parent / "webext" / "quenora-webext.so"
-    for needed in (program, extension):
-        if not needed.is_file():
-            print(f"missing {needed}: build the quenora and quenora-webext targets first "
-                  "(see docs/performance.md)", file=sys.stderr)
+    chromium = is_chromium(program)
+    needed = [program] if chromium else [program, program.parent / "webext" / "quenora-webext.so"]
+    for path in needed:
+        if not path.is_file():
+            print(f"missing {path}: build the " + ("quenora-chromium target" if chromium else
+                  "quenora and quenora-webext targets") + " first (see docs/performance.md)",
+                  file=sys.stderr)
             return 2
+    if args.preflights and not chromium:
+        print("--preflights counts from the Chromium host's protocol trace: "
+              "give a quenora-chromium program", file=sys.stderr)
+        return 2
     port = args.port or port_of(program)
 
     # SIGTERM unwinds like Ctrl-C, so every process started below is stopped.
@@ -388,11 +441,14 @@ def main():
         print(f"cannot listen on 127.0.0.1:{port}: {e}", file=sys.stderr)
         return 2
     server.inbox = inbox
-    server.config = QUICK if args.quick else FULL
+    server.config = dict(QUICK if args.quick else FULL)
+    if chromium:
+        server.config["floorPost"] = False
     server.file = file_bytes()
     server.sink = {"ok": False, "bytes": 0}
     server.startup = False
-    minimal = program.parent / "bench" / "quenora_minimal_webview"
+    # The minimal program to compare start-up with is a WebKitGTK one.
+    minimal = program.parent / ("no minimal program" if chromium else "bench/quenora_minimal_webview")
     startups = {}
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
@@ -404,7 +460,8 @@ def main():
     try:
         with session.XSession() as x:
             print(f"X display {x.display}; starting {program}", flush=True)
-            with session.Program(str(program), x.env()) as run:
+            env = dict(x.env(), QUENORA_DEVTOOLS_TRACE="1") if args.preflights else x.env()
+            with session.Program(str(program), env) as run:
                 done = inbox.wait(args.timeout, run.exited)
                 stderr_text = run.stderr()
                 exited = run.exited()
@@ -444,6 +501,9 @@ def main():
     if startups:
         print()
         print(startup_summary(startups))
+    if args.preflights:
+        print()
+        print(preflight_summary(stderr_text))
     print(f"whole run: {elapsed:.0f} s")
     if args.json:
         with open(args.json, "w") as f:

@@ -42,14 +42,16 @@ class PageEvents final : public WebViewEvents {
   std::vector<std::string> messages;
   std::vector<std::string> documents;
   std::vector<std::string> navigations;
+  std::vector<std::string> bodies;  // of the POST requests served, in order
 
   void message_posted(std::string, std::string message) override {
     messages.push_back(std::move(message));
   }
-  void scheme_request(std::string, HttpRequest, HttpResponder respond) override {
+  void scheme_request(std::string, HttpRequest request, HttpResponder respond) override {
     HttpResponse response;
     response.headers.set("Content-Type", "text/html; charset=utf-8");
     response.body = page;
+    if (request.method == "POST") bodies.push_back(std::move(request.body));
     respond(std::move(response));
   }
   bool navigation_starting(const std::string& url) override {
@@ -97,20 +99,20 @@ class ChromiumHostTest : public ::testing::Test {
     host_.reset();
   }
 
-  // Runs the host's loop until `done` holds, or 20 seconds have passed.
+  // Runs the host's loop until `done` holds, or `limit` has passed.
   // The ticker's jobs can outlive this call (the loop keeps what is still
   // queued when it ends for its next run): they look at `done` and the
   // deadline only through a record they share, and do nothing once the
   // call has returned. All of it runs on the main thread.
   template <class Done>
-  bool run_until(Done done) {
+  bool run_until(Done done, std::chrono::seconds limit = std::chrono::seconds(20)) {
     struct Wait {
       std::function<bool()> done;
       std::chrono::steady_clock::time_point deadline;
     };
     auto wait = std::make_shared<Wait>();
     wait->done = done;
-    wait->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    wait->deadline = std::chrono::steady_clock::now() + limit;
     std::atomic<bool> stop{false};
     // The loop sleeps in poll(): a ticker wakes it to look at the condition.
     ChromiumHost* host = host_.get();
@@ -236,6 +238,64 @@ TEST_F(ChromiumHostTest, AFileDroppedOnThePageLeavesThePageInPlace) {
   EXPECT_EQ(events_.documents.size(), documents) << "a new document replaced the page";
   EXPECT_EQ(evaluate("window.seen"), Json::array()) << "the page saw the file drag";
   std::remove(path);
+}
+
+// What the page sends is the request body the shell gets, byte for byte,
+// however large, up to the bridge's limit; a larger body is answered by the
+// host itself and never reaches the shell. Bodies of zero bytes too: the
+// event that carries a body also carries it as text, where (in the
+// protocol's JSON form) each control byte took six characters and a body of
+// 150 MiB of zeros made an event too large for the browser to build.
+TEST_F(ChromiumHostTest, RequestBodiesArriveWholeUpToTheLimit) {
+  open(R"(<!doctype html><html><body><script>
+  window.send = async (size, asBlob, zeros) => {
+    const bytes = new Uint8Array(size);
+    if (!zeros) for (let i = 0; i < size; ++i) bytes[i] = (i * 31 + 7) & 255;
+    try {
+      const response = await fetch('http://test.localhost/upload', {
+        method: 'POST', body: asBlob ? new Blob([bytes]) : bytes,
+        headers: {'Content-Type': 'application/octet-stream'}});
+      const text = await response.text();
+      chrome.webview.postMessage(response.status + ' ' + (response.status === 200 ? '' : text));
+    } catch (e) {
+      chrome.webview.postMessage('failed ' + e);
+    }
+  };
+  chrome.webview.postMessage('ready');
+</script></body></html>)");
+  auto expected = [](std::size_t size, bool zeros) {
+    std::string bytes(size, '\0');
+    if (zeros) return bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + 7) & 255);
+    return bytes;
+  };
+  struct Case {
+    std::size_t size;
+    bool as_blob;
+    bool zeros;
+  };
+  for (const Case& c : {Case{5, true, false}, Case{1, false, false}, Case{1 << 20, false, false},
+                        Case{64u << 20, false, false}, Case{200u << 20, false, true},
+                        Case{kMaxRequestBody + 1, false, true}}) {
+    SCOPED_TRACE(c.size);
+    events_.messages.clear();
+    events_.bodies.clear();
+    view_->evaluate_script("send(" + std::to_string(c.size) + ", " +
+                           (c.as_blob ? "true" : "false") + ", " + (c.zeros ? "true" : "false") +
+                           ")");
+    // A body of hundreds of MiB takes the browser and the pipe a while.
+    ASSERT_TRUE(run_until([&] { return !events_.messages.empty(); }, std::chrono::seconds(120)))
+        << "no answer";
+    if (c.size <= kMaxRequestBody) {
+      EXPECT_EQ(events_.messages[0], "200 ");
+      ASSERT_EQ(events_.bodies.size(), 1u);
+      EXPECT_EQ(events_.bodies[0].size(), c.size);
+      EXPECT_TRUE(events_.bodies[0] == expected(c.size, c.zeros)) << "the body arrived changed";
+    } else {
+      EXPECT_EQ(events_.messages[0], "413 " + std::string(kBodyTooLargeText));
+      EXPECT_TRUE(events_.bodies.empty()) << "an over-limit body reached the shell";
+    }
+  }
 }
 
 }  // namespace

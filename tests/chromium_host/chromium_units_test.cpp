@@ -6,47 +6,142 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/chromium/base64.hpp"
+#include "host/platform/chromium/cbor.hpp"
 #include "host/platform/chromium/chromium_process.hpp"
 #include "host/platform/chromium/devtools_pipe.hpp"
 
 namespace quenora::host::chromium {
 namespace {
 
-// ---------------------------------------------------------------- base64
+// ---------------------------------------------------------------- CBOR
 
-TEST(ChromiumBase64, RfcVectorsBothWays) {
-  // RFC 4648, section 10.
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
+std::string hex_bytes(const char* hex) {
+  std::string out;
+  for (const char* p = hex; p[0] && p[1]; p += 2) {
+    out.push_back(static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+TEST(ChromiumCbor, DecodesTheRfcExamples) {
+  // RFC 8949, appendix A.
+  const std::pair<const char*, Json> cases[] = {
+      {"00", 0},
+      {"17", 23},
+      {"1818", 24},
+      {"190100", 256},
+      {"1a000f4240", 1000000},
+      {"1b000000e8d4a51000", 1000000000000},
+      {"20", -1},
+      {"3863", -100},
+      {"3903e7", -1000},
+      {"fb3ff199999999999a", 1.1},
+      {"fa47c35000", 100000.0},
+      {"f4", false},
+      {"f5", true},
+      {"f6", nullptr},
+      {"60", ""},
+      {"6161", "a"},
+      {"6449455446", "IETF"},
+      {"62c3bc", "\xc3\xbc"},
+      {"83010203", Json::array({1, 2, 3})},
+      {"8301820203820405", Json::array({1, Json::array({2, 3}), Json::array({4, 5})})},
+      {"9fff", Json::array()},
+      {"9f018202039f0405ffff", Json::array({1, Json::array({2, 3}), Json::array({4, 5})})},
+      {"a0", Json::object()},
+      {"a26161016162820203", Json{{"a", 1}, {"b", Json::array({2, 3})}}},
+      {"bf61610161629f0203ffff", Json{{"a", 1}, {"b", Json::array({2, 3})}}},
+      {"c11a514b67b0", 1363896240},  // another tag: its item as it is
   };
-  for (const auto& [plain, encoded] : cases) {
-    EXPECT_EQ(base64_encode(plain), encoded) << plain;
-    std::string decoded;
-    EXPECT_TRUE(base64_decode_append(encoded, decoded)) << encoded;
-    EXPECT_EQ(decoded, plain) << encoded;
+  for (const auto& [hex, expected] : cases) {
+    auto decoded = cbor_decode_message(hex_bytes(hex));
+    ASSERT_TRUE(decoded) << hex << ": " << decoded.error();
+    EXPECT_EQ(*decoded, expected) << hex;
   }
 }
 
-TEST(ChromiumBase64, EveryByteValueSurvives) {
-  std::string bytes;
-  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
-  std::string decoded = "kept:";
-  ASSERT_TRUE(base64_decode_append(base64_encode(bytes), decoded));
-  EXPECT_EQ(decoded, "kept:" + bytes);
+TEST(ChromiumCbor, ReadsTheProtocolsEnvelopesBinaryAndUtf16Strings) {
+  // {"id": 1} in an envelope, as the browser frames every message and map.
+  const std::string message = hex_bytes("d8185a00000006bf62696401ff");
+  auto size = cbor_message_size(message + "more");
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, std::optional<std::size_t>(message.size()));
+  EXPECT_EQ(*cbor_decode_message(message), (Json{{"id", 1}}));
+  auto partial = cbor_message_size(message.substr(0, 6));
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(*partial, std::nullopt);
+  EXPECT_FALSE(cbor_message_size("{\"id\":1}"));
+  // Tag 22: bytes; an untagged byte string: UTF-16LE text (here "hi" and
+  // U+1F600 as a surrogate pair, and a lone surrogate).
+  EXPECT_EQ(*cbor_decode_message(hex_bytes("d64300ff10")),
+            Json::binary(std::vector<std::uint8_t>{0x00, 0xff, 0x10}));
+  EXPECT_EQ(*cbor_decode_message(hex_bytes("4a680069003dd800de00d8")),
+            "hi\xf0\x9f\x98\x80\xef\xbf\xbd");
 }
 
-TEST(ChromiumBase64, MalformedTextIsRefused) {
-  for (const char* text : {"Zg=", "Z===", "Zm9v!A==", "Zg==Zg==", "=Zg="}) {
-    std::string out;
-    EXPECT_FALSE(base64_decode_append(text, out)) << text;
+TEST(ChromiumCbor, WhatItWritesItReadsBack) {
+  const Json message = {{"id", 7},
+                        {"method", "Fetch.fulfillRequest"},
+                        {"params",
+                         {{"body", Json::binary(std::vector<std::uint8_t>{0, 1, 254, 255})},
+                          {"responseCode", 413},
+                          {"headers", Json::array({{{"name", "A"}, {"value", "\xc3\xa9"}}})},
+                          {"negative", -70000},
+                          {"big", std::uint64_t{1} << 40},
+                          {"scale", 1.25},
+                          {"flags", Json::array({true, false, nullptr})},
+                          {"empty", Json::object()}}},
+                        {"sessionId", "S"}};
+  const std::string bytes = cbor_encode_message(message);
+  auto size = cbor_message_size(bytes);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, std::optional<std::size_t>(bytes.size()));
+  auto decoded = cbor_decode_message(bytes);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(*decoded, message);
+  // Text that is not UTF-8 goes out with U+FFFD in place of a bad byte.
+  const Json bad = {{"s", std::string("a\xff") + "b"}};
+  const Json replaced = {{"s", std::string("a\xef\xbf\xbd") + "b"}};
+  EXPECT_EQ(*cbor_decode_message(cbor_encode_message(bad)), replaced);
+  // The order the message was written in survives for the trace; binary
+  // values show their size there.
+  auto preview = cbor_decode_preview(bytes);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->begin().key(), "id");
+  EXPECT_EQ((*preview)["params"]["body"], "<binary: 4 bytes>");
+}
+
+TEST(ChromiumCbor, MalformedInputIsRefusedNotTrusted) {
+  for (const char* hex : {
+           "",                    // nothing
+           "62",                  // text cut short
+           "5a00000010",          // a length past the end
+           "7f",                  // indefinite text
+           "9f01",                // an array that never ends
+           "a1",                  // a map without its entry
+           "a10102",              // a key that is not text
+           "d81801",              // an envelope without a byte string
+           "d8185a0000000201",    // an envelope's contents cut short
+           "d8185a000000010102",  // bytes after the envelope
+           "3bffffffffffffffff",  // a negative integer out of range
+           "1c",                  // reserved additional information
+           "f7",                  // undefined is no protocol value
+           "bb00000000ffffffff",  // a map longer than the message
+       }) {
+    EXPECT_FALSE(cbor_decode_message(hex_bytes(hex))) << hex;
   }
+  EXPECT_FALSE(cbor_decode_message(std::string(1000, '\x81') + "\x01")) << "nested too deep";
+  // So deep through envelopes too, each of which holds the next.
+  std::string nested = "\x80";
+  for (int i = 0; i < 1000; ++i) {
+    nested = "\x81" + nested;
+    std::string envelope = hex_bytes("d8185a");
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      envelope.push_back(static_cast<char>(nested.size() >> shift));
+    }
+    nested = envelope + nested;
+  }
+  EXPECT_FALSE(cbor_decode_message(nested)) << "nested too deep in envelopes";
 }
 
 // ---------------------------------------------------------------- switches
@@ -65,7 +160,7 @@ TEST(ChromiumSwitches, SandboxIsOffOnlyForRootAndHeadlessOnlyWithoutDisplay) {
   EXPECT_TRUE(has(root, "--headless"));
   EXPECT_FALSE(has(root, "--app=about:blank"));
   for (const auto& args : {user, root}) {
-    EXPECT_TRUE(has(args, "--remote-debugging-pipe"));
+    EXPECT_TRUE(has(args, "--remote-debugging-pipe=cbor"));
     EXPECT_TRUE(has(args, "--user-data-dir=/tmp/p"));
     EXPECT_TRUE(has(args, "--disable-background-networking"));
     EXPECT_TRUE(has(args, "--disable-component-update"));
@@ -99,15 +194,22 @@ class FakeBrowser {
 
   // The next command the host wrote.
   Json next_command() {
-    std::string text;
+    std::string bytes;
     char c;
-    while (read(commands_in_, &c, 1) == 1 && c != '\0') text.push_back(c);
-    return Json::parse(text);
+    for (;;) {
+      auto size = cbor_message_size(bytes);
+      if (!size) return Json("not a message: " + size.error());
+      if (*size && **size == bytes.size()) break;
+      if (read(commands_in_, &c, 1) != 1) return Json("cut short");
+      bytes.push_back(c);
+    }
+    auto message = cbor_decode_message(bytes);
+    return message ? *message : Json(message.error());
   }
   void write_raw(const std::string& bytes) {
     ASSERT_EQ(write(answers_out_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  void say(const Json& message) { write_raw(message.dump() + std::string(1, '\0')); }
+  void say(const Json& message) { write_raw(cbor_encode_message(message)); }
   void hang_up() { close(std::exchange(answers_out_, -1)); }
 
  private:
@@ -141,14 +243,13 @@ TEST(ChromiumDevToolsPipe, RepliesAndEventsReachTheirOwnersInOrder) {
   // Two messages in one write, then one split across writes; an event of a
   // session nobody listens to is dropped.
   browser.write_raw(
-      Json{{"method", "E.one"}, {"params", {{"n", "1"}}}, {"sessionId", "S1"}}.dump() +
-      std::string(1, '\0') + Json{{"method", "T.x"}, {"params", Json::object()}}.dump() +
-      std::string(1, '\0'));
+      cbor_encode_message({{"method", "E.one"}, {"params", {{"n", "1"}}}, {"sessionId", "S1"}}) +
+      cbor_encode_message({{"method", "T.x"}, {"params", Json::object()}}));
   browser.say({{"method", "E.other"}, {"params", Json::object()}, {"sessionId", "S9"}});
   std::string reply =
-      Json{{"id", first["id"]}, {"result", {{"v", "ok"}}}, {"sessionId", "S1"}}.dump();
+      cbor_encode_message({{"id", first["id"]}, {"result", {{"v", "ok"}}}, {"sessionId", "S1"}});
   browser.write_raw(reply.substr(0, 5));
-  browser.write_raw(reply.substr(5) + std::string(1, '\0'));
+  browser.write_raw(reply.substr(5));
   browser.say({{"id", second["id"]}, {"error", {{"code", -32601}, {"message", "not found"}}}});
   EXPECT_EQ(loop.run(), 0);
   EXPECT_EQ(seen,

@@ -1,5 +1,5 @@
 # Tests of the Chromium host: its parts that need no browser (the DevTools
-# pipe client against a scripted peer, base64, the browser's switches) and the
+# pipe client against a scripted peer, its CBOR, the browser's switches) and the
 # host against Debian's chromium (on the X display when there is one, else
 # headless).
 if(TARGET quenora_chromium)

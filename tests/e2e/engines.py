@@ -9,7 +9,13 @@ The Chromium host reaches its browser window only through the protocol:
 the window belongs to the browser's process (a descendant of the program),
 and what the protocol does not report (moves, resizes, focus changes, close
 requests from the window manager) or cannot draw (native menus, the native
-title) is not there. Every bridge promise holds on both engines."""
+title) is not there. Every bridge promise holds on both engines.
+
+Request bodies are no difference: on both engines a body up to the bridge's
+limit reaches the shell whole and a larger one is answered 413 by the host
+(body_limit). On Chromium the body comes inside the paused request's
+protocol event, as raw bytes on the host's binary (CBOR) pipe;
+tests/chromium_host also checks bodies byte for byte there."""
 
 import os
 from pathlib import Path

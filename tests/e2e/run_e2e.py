@@ -373,6 +373,22 @@ def test_ipc_direct(c, ctx):
     http("assetDecoded", 500, "asset not found: a b/c")
 
 
+def test_body_limit(c, ctx):
+    """Request bodies up to the invoke transport's limit reach the command;
+    a larger one is answered 413 by the host, and the bridge rejects the
+    call with the answer's text."""
+    ctx.start(("page", "body-limit.html"))
+    r = ctx.report(c, "body-limit", timeout=120)
+    too_large = "request body too large: the limit is 335544320 bytes"
+    c.answer(r["large"], "1.0.0", "a 64 MiB JSON body")
+    c.refusal(r["over"], too_large, "a body one byte over the limit")
+    direct = r["overDirect"]
+    if c.true(direct.get("ok"), f"over the limit, direct: the fetch failed: {short(direct)}"):
+        c.equal(direct["value"], {"status": 413, "contentType": "text/plain", "body": too_large},
+                "over the limit, direct")
+    c.answer(r["after"], "1.0.0", "a call after them")
+
+
 def test_channel_parked(c, ctx):
     """A document moved to the message channel: large raw replies are parked
     and pulled with the channel fetch, small ones evaluated inline, and
@@ -671,6 +687,7 @@ TESTS = [
     test_foreign_iframe,
     test_local_frame_in_foreign_page,
     test_ipc_direct,
+    test_body_limit,
     test_channel_parked,
     test_resize_events,
     test_move_events,

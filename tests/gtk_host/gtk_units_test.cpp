@@ -22,10 +22,6 @@
 namespace quenora::host::gtk {
 namespace {
 
-using webext::map_scheme_url;
-
-const std::vector<std::string> kSchemes = {"ipc", "kavra"};
-
 TEST(GtkKeys, MapsKeysToTheirXKeysyms) {
   struct Case {
     std::string code;
@@ -62,30 +58,9 @@ TEST(GtkKeys, MapsKeysToTheirXKeysyms) {
   }
 }
 
-TEST(SchemeUrlMapping, MapsHttpAndHttpsLocalhostOfListedSchemes) {
-  EXPECT_EQ(map_scheme_url("http://ipc.localhost/plugin%3Aapp%7Cversion", kSchemes),
-            "ipc://localhost/plugin%3Aapp%7Cversion");
-  EXPECT_EQ(map_scheme_url("https://kavra.localhost/a/b.html?x=1#top", kSchemes),
-            "kavra://localhost/a/b.html?x=1#top");
-  EXPECT_EQ(map_scheme_url("http://kavra.localhost", kSchemes), "kavra://localhost");
-  EXPECT_EQ(map_scheme_url("http://kavra.localhost:8080/x", kSchemes), "kavra://localhost:8080/x");
-  EXPECT_EQ(map_scheme_url("HTTP://IPC.LOCALHOST/x", kSchemes), "ipc://LOCALHOST/x");
-}
-
-TEST(SchemeUrlMapping, LeavesEveryOtherAddressAlone) {
-  for (const char* url :
-       {"http://localhost/", "http://ipc.localhost.example.com/", "http://ipcx.localhost/",
-        "http://xipc.localhost/", "http://ipc.localhostx/", "http://other.localhost/",
-        "ftp://ipc.localhost/", "ipc://localhost/", "http://ipc/",
-        "http://127.0.0.1:47811/ipc.localhost/", ""}) {
-    EXPECT_EQ(map_scheme_url(url, kSchemes), std::nullopt) << url;
-  }
-  EXPECT_EQ(map_scheme_url("http://ipc.localhost/", {}), std::nullopt);
-}
-
 // The held URL stands for a top-level load the web process holds back; the
 // UI process ends every request for it, and no other address may look like it.
-TEST(SchemeUrlMapping, OnlyHeldUrlsAreTakenForHeldLoads) {
+TEST(HeldLoads, OnlyHeldUrlsAreTakenForHeldLoads) {
   EXPECT_TRUE(webext::is_held_url(webext::held_url("kavra")));
   EXPECT_TRUE(webext::is_held_url(webext::held_url("other")));
   EXPECT_TRUE(webext::is_held_url("kavra://quenora-held.invalid/any/path?q"));

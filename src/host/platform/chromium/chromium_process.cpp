@@ -55,7 +55,7 @@ std::vector<std::string> ChromiumProcess::arguments(const std::string& profile, 
                                                     bool as_root, const std::string& first_url) {
   std::vector<std::string> args = {
       executable(),
-      "--remote-debugging-pipe",
+      "--remote-debugging-pipe=cbor",
       "--user-data-dir=" + profile,
       "--no-first-run",
       "--no-default-browser-check",

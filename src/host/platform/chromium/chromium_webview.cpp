@@ -1,14 +1,15 @@
 #include "host/platform/chromium/chromium_webview.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <utility>
+#include <vector>
 
-#include "host/platform/chromium/base64.hpp"
 #include "host/platform/chromium/chromium_host.hpp"
 #include "host/platform/chromium/chromium_window.hpp"
-#include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/scheme_url.hpp"
 
 namespace quenora::host::chromium {
 
@@ -295,10 +296,13 @@ void ChromiumWebView::exception_thrown(const Json& params) {
 
 void ChromiumWebView::request_paused(const Json& params) {
   const std::string id = params.value("requestId", std::string());
-  const Json& request = params.value("request", Json::object());
+  // Referred to, not copied: the request can hold a body of hundreds of MiB.
+  static const Json kNoRequest = Json::object();
+  auto found = params.find("request");
+  const Json& request = found != params.end() && found->is_object() ? *found : kNoRequest;
   const std::string url =
       request.value("url", std::string()) + request.value("urlFragment", std::string());
-  auto mapped = gtk::webext::map_scheme_url(url, custom_schemes_);
+  auto mapped = map_scheme_url(url, custom_schemes_);
 
   // The navigation check: a top-level document request waits here, before
   // anything is sent, and a refusal leaves the current document in place.
@@ -332,46 +336,36 @@ void ChromiumWebView::request_paused(const Json& params) {
       start = end + 1;
     }
   }
-  // The body comes with the request as base64 entries. A body the event
-  // leaves out (hasPostData without entries) is asked for separately.
-  if (auto entries = request.find("postDataEntries");
-      entries != request.end() && entries->is_array()) {
-    std::size_t encoded = 0;
-    for (const auto& entry : *entries) encoded += entry.value("bytes", std::string()).size();
-    if (encoded / 4 * 3 > kMaxRequestBody + 3) {
+  // The body comes with the event, as binary entries (and once more as
+  // text, which is not used). A body the event says is there but leaves out,
+  // wholly or in part (an entry without bytes: a file or a stream), cannot be
+  // read through the protocol: the request fails rather than reach the shell
+  // with a body that is not the page's.
+  if (request.value("hasPostData", false)) {
+    auto entries = request.find("postDataEntries");
+    if (entries == request.end() || !entries->is_array()) {
+      send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
+      return;
+    }
+    // Raw bytes (binary values of the pipe's CBOR), judged before copying.
+    std::size_t size = 0;
+    for (const auto& entry : *entries) {
+      auto bytes = entry.is_object() ? entry.find("bytes") : entry.end();
+      if (!entry.is_object() || bytes == entry.end() || !bytes->is_binary()) {
+        send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Failed"}});
+        return;
+      }
+      size += bytes->get_binary().size();
+    }
+    if (size > kMaxRequestBody) {
       answer(id, too_large());
       return;
     }
+    http.body.reserve(size);
     for (const auto& entry : *entries) {
-      base64_decode_append(entry.value("bytes", std::string()), http.body);
+      const auto& raw = entry["bytes"].get_binary();
+      http.body.append(reinterpret_cast<const char*>(raw.data()), raw.size());
     }
-  } else if (request.value("hasPostData", false) && params.contains("networkId")) {
-    auto weak = std::weak_ptr<bool>(alive_);
-    if (!host_.running()) return;
-    host_.pipe().send("Network.getRequestPostData", {{"requestId", params["networkId"]}}, session_,
-                      [this, weak, id, scheme,
-                       http = std::move(http)](Expected<Json, std::string> result) mutable {
-                        auto alive = weak.lock();
-                        if (!alive || !*alive) return;
-                        if (result) {
-                          const std::string data = result->value("postData", std::string());
-                          if (result->value("base64Encoded", false)) {
-                            base64_decode_append(data, http.body);
-                          } else {
-                            http.body = data;
-                          }
-                        }
-                        if (http.body.size() > kMaxRequestBody) {
-                          answer(id, too_large());
-                          return;
-                        }
-                        serve_scheme(id, scheme, std::move(http));
-                      });
-    return;
-  }
-  if (http.body.size() > kMaxRequestBody) {
-    answer(id, too_large());
-    return;
   }
   serve_scheme(id, scheme, std::move(http));
 }
@@ -436,7 +430,8 @@ void ChromiumWebView::answer(const std::string& request_id, const HttpResponse& 
   send("Fetch.fulfillRequest", {{"requestId", request_id},
                                 {"responseCode", response.status},
                                 {"responseHeaders", std::move(headers)},
-                                {"body", base64_encode(response.body)}});
+                                {"body", Json::binary(std::vector<std::uint8_t>(
+                                             response.body.begin(), response.body.end()))}});
 }
 
 void ChromiumWebView::closed_by_script() {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host/platform/chromium/cbor.hpp"
+
 namespace quenora::host::chromium {
 namespace {
 
@@ -24,8 +26,12 @@ bool tracing() {
   return on;
 }
 
-void trace(const char* direction, const std::string& text) {
+// A message as JSON text in its own order, binary values shown by size.
+void trace(const char* direction, std::string_view message) {
   if (!tracing()) return;
+  auto preview = cbor_decode_preview(message);
+  const std::string text = preview ? preview->dump(-1, ' ', false, Json::error_handler_t::replace)
+                                   : "(" + preview.error() + ")";
   std::fprintf(stderr, "devtools %s %.400s\n", direction, text.c_str());
 }
 
@@ -55,9 +61,8 @@ void DevToolsPipe::send(const std::string& method, Json params, const std::strin
   const std::int64_t id = next_id_++;
   Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
   if (!session.empty()) message["sessionId"] = session;
-  std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string text = cbor_encode_message(message);
   trace("->", text);
-  text.push_back('\0');
   if (reply) replies_.emplace(id, std::move(reply));
   const char* data = text.data();
   std::size_t left = text.size();
@@ -141,20 +146,38 @@ bool DevToolsPipe::read_some(int wait_ms) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) return false;
-    std::size_t start = buffer_.size();
     buffer_.append(chunk, static_cast<std::size_t>(n));
-    // Complete messages move to the inbox as soon as their NUL arrives.
+    // Complete messages move to the inbox as soon as their last byte arrives.
     std::size_t from = 0;
-    for (std::size_t end = buffer_.find('\0', start); end != std::string::npos;
-         end = buffer_.find('\0', end + 1)) {
-      Json message =
-          Json::parse(buffer_.begin() + static_cast<std::ptrdiff_t>(from),
-                      buffer_.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
-      if (tracing()) trace("<-", buffer_.substr(from, std::min<std::size_t>(end - from, 400)));
-      if (!message.is_discarded()) inbox_.push_back(std::move(message));
-      from = end + 1;
+    for (;;) {
+      std::string_view rest(buffer_.data() + from, buffer_.size() - from);
+      if (rest.empty()) break;
+      auto size = cbor_message_size(rest);
+      if (!size) {
+        // Not the protocol: nothing after this can be framed.
+        std::fprintf(stderr, "quenora: DevTools pipe: %s\n", size.error().c_str());
+        return false;
+      }
+      if (!*size) break;
+      if (**size > rest.size()) {
+        if (from == 0 && buffer_.capacity() < **size) buffer_.reserve(**size);
+        break;
+      }
+      const std::string_view bytes = rest.substr(0, **size);
+      trace("<-", bytes);
+      if (auto message = cbor_decode_message(bytes); message && message->is_object()) {
+        inbox_.push_back(std::move(*message));
+      }
+      from += **size;
     }
-    if (from > 0) buffer_.erase(0, from);
+    if (from > 0) {
+      buffer_.erase(0, from);
+      // A message of hundreds of MiB (a request's body) leaves no such
+      // buffer behind.
+      if (buffer_.capacity() > (std::size_t{1} << 24) && buffer_.size() < buffer_.capacity() / 4) {
+        buffer_.shrink_to_fit();
+      }
+    }
     if (static_cast<std::size_t>(n) < sizeof chunk) break;
   }
   return true;
@@ -208,7 +231,10 @@ void DevToolsPipe::dispatch(Json message) {
   auto handler = sessions_.find(session);
   if (handler == sessions_.end()) return;
   auto copy = handler->second;  // the handler may forget its own session
-  copy(method->get<std::string>(), message.value("params", Json::object()));
+  // An event's parameters can hold a request's whole body: never copied.
+  static const Json kNoParams = Json::object();
+  auto params = message.find("params");
+  copy(method->get<std::string>(), params != message.end() ? *params : kNoParams);
 }
 
 void DevToolsPipe::closed() {

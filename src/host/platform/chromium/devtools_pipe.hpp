@@ -1,6 +1,6 @@
-// A client of Chromium's DevTools protocol over --remote-debugging-pipe:
-// JSON messages separated by NUL bytes, commands written to one descriptor,
-// replies and events read from the other. Commands carry an id and are
+// A client of Chromium's DevTools protocol over --remote-debugging-pipe=cbor:
+// messages in the protocol's binary form (cbor.hpp), commands written to one
+// descriptor, replies and events read from the other. Commands carry an id and are
 // answered by a reply with that id; events are dispatched per session (the
 // browser's own events have no session). Runs on the main loop.
 #pragma once

@@ -7,6 +7,7 @@
 #include "host/platform/gtk/gtk_main_queue.hpp"
 #include "host/platform/gtk/gtk_schemes.hpp"
 #include "host/platform/gtk/gtk_util.hpp"
+#include "host/scheme_url.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -572,7 +573,7 @@ void GtkNativeWebView::navigate(const std::string& url) {
 // now and then that load never starts. The shell is still asked about the
 // address it gave. Whatever the page had started is superseded.
 void GtkNativeWebView::load(const std::string& address, bool asked) {
-  auto mapped = webext::map_scheme_url(address, custom_schemes_);
+  auto mapped = host::map_scheme_url(address, custom_schemes_);
   own_load_ = OwnLoad{mapped ? *mapped : address, address, asked};
   top_level_.reset();
   webkit_web_view_load_uri(view_, own_load_->url.c_str());

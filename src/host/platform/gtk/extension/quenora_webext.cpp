@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "webext_protocol.hpp"
+#include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/scheme_url.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
     top_level = !load.request.empty() && load.request == source;
     from = source;
   }
-  auto mapped = webext::map_scheme_url(uri, g_schemes);
+  auto mapped = quenora::host::map_scheme_url(uri, g_schemes);
   if (top_level) {
     load.starting.clear();
     load.request = uri;
