@@ -196,7 +196,11 @@ TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
   shell::WindowConfig record = shell::main_window_config();
   WindowLog window_log;
   PageLog page;
+  // The page also tries to pass for another origin: what its own scripts
+  // make `document.URL` answer is not the address its messages carry.
   page.pages["kavra://localhost/index.html"] = R"(<!doctype html><script>
+    Object.defineProperty(Document.prototype, 'URL', {get: () => 'https://spoofed.example/'});
+    Object.defineProperty(document, 'URL', {get: () => 'https://spoofed.example/'});
     window.ipc.postMessage(JSON.stringify({order: window.__order.join(','),
                                            firstSawChannel: window.__firstSawChannel}));
     window.addEventListener('message', e => window.ipc.postMessage('child ' + JSON.stringify(e.data)));

@@ -113,6 +113,24 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
   return FALSE;
 }
 
+// The address of the document `frame` shows, read in a script world of the
+// extension's own: there the page's scripts cannot change what
+// `document.URL` answers, as they can in their own world.
+std::string document_url_of(WebKitFrame* frame) {
+  static WebKitScriptWorld* const own_world = webkit_script_world_new();
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, own_world);
+  JSCValue* value = jsc_context_evaluate(context, "document.URL", -1);
+  std::string url;
+  if (value && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    url = text;
+    g_free(text);
+  }
+  if (value) g_object_unref(value);
+  g_object_unref(context);
+  return url;
+}
+
 // window.chrome.webview.postMessage(text). `page_id` names the page whose
 // top-level document defined the function.
 void post_message(GPtrArray* args, gpointer page_id_ptr) {
@@ -138,15 +156,12 @@ void post_message(GPtrArray* args, gpointer page_id_ptr) {
   char* text = jsc_value_to_string(value);
   // The document's own address: the frame's may already be that of a load
   // that starts, or of one that was stopped and never replaced the document.
-  WebKitDOMDocument* document = webkit_web_page_get_dom_document(page);
-  char* document_url = document ? webkit_dom_document_get_url(document) : nullptr;
-  const char* url = document_url;
-  if (text && g_utf8_validate(text, -1, nullptr) && (!url || g_utf8_validate(url, -1, nullptr))) {
+  const std::string url = document_url_of(main_frame);
+  if (text && g_utf8_validate(text, -1, nullptr) && g_utf8_validate(url.c_str(), -1, nullptr)) {
     WebKitUserMessage* message =
-        webkit_user_message_new(webext::kPostMessage, g_variant_new("(ss)", url ? url : "", text));
+        webkit_user_message_new(webext::kPostMessage, g_variant_new("(ss)", url.c_str(), text));
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
   }
-  g_free(document_url);
   g_free(text);
 }
 
