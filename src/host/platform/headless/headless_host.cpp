@@ -23,8 +23,8 @@ std::uint32_t to_physical(double logical, double scale) {
 
 // ---------------------------------------------------------------- web view
 
-HeadlessWebView::HeadlessWebView(HeadlessHost& host, WebViewOptions options, WebViewEvents& events)
-    : host_(host), options_(std::move(options)), events_(events), url_(options_.url) {
+HeadlessWebView::HeadlessWebView(HeadlessHost&, WebViewOptions options, WebViewEvents& events)
+    : options_(std::move(options)), events_(events), url_(options_.url) {
   if (options_.bounds) {
     bounds_ = *options_.bounds;
     auto_resize_ = false;

@@ -41,6 +41,14 @@ gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRes
   return FALSE;
 }
 
+// The page's main frame. WebKitGTK 2.40 deprecated the call with no
+// replacement, yet only the main frame tells which document is the page's
+// top-level one now (by its script context) and that document's URL.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+WebKitFrame* main_frame_of(WebKitWebPage* page) { return webkit_web_page_get_main_frame(page); }
+#pragma GCC diagnostic pop
+
 // window.chrome.webview.postMessage(text). `page_id` names the page whose
 // top-level document defined the function.
 void post_message(GPtrArray* args, gpointer page_id_ptr) {
@@ -51,7 +59,7 @@ void post_message(GPtrArray* args, gpointer page_id_ptr) {
   guint64 page_id = *static_cast<guint64*>(page_id_ptr);
   WebKitWebPage* page = webkit_web_extension_get_page(g_extension, page_id);
   if (!page) return;
-  WebKitFrame* main_frame = webkit_web_page_get_main_frame(page);
+  WebKitFrame* main_frame = main_frame_of(page);
   if (!main_frame) return;
 
   // Only a call running in the current top-level document counts. A function
