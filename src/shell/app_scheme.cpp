@@ -8,15 +8,6 @@ namespace quenora::shell {
 
 namespace {
 
-// Every answer names the window's origin as the one allowed to read it. The
-// header name is one named string, copied: gcc 12 at -O2 takes the move of a
-// temporary made from this long a literal for a copy past its inline buffer
-// (a false -Warray-bounds).
-void allow_window_origin(Headers& headers, const std::string& window_origin) {
-  static const std::string kName = "Access-Control-Allow-Origin";
-  headers.add(kName, window_origin);
-}
-
 std::string_view mime_type_for(std::string_view key) {
   static const std::pair<std::string_view, std::string_view> kTypes[] = {
       {".html", "text/html"}, {".js", "text/javascript"},           {".mjs", "text/javascript"},
@@ -33,7 +24,7 @@ HttpResponse failure(std::string message, const std::string& window_origin) {
   HttpResponse response;
   response.status = 500;
   response.headers.add("Content-Type", "text/plain");
-  allow_window_origin(response.headers, window_origin);
+  response.headers.add("Access-Control-Allow-Origin", window_origin);
   response.body = std::move(message);
   return response;
 }
@@ -56,7 +47,7 @@ HttpResponse answer_app_scheme(const HttpRequest& request, const AssetTable& ass
     auto found = assets.find(candidate);
     if (found == assets.end()) continue;
     HttpResponse response;
-    allow_window_origin(response.headers, window_origin);
+    response.headers.add("Access-Control-Allow-Origin", window_origin);
     response.headers.add("Content-Type", std::string(mime_type_for(candidate)));
     response.body = found->second;
     return response;
