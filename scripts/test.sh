@@ -32,8 +32,8 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  [ -n "${home:-}" ] && rm -rf "$home"
-  [ -n "${ahead:-}" ] && rm -rf "$ahead"
+  if [ -n "${home:-}" ]; then rm -rf "$home"; fi
+  if [ -n "${ahead:-}" ]; then rm -rf "$ahead"; fi
 }
 trap cleanup EXIT
 
