@@ -16,9 +16,10 @@
 # naming the steps that failed, with each step's wall time.
 #
 # The later steps' builds (asan-fuzz, tsan, windows) run ahead, one after
-# another at the lowest CPU priority, from the end of the Linux build on:
-# the real-engine, GTK host and Wine tests spend most of their time waiting
-# on browsers and timers, and the builds take the idle cores. Each of those
+# another at the lowest CPU priority, from the end of the Linux build on,
+# while the earlier steps' tests run: the real-engine and GTK host tests
+# spend most of their time waiting on browsers and timers, and the builds
+# take the idle cores. Each of those
 # steps prints its build's log and time first, then runs its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
