@@ -19,8 +19,8 @@
 # another at the lowest CPU priority, from the end of the Linux build on,
 # while the earlier steps' tests run: the real-engine and GTK host tests
 # spend most of their time waiting on browsers and timers, and the builds
-# take the idle cores. Each of those
-# steps prints its build's log and time first, then runs its tests.
+# take the idle cores. Each of those steps prints its build's log and time
+# first, then runs its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
