@@ -112,13 +112,18 @@ build_ahead() {
   echo "$status $((SECONDS - start)) $((cpu_used - cpu))" >"$ahead/$name.tmp"
   mv "$ahead/$name.tmp" "$ahead/$name.done"
 }
+# Started from a subshell that ends at once: the builds are no children of
+# this shell, so their CPU time does not count in the step that reaps them.
 start_builds_ahead() {
-  nice -n 19 bash -c "$(declare -f cpu_now build_ahead); ahead='$ahead'
-    build_ahead asan-fuzz bash -c 'bash scripts/test-sanitizers.sh --build-only address,undefined &&
-      bash scripts/fuzz.sh --build-only'
-    build_ahead tsan bash scripts/test-sanitizers.sh --build-only thread
-    build_ahead windows bash scripts/build-windows.sh" &
-  pids+=($!)
+  (
+    nice -n 19 bash -c "$(declare -f cpu_now build_ahead); ahead='$ahead'
+      build_ahead asan-fuzz bash -c 'bash scripts/test-sanitizers.sh --build-only address,undefined &&
+        bash scripts/fuzz.sh --build-only'
+      build_ahead tsan bash scripts/test-sanitizers.sh --build-only thread
+      build_ahead windows bash scripts/build-windows.sh" &
+    echo $! >"$ahead/pid"
+  )
+  pids+=("$(cat "$ahead/pid")")
 }
 # Waits for a build ahead, prints its log and time; fails when the build did.
 built_ahead() {
