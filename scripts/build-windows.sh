@@ -8,7 +8,10 @@
 # (its screenshot: build-win/quenora-window.png), and tests the installer
 # (tests/win32/installer_test.py, in another prefix of its own).
 #
-#   bash scripts/build-windows.sh [--test]
+#   bash scripts/build-windows.sh [--test | --test-only]
+#
+# --test-only runs the tests of an earlier build without building again
+# (scripts/test.sh builds ahead while other steps run).
 #
 # Installs the Debian packages it needs when they are missing (as root).
 # QUENORA_WIN_BUILD_DIR names another build folder. With a certificate in the
@@ -19,11 +22,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 run_tests=0
+build_it=1
 for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
+    --test-only) run_tests=1 build_it=0 ;;
     -h | --help)
-      sed -n '2,18s/^# \{0,1\}//p' "$0"
+      sed -n '2,21s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -92,21 +97,26 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q "CMAKE_TOOLCHAIN_FILE.*mingw-w64.
   exit 1
 fi
 
-start="$(now)"
-cmake "${configure_args[@]}" >/dev/null
-echo "build-windows: configured in $(elapsed "$start")"
+if [ "$build_it" = 1 ]; then
+  start="$(now)"
+  cmake "${configure_args[@]}" >/dev/null
+  echo "build-windows: configured in $(elapsed "$start")"
 
-start="$(now)"
-cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
-echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
+  start="$(now)"
+  cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
+  echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
 
-if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then
-  bash scripts/sign-windows.sh "$build/quenora.exe"
+  if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then
+    bash scripts/sign-windows.sh "$build/quenora.exe"
+  fi
+
+  start="$(now)"
+  bash scripts/build-installer.sh "$build"
+  echo "build-windows: built the installer in $(elapsed "$start")"
+elif [ ! -f "$build/quenora.exe" ] || [ ! -f "$build/CTestTestfile.cmake" ]; then
+  echo "build-windows: --test-only needs a build in $build; run without it first" >&2
+  exit 1
 fi
-
-start="$(now)"
-bash scripts/build-installer.sh "$build"
-echo "build-windows: built the installer in $(elapsed "$start")"
 
 [ "$run_tests" = 1 ] || exit 0
 

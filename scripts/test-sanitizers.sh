@@ -3,13 +3,22 @@
 # renderer) under sanitizers and runs them with CTest, once per sanitizer set,
 # each in a build folder of its own. Any report fails the run.
 #
-#   scripts/test-sanitizers.sh [set ...]   default: address,undefined thread
+#   scripts/test-sanitizers.sh [--build-only | --test-only] [set ...]
+#                                          default: address,undefined thread
+#
+# --build-only configures and builds without running; --test-only runs what
+# an earlier --build-only built (scripts/test.sh builds ahead that way).
 #
 # address,undefined is built with clang in build-fuzz/, the folder the fuzz
 # targets are built in (scripts/fuzz.sh): one build serves both. thread is
 # built with gcc in build-sanitize-thread/ (it cannot be mixed with address).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=all
+case "${1:-}" in
+  --build-only) mode=build; shift ;;
+  --test-only) mode=test; shift ;;
+esac
 if [ "$#" -gt 0 ]; then sets=("$@"); else sets=("address,undefined" thread); fi
 
 bash scripts/setup.sh
@@ -25,9 +34,17 @@ failed=()
 for set in "${sets[@]}"; do
   if [ "$set" = "address,undefined" ]; then
     build="${QUENORA_FUZZ_BUILD_DIR:-build-fuzz}"
-    bash scripts/configure-fuzz.sh "$build"
   else
     build="build-sanitize-${set//,/-}"
+  fi
+  if [ "$mode" = test ]; then
+    echo "sanitizers: $set in $build"
+    if ! (cd "$build" && ctest --output-on-failure -j"$(nproc)"); then failed+=("$set"); fi
+    continue
+  fi
+  if [ "$set" = "address,undefined" ]; then
+    bash scripts/configure-fuzz.sh "$build"
+  else
     quenora_reset_if_other_generator "$build"
     # Lightly optimized with line tables only: quick to build, and the
     # sanitizers still see every access as written.
@@ -37,6 +54,7 @@ for set in "${sets[@]}"; do
   fi
   echo "sanitizers: $set in $build"
   cmake --build "$build" -j"$(nproc)" --target quenora_tests render_page_scripts
+  [ "$mode" = build ] && continue
   if ! (cd "$build" && ctest --output-on-failure -j"$(nproc)"); then
     failed+=("$set")
   fi
@@ -46,4 +64,8 @@ if [ "${#failed[@]}" -gt 0 ]; then
   echo "sanitizers: failures under ${failed[*]}"
   exit 1
 fi
-echo "sanitizers: the unit suite ran clean under ${sets[*]}"
+if [ "$mode" = build ]; then
+  echo "sanitizers: built the unit suite under ${sets[*]}"
+else
+  echo "sanitizers: the unit suite ran clean under ${sets[*]}"
+fi

@@ -14,6 +14,13 @@
 #               installer test under Wine
 # Every step runs even when an earlier one failed; the run fails at the end,
 # naming the steps that failed, with each step's wall time.
+#
+# The later steps' builds (asan-fuzz, tsan, windows) run ahead, one after
+# another at the lowest CPU priority, from the end of the Linux build on,
+# while the earlier steps' tests run: the real-engine and GTK host tests
+# spend most of their time waiting on browsers and timers, and the builds
+# take the idle cores. Each of those steps prints its build's log and time
+# first, then runs its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,11 +28,13 @@ source scripts/lib/build.sh
 build="${QUENORA_BUILD_DIR:-build}"
 
 export DBUS_SESSION_BUS_ADDRESS=disabled:
+ahead="$(mktemp -d)" # the builds ahead's logs (below)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  [ -n "${home:-}" ] && rm -rf "$home"
+  if [ -n "${home:-}" ]; then rm -rf "$home"; fi
+  if [ -n "${ahead:-}" ]; then rm -rf "$ahead"; fi
 }
 trap cleanup EXIT
 
@@ -46,16 +55,24 @@ fi
 export QUENORA_REQUIRE_DISPLAY=1
 
 failed=()
+# cpu_used: the CPU seconds (user + system) used so far by the programs this
+# shell waited for; with the wall time it tells a step that waits from one
+# that computes. (`times` runs in this shell: in a subshell it sees no one.)
+cpu_now() {
+  times >"$ahead/times.$$"
+  cpu_used="$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m");
+    t += p[1] * 60 + p[2] } printf "%d", t }' "$ahead/times.$$")"
+}
 step() {
-  local name="$1" start=$SECONDS
+  local name="$1" start=$SECONDS cpu result=passed
   shift
+  cpu_now
+  cpu=$cpu_used
   echo "test: $name"
-  if "$@"; then
-    echo "test: $name: passed in $((SECONDS - start))s"
-  else
-    echo "test: $name: FAILED in $((SECONDS - start))s"
-    failed+=("$name")
-  fi
+  "$@" || result=FAILED
+  cpu_now
+  echo "test: $name: $result in $((SECONDS - start))s (CPU $((cpu_used - cpu))s)"
+  [ "$result" = passed ] || failed+=("$name")
 }
 
 check_format() {
@@ -84,8 +101,45 @@ build_linux() {
   cmake --build "$build" -j"$(nproc)"
 }
 
+# The builds ahead: each one's log, exit status and time go to $ahead/.
+build_ahead() {
+  local name="$1" start=$SECONDS status=0 cpu
+  shift
+  cpu_now
+  cpu=$cpu_used
+  "$@" >"$ahead/$name.log" 2>&1 || status=$?
+  cpu_now
+  echo "$status $((SECONDS - start)) $((cpu_used - cpu))" >"$ahead/$name.tmp"
+  mv "$ahead/$name.tmp" "$ahead/$name.done"
+}
+# Started from a subshell that ends at once: the builds are no children of
+# this shell, so their CPU time does not count in the step that reaps them.
+start_builds_ahead() {
+  (
+    nice -n 19 bash -c "$(declare -f cpu_now build_ahead); ahead='$ahead'
+      build_ahead asan-fuzz bash -c 'bash scripts/test-sanitizers.sh --build-only address,undefined &&
+        bash scripts/fuzz.sh --build-only'
+      build_ahead tsan bash scripts/test-sanitizers.sh --build-only thread
+      build_ahead windows bash scripts/build-windows.sh" &
+    echo $! >"$ahead/pid"
+  )
+  pids+=("$(cat "$ahead/pid")")
+}
+# Waits for a build ahead, prints its log and time; fails when the build did.
+built_ahead() {
+  local name="$1" status seconds cpu
+  while [ ! -f "$ahead/$name.done" ]; do sleep 1; done
+  read -r status seconds cpu <"$ahead/$name.done"
+  cat "$ahead/$name.log"
+  echo "test: $name: built ahead in ${seconds}s (CPU ${cpu}s, exit status $status)"
+  return "$status"
+}
+
 run_ctest() {
-  build_linux && (cd "$build" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHostTest\.")
+  local status=0
+  build_linux || status=$?
+  start_builds_ahead
+  [ "$status" = 0 ] && (cd "$build" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHostTest\.")
 }
 
 step checks check_format
@@ -95,13 +149,16 @@ step ctest run_ctest
 step gtk-host bash -c 'cd "$1" && ctest --output-on-failure -R "^GtkHostTest\."' gtk-host "$build"
 # One clang build with address and undefined-behaviour checks: the unit
 # suite, then the page's decoders under libFuzzer from their corpus.
-step asan-fuzz bash -c 'bash scripts/test-sanitizers.sh address,undefined &&
-  bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"'
-step tsan bash scripts/test-sanitizers.sh thread
+run_asan_fuzz() {
+  built_ahead asan-fuzz && bash scripts/test-sanitizers.sh --test-only address,undefined &&
+    bash scripts/fuzz.sh "${QUENORA_TEST_FUZZ_SECONDS:-10}"
+}
+step asan-fuzz run_asan_fuzz
+step tsan eval 'built_ahead tsan && bash scripts/test-sanitizers.sh --test-only thread'
 # The Windows program, cross-built with mingw-w64: the unit suite, the Windows
 # host's tests and the program's own window run under Wine (the script
 # installs what it needs).
-step windows bash scripts/build-windows.sh --test
+step windows eval 'built_ahead windows && bash scripts/build-windows.sh --test-only'
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "test: failed: ${failed[*]}"

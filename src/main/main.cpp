@@ -23,7 +23,7 @@
 
 namespace {
 
-[[noreturn]] void fail_start(const std::string& message) {
+[[noreturn, maybe_unused]] void fail_start(const std::string& message) {
   std::fputs(("no se pudo iniciar Quenora: " + message + "\n").c_str(), stderr);
   std::fflush(stderr);
   std::_Exit(101);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,12 @@ class Headers {
   const std::string* find(std::string_view name) const;
   // Replaces every value of `name` with one value.
   void set(std::string name, std::string value);
-  void add(std::string name, std::string value) {
-    items_.emplace_back(std::move(name), std::move(value));
+  // The name is built in place, not moved in from a temporary: gcc 12 at -O2
+  // takes the move of a temporary made from a long literal (a header name)
+  // for a copy past the string's inline buffer (a false -Warray-bounds).
+  void add(std::string_view name, std::string value) {
+    items_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                        std::forward_as_tuple(std::move(value)));
   }
   bool empty() const { return items_.empty(); }
   std::size_t size() const { return items_.size(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,7 +69,7 @@ TEST(DefaultIcon, BuiltInIconIsThe32x32ImageOfTheIconSet) {
   ASSERT_EQ(icon.rgba.size(), 4096u);
   EXPECT_EQ(embedded_icon_rgba().size(), std::size_t{kEmbeddedIconSize} * kEmbeddedIconSize * 4);
 
-  std::ifstream file(std::string(QUENORA_ICON_DIR) + "/32x32.rgba", std::ios::binary);
+  std::ifstream file(std::filesystem::path(QUENORA_ICON_DIR) / "32x32.rgba", std::ios::binary);
   ASSERT_TRUE(file);
   const Bytes source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(icon.rgba, source);

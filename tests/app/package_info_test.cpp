@@ -23,8 +23,10 @@ TEST(PackageInfo, FromTheCompiledInConfiguration) {
 }
 
 TEST(PackageInfo, VersionThatIsNotSemanticIsAnError) {
-  AppConfig config;
-  config.product_name = "Quenora";
+  // The compiled-in configuration, which has a product name, with other versions.
+  auto built = build_app_config();
+  ASSERT_TRUE(built) << built.error();
+  AppConfig config = *built;
   for (const char* bad : {"1.0", "01.0.0", "v1.0.0", ""}) {
     config.version = bad;
     auto info = build_package_info(config);

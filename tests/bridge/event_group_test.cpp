@@ -87,7 +87,7 @@ class EventGroupTest : public ::testing::Test {
   }
 
   InvokeResult call(const shell::WebViewRef& webview, const std::string& command, Json body) {
-    auto call = testing::call_group(group, webview, command, std::move(body));
+    auto call = quenora::testing::call_group(group, webview, command, std::move(body));
     EXPECT_TRUE(call.handled) << command;
     pool.wait_idle();
     if (!call.result) {

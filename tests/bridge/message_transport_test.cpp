@@ -19,9 +19,9 @@ using testing::FakeGate;
 using testing::FakeWebViews;
 using testing::FunctionGroup;
 
-constexpr char kKey[] = "0123456789abcdefghij";
+constexpr char kChannelKey[] = "0123456789abcdefghij";
 constexpr char kDocument[] = "http://localhost:1420/index.html";
-const shell::WebViewRef kMain{"main", 1};
+const shell::WebViewRef kMainView{"main", 1};
 
 // A JSON object text of exactly `size` bytes.
 std::string object_of_size(std::size_t size, char fill = 'v') {
@@ -37,7 +37,7 @@ std::string message(std::string_view cmd, const Json& payload,
             {"callback", 1},
             {"error", 2},
             {"payload", payload},
-            {"__KAVRA_INVOKE_KEY__", kKey}};
+            {"__KAVRA_INVOKE_KEY__", kChannelKey}};
   if (options) m["options"] = *options;
   return m.dump();
 }
@@ -45,7 +45,7 @@ std::string message(std::string_view cmd, const Json& payload,
 class MessageTransportTest : public ::testing::Test {
  protected:
   MessageTransportTest() {
-    webviews.add(kMain);
+    webviews.add(kMainView);
     auto group = std::make_unique<FunctionGroup>("test");
     group->on("reply", [this](Invoke& invoke) { invoke.resolver.respond(next_result); })
         .on("hold", [this](Invoke& invoke) { held = invoke.resolver; });
@@ -54,7 +54,7 @@ class MessageTransportTest : public ::testing::Test {
     router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
-  void post(const std::string& text, const shell::WebViewRef& webview = kMain) {
+  void post(const std::string& text, const shell::WebViewRef& webview = kMainView) {
     channel.handle(webview, kDocument, text);
   }
 
@@ -64,19 +64,20 @@ class MessageTransportTest : public ::testing::Test {
     request.method = "POST";
     request.url = "ipc://localhost/plugin%3A__KAVRA_CHANNEL__%7Cfetch";
     request.headers = {{"Content-Type", "application/json"},
-                       {"Kavra-Invoke-Key", kKey},
+                       {"Kavra-Invoke-Key", kChannelKey},
                        {"Origin", "http://localhost:1420"},
                        {"Kavra-Callback", "1"},
                        {"Kavra-Error", "2"},
                        {"Kavra-Channel-Id", std::to_string(id)}};
     std::string body;
-    scheme.handle(kMain, std::move(request), [&](HttpResponse response) { body = response.body; });
+    scheme.handle(kMainView, std::move(request),
+                  [&](HttpResponse response) { body = response.body; });
     return body;
   }
 
   FakeWebViews webviews;
   FakeGate gate;
-  Router router{kKey, gate};
+  Router router{kChannelKey, gate};
   // Ids in order, so that a test can name them.
   DataQueue queue{[next = 0u]() mutable { return next++; }};
   MessageTransport channel{router, webviews, queue};
@@ -89,10 +90,11 @@ class MessageTransportTest : public ::testing::Test {
 TEST_F(MessageTransportTest, ObjectAndArrayFormsReachTheCommand) {
   post(message("plugin:test|reply", Json{{"a", 1}},
                Json{{"headers", {{"X-One", "1"}}}, {"ignored", true}}));
-  post(Json::array({"plugin:test|reply", 1, 2, Json::array({1, "x"}), nullptr, kKey}).dump());
+  post(
+      Json::array({"plugin:test|reply", 1, 2, Json::array({1, "x"}), nullptr, kChannelKey}).dump());
   post(R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":null,"extra":[1],)"
        R"("extra":2,"__KAVRA_INVOKE_KEY__":")" +
-       std::string(kKey) + R"("})");
+       std::string(kChannelKey) + R"("})");
 
   auto calls = commands->calls();
   ASSERT_EQ(calls.size(), 3u);
@@ -109,7 +111,7 @@ TEST_F(MessageTransportTest, ObjectAndArrayFormsReachTheCommand) {
 TEST_F(MessageTransportTest, RepeatedMembersInsideThePayloadKeepTheLastValue) {
   post(R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":{"a":1,"a":2},)"
        R"("options":{"headers":{"h":"1","h":"2"}},"__KAVRA_INVOKE_KEY__":")" +
-       std::string(kKey) + R"("})");
+       std::string(kChannelKey) + R"("})");
   auto calls = commands->calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(std::get<Json>(calls[0].body), Json({{"a", 2}}));
@@ -117,7 +119,7 @@ TEST_F(MessageTransportTest, RepeatedMembersInsideThePayloadKeepTheLastValue) {
 }
 
 TEST_F(MessageTransportTest, UnreadableMessagesOnlyWriteAConsoleError) {
-  const std::string key = std::string("\"") + kKey + "\"";
+  const std::string key = std::string("\"") + kChannelKey + "\"";
   const std::string tail = R"(,"__KAVRA_INVOKE_KEY__":)" + key + "}";
   const std::string head = R"({"cmd":"plugin:test|reply","callback":1,"error":2,"payload":{})";
   struct Case {
@@ -178,7 +180,7 @@ TEST_F(MessageTransportTest, UnreadableMessagesOnlyWriteAConsoleError) {
 }
 
 TEST_F(MessageTransportTest, MessagesOfAWebViewThatIsGoneAreDropped) {
-  webviews.remove(kMain);
+  webviews.remove(kMainView);
   post(message("plugin:test|reply", {}));
   post("not json");
   EXPECT_TRUE(commands->calls().empty());
@@ -268,9 +270,9 @@ TEST_F(MessageTransportTest, LargeBytesAreParkedAndFetchedAsBytes) {
 TEST_F(MessageTransportTest, FetchOverTheMessageChannelAnswersWithACallbackScript) {
   const std::string medium = object_of_size(9000);
   const std::string large = object_of_size(20000);
-  queue.park(kMain, jt(medium));
-  queue.park(kMain, jt(large));
-  queue.park(kMain, RawBytes{"\x05\x06"});
+  queue.park(kMainView, jt(medium));
+  queue.park(kMainView, jt(large));
+  queue.park(kMainView, RawBytes{"\x05\x06"});
   auto fetch_message = [&](int id) {
     return message(kFetchCommand, nullptr,
                    Json{{"headers", {{"Kavra-Channel-Id", std::to_string(id)}}}});
@@ -287,7 +289,7 @@ TEST_F(MessageTransportTest, FetchOverTheMessageChannelAnswersWithACallbackScrip
 
 TEST_F(MessageTransportTest, LateLargeReplyForAClosedWebViewIsNeitherParkedNorEvaluated) {
   post(message("plugin:test|hold", {}));
-  webviews.remove(kMain);
+  webviews.remove(kMainView);
   held.resolve_json_text(jt(object_of_size(20000)));
   EXPECT_EQ(queue.parked("main"), 0u);
   EXPECT_TRUE(webviews.evaluated().empty());

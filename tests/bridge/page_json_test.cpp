@@ -10,7 +10,9 @@
 namespace quenora::bridge {
 namespace {
 
-std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested_json_arrays(int depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 TEST(PageJson, ReadsValuesAndReportsTheParserMessage) {
   auto value = read_page_json(R"({"b":[1,-2,3.5,"s",null,true],"a":{"b":{}},"a":7})");
@@ -30,7 +32,7 @@ TEST(PageJson, ReadsValuesAndReportsTheParserMessage) {
       {"{}\n{}",
        "parse error at line 2, column 1: syntax error while parsing value - "
        "unexpected '{'; expected end of input"},
-      {nested_arrays(200), "recursion limit exceeded"},
+      {nested_json_arrays(200), "recursion limit exceeded"},
   };
   for (const auto& c : failures) {
     auto result = read_page_json(c.text);

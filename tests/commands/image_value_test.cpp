@@ -13,7 +13,7 @@ RandomSource counting() {
   return [next] { return (*next)++; };
 }
 
-class Menu : public Resource {
+class StoredMenu : public Resource {
  public:
   std::string_view type_name() const override { return "Menu"; }
 };
@@ -88,7 +88,7 @@ TEST(ImageValueConversion, GivesPixelsOrTableImagesAndRefusesTheRest) {
   NativeResourceTable table(counting());
   auto stored = std::make_shared<Image>(RgbaImage{1, 1, {9, 9, 9, 9}});
   const auto image_id = table.add(stored);
-  const auto menu_id = table.add(std::make_shared<Menu>());
+  const auto menu_id = table.add(std::make_shared<StoredMenu>());
 
   auto by_id = to_image(ImageValue{image_id}, table);
   ASSERT_TRUE(by_id);

@@ -22,16 +22,16 @@ std::string shown(const Json& value) {
 }
 
 // What a call was answered with: a JSON value or an error text.
-struct Outcome {
+struct PathOutcome {
   std::optional<Json> value;
   std::optional<std::string> error;
 
-  static Outcome ok(Json value) { return {std::move(value), std::nullopt}; }
-  static Outcome fail(std::string error) { return {std::nullopt, std::move(error)}; }
-  friend bool operator==(const Outcome&, const Outcome&) = default;
+  static PathOutcome ok(Json value) { return {std::move(value), std::nullopt}; }
+  static PathOutcome fail(std::string error) { return {std::nullopt, std::move(error)}; }
+  friend bool operator==(const PathOutcome&, const PathOutcome&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+std::ostream& operator<<(std::ostream& out, const PathOutcome& outcome) {
   if (outcome.value) return out << "ok " << shown(*outcome.value);
   if (outcome.error) return out << "error " << *outcome.error;
   return out << "no answer";
@@ -71,25 +71,27 @@ PathEnvironment test_environment() {
 struct Case {
   std::string command;
   Json args;
-  Outcome expected;
+  PathOutcome expected;
 };
 
 class PathCommandsTest : public ::testing::Test {
  protected:
   // Runs one command; a call that is handled must be answered exactly then.
-  Outcome call(PathCommands& group, std::string command, InvokeBody body) {
+  PathOutcome call(PathCommands& group, std::string command, InvokeBody body) {
     auto call = testing::call_group(group, {"main", 1}, command, std::move(body),
                                     "https://escritorio.brevalon.py/");
     EXPECT_TRUE(call.handled) << command;
     auto& reply = call.result;
     if (!reply) return {};
     if (reply->kind == InvokeResult::Kind::Error) {
-      return Outcome::fail(Json::parse(reply->body).get<std::string>());
+      return PathOutcome::fail(Json::parse(reply->body).get<std::string>());
     }
     EXPECT_EQ(reply->kind, InvokeResult::Kind::Json);
-    return Outcome::ok(Json::parse(reply->body));
+    return PathOutcome::ok(Json::parse(reply->body));
   }
-  Outcome call(std::string command, Json args) { return call(group_, std::move(command), args); }
+  PathOutcome call(std::string command, Json args) {
+    return call(group_, std::move(command), args);
+  }
 
   void expect_all(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
@@ -101,8 +103,8 @@ class PathCommandsTest : public ::testing::Test {
 };
 
 TEST_F(PathCommandsTest, ComputesPaths) {
-  const auto ok = Outcome::ok;
-  const auto fail = Outcome::fail;
+  const auto ok = PathOutcome::ok;
+  const auto fail = PathOutcome::fail;
   const std::vector<Case> cases = {
       // join: later elements never restart the path.
       {"join", {{"paths", {"a", "b"}}}, ok(R"(a\b)")},
@@ -177,8 +179,8 @@ TEST_F(PathCommandsTest, ComputesPaths) {
 }
 
 TEST_F(PathCommandsTest, ResolvesDirectories) {
-  const auto ok = Outcome::ok;
-  const auto fail = Outcome::fail;
+  const auto ok = PathOutcome::ok;
+  const auto fail = PathOutcome::fail;
   const std::string app_data = R"(C:\Users\u\AppData\Roaming\py.brevalon.escritorio)";
   const std::string resource = R"(C:\Program Files\Quenora)";
   const std::vector<Case> cases = {
@@ -248,7 +250,7 @@ TEST_F(PathCommandsTest, EveryDirectoryCodeReadsItsFolder) {
   for (int code = 1; code <= 23; ++code) {
     auto it = folders.find(code);
     const auto expected =
-        it != folders.end() ? Outcome::ok(it->second) : Outcome::fail("unknown path");
+        it != folders.end() ? PathOutcome::ok(it->second) : PathOutcome::fail("unknown path");
     EXPECT_EQ(call("resolve_directory", {{"directory", code}}), expected) << code;
   }
   EXPECT_EQ(variable_name(BaseDirectory::Audio), "$AUDIO");
@@ -261,7 +263,7 @@ TEST_F(PathCommandsTest, RefusesArgumentsItCannotDecode) {
       ", expected one of: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, "
       "21, 22, 23";
   const std::string directory = "invalid args `directory` for command `resolve_directory`: ";
-  const auto fail = Outcome::fail;
+  const auto fail = PathOutcome::fail;
   const std::vector<Case> cases = {
       {"join", Json::object(),
        fail("invalid args `paths` for command `join`: command join missing required key paths")},
@@ -328,12 +330,13 @@ TEST_F(PathCommandsTest, ResolveReportsAnUnreadableCurrentDirectory) {
     return Unexpected(std::string("Access is denied. (os error 5)"));
   };
   PathCommands group(bridge::CommandRuntime{}, std::move(environment));
-  const auto expected = Outcome::fail("failed to read current dir: Access is denied. (os error 5)");
+  const auto expected =
+      PathOutcome::fail("failed to read current dir: Access is denied. (os error 5)");
   EXPECT_EQ(call(group, "resolve", Json{{"paths", Json::array()}}), expected);
   // Read first, even when an absolute element would not need it.
   EXPECT_EQ(call(group, "resolve", Json{{"paths", {R"(C:\a)"}}}), expected);
   // The other commands do not read it.
-  EXPECT_EQ(call(group, "join", Json{{"paths", {"a"}}}), Outcome::ok("a"));
+  EXPECT_EQ(call(group, "join", Json{{"paths", {"a"}}}), PathOutcome::ok("a"));
 }
 
 TEST_F(PathCommandsTest, ResourceFolderNeedsTheProgramPath) {
@@ -343,14 +346,14 @@ TEST_F(PathCommandsTest, ResourceFolderNeedsTheProgramPath) {
   };
   PathCommands group(bridge::CommandRuntime{}, std::move(environment));
   EXPECT_EQ(call(group, "resolve_directory", Json{{"directory", 11}, {"path", "a"}}),
-            Outcome::fail("unknown path"));
+            PathOutcome::fail("unknown path"));
 }
 
 // JSON read from the page is always valid UTF-8, but a path text held in
 // memory may not be: names are read with U+FFFD in place of bad bytes, and
 // every reply stays valid JSON.
 TEST_F(PathCommandsTest, ReplacesInvalidUtf8InReplies) {
-  const auto ok = Outcome::ok;
+  const auto ok = PathOutcome::ok;
   const std::vector<Case> cases = {
       {"basename", {{"path", "C:\\a\\b\xff.txt"}}, ok("b\xef\xbf\xbd.txt")},
       {"basename", {{"path", "b\xff.txt"}, {"ext", ".txt"}}, ok("b\xef\xbf\xbd")},
@@ -360,8 +363,8 @@ TEST_F(PathCommandsTest, ReplacesInvalidUtf8InReplies) {
       {"normalize", {{"path", "\\\\?\\C:\\\xff"}}, ok("\\\\?\\C:\\\xef\xbf\xbd")},
       {"resolve_directory",
        {{"directory", "\xff"}},
-       Outcome::fail("invalid args `directory` for command `resolve_directory`: invalid type: "
-                     "string \"\xef\xbf\xbd\", expected u16")},
+       PathOutcome::fail("invalid args `directory` for command `resolve_directory`: invalid type: "
+                         "string \"\xef\xbf\xbd\", expected u16")},
   };
   expect_all(cases);
 }
@@ -370,8 +373,8 @@ TEST_F(PathCommandsTest, HandlesHugeArrays) {
   const std::size_t count = 200000;
   Json names = Json::array();
   for (std::size_t i = 0; i < count; ++i) names.push_back(i % 2 ? ".." : "a");
-  EXPECT_EQ(call("resolve", {{"paths", names}}), Outcome::ok(R"(C:\cwd)"));
-  EXPECT_EQ(call("join", {{"paths", names}}), Outcome::ok("."));
+  EXPECT_EQ(call("resolve", {{"paths", names}}), PathOutcome::ok(R"(C:\cwd)"));
+  EXPECT_EQ(call("join", {{"paths", names}}), PathOutcome::ok("."));
 
   Json deep = Json::array();
   for (std::size_t i = 0; i < count; ++i) deep.push_back("a");

@@ -31,9 +31,9 @@ class Windows : public shell::WebViewDirectory {
   std::vector<shell::WebViewRef> webviews() const override { return {}; }
 };
 
-class Menu : public Resource {
+class ClosingMenu : public Resource {
  public:
-  explicit Menu(int& closes) : closes_(closes) {}
+  explicit ClosingMenu(int& closes) : closes_(closes) {}
   std::string_view type_name() const override { return "Menu"; }
   void close() override { ++closes_; }
 
@@ -89,7 +89,7 @@ TEST_F(ResourcesCommandsTest, ClosesAnImageOnceThenTheIdIsInvalid) {
 
 TEST_F(ResourcesCommandsTest, ClosesAnyKindAndRunsItsCloseAction) {
   int closes = 0;
-  const auto menu = tables.webview_table(main)->add(std::make_shared<Menu>(closes));
+  const auto menu = tables.webview_table(main)->add(std::make_shared<ClosingMenu>(closes));
   EXPECT_EQ(call(images, main, "size", {{"rid", menu}}).body, invalid(menu));
   EXPECT_EQ(close(menu, main).body, "null");
   EXPECT_EQ(closes, 1);
@@ -97,11 +97,13 @@ TEST_F(ResourcesCommandsTest, ClosesAnyKindAndRunsItsCloseAction) {
 
 TEST_F(ResourcesCommandsTest, FallsBackToTheWindowThenTheApplicationTable) {
   int closes = 0;
-  const auto in_webview = tables.webview_table(main)->add(std::make_shared<Menu>(closes));
-  const auto in_window = tables.window_table("main")->add(std::make_shared<Menu>(closes));
-  const auto in_other_window = tables.window_table("other")->add(std::make_shared<Menu>(closes));
-  const auto in_app = tables.app_table().add(std::make_shared<Menu>(closes));
-  const auto in_other_webview = tables.webview_table(other)->add(std::make_shared<Menu>(closes));
+  const auto in_webview = tables.webview_table(main)->add(std::make_shared<ClosingMenu>(closes));
+  const auto in_window = tables.window_table("main")->add(std::make_shared<ClosingMenu>(closes));
+  const auto in_other_window =
+      tables.window_table("other")->add(std::make_shared<ClosingMenu>(closes));
+  const auto in_app = tables.app_table().add(std::make_shared<ClosingMenu>(closes));
+  const auto in_other_webview =
+      tables.webview_table(other)->add(std::make_shared<ClosingMenu>(closes));
 
   // From web view "child" (no table of its own yet, hosted by window "main").
   const struct {
@@ -130,7 +132,7 @@ TEST_F(ResourcesCommandsTest, FallsBackToTheWindowThenTheApplicationTable) {
 
 TEST_F(ResourcesCommandsTest, AWebViewThatLostItsWindowStillReachesTheApplicationTable) {
   int closes = 0;
-  const auto in_app = tables.app_table().add(std::make_shared<Menu>(closes));
+  const auto in_app = tables.app_table().add(std::make_shared<ClosingMenu>(closes));
   const shell::WebViewRef orphan{"orphan", 9};
   EXPECT_EQ(close(in_app, orphan).body, "null");
   EXPECT_EQ(close(in_app, orphan).body, invalid(in_app));

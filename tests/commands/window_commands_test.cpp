@@ -112,7 +112,9 @@ TEST_F(WindowCommandsTest, FlagSettersChangeTheWindowAndReadBack) {
     for (const auto& c : cases) {
       EXPECT_EQ(answer(c.setter, {{"value", value}}), "null") << c.setter;
       EXPECT_EQ(window().flag(c.flag), value) << c.setter;
-      if (*c.query) EXPECT_EQ(answer(c.query), value ? "true" : "false") << c.query;
+      if (*c.query) {
+        EXPECT_EQ(answer(c.query), value ? "true" : "false") << c.query;
+      }
     }
   }
   EXPECT_EQ(

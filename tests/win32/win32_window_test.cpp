@@ -394,9 +394,10 @@ TEST_F(Win32HostTest, TheTwoWindowIconsHaveTheirOwnSizesAtEveryScale) {
   ASSERT_TRUE(window);
   // A large image, as an application gives it.
   window->set_icon(RgbaImage{256, 256, std::vector<std::uint8_t>(256 * 256 * 4, 0xC0)});
-  for (UINT dpi : {static_cast<UINT>(std::lround(window->scale_factor() * 96)), 96u, 192u}) {
+  auto current_dpi = [&] { return static_cast<UINT>(std::lround(window->scale_factor() * 96)); };
+  for (UINT dpi : {current_dpi(), 96u, 192u}) {
     SCOPED_TRACE(dpi);
-    if (dpi != std::lround(window->scale_factor() * 96)) move_to_scale(*window, dpi);
+    if (dpi != current_dpi()) move_to_scale(*window, dpi);
     EXPECT_EQ(window_icon_size(window->hwnd(), ICON_BIG), expected_icon(SM_CXICON, SM_CYICON, dpi));
     EXPECT_EQ(window_icon_size(window->hwnd(), ICON_SMALL),
               expected_icon(SM_CXSMICON, SM_CYSMICON, dpi));

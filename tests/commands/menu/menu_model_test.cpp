@@ -23,7 +23,7 @@ using bridge::testing::FakeWebViews;
 
 const shell::WebViewRef kMain{"main", 1};
 
-RandomSource counting() {
+RandomSource counting_ids() {
   auto next = std::make_shared<std::uint32_t>(1000);
   return [next] { return (*next)++; };
 }
@@ -86,7 +86,7 @@ class MenuModelTest : public ::testing::Test {
 
   FakeWebViews webviews;
   bridge::DataQueue queue;
-  NativeResourceTable table{counting()};
+  NativeResourceTable table{counting_ids()};
   MenuCaller caller{table, kMain};
   std::mutex mutex;
   std::vector<MenuPlace> shown_changes;

@@ -6,8 +6,8 @@
 
 namespace quenora::host::headless {
 
-HeadlessWebView::HeadlessWebView(HeadlessHost& host, WebViewOptions options, WebViewEvents& events)
-    : host_(host), options_(std::move(options)), events_(events), url_(options_.url) {
+HeadlessWebView::HeadlessWebView(HeadlessHost&, WebViewOptions options, WebViewEvents& events)
+    : options_(std::move(options)), events_(events), url_(options_.url) {
   if (options_.bounds) {
     bounds_ = *options_.bounds;
     auto_resize_ = false;

@@ -70,7 +70,6 @@ class HeadlessWebView final : public NativeWebView {
  private:
   friend class HeadlessWindow;
   void detach();  // leaves the window's list
-  HeadlessHost& host_;
   HeadlessWindow* window_ = nullptr;
   WebViewOptions options_;
   WebViewEvents& events_;

@@ -66,7 +66,9 @@ std::optional<RuntimeLocation> installed_location() {
   std::vector<const wchar_t*> channels = {runtime::kStableClientId, runtime::kBetaClientId,
                                           runtime::kDevClientId, runtime::kCanaryClientId};
   const auto preference = environment_variable(env::kReleaseChannelPreference);
-  if (channel_search_kind(preference.value_or(L"")) ==
+  // (value_or(std::wstring()), not value_or(L""): gcc 12 at -O2 takes the copy
+  // of the one-character literal for one out of bounds, a false -Warray-bounds.)
+  if (channel_search_kind(preference.value_or(std::wstring())) ==
       COREWEBVIEW2_CHANNEL_SEARCH_KIND_LEAST_STABLE) {
     channels.assign(channels.rbegin(), channels.rend());
   }
@@ -195,8 +197,8 @@ EnvironmentSettings environment_settings(const WebViewOptions& options) {
   settings.scroll_bar_style = options.overlay_scroll_bars
                                   ? COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY
                                   : COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
-  settings.channel_search_kind =
-      channel_search_kind(environment_variable(env::kReleaseChannelPreference).value_or(L""));
+  settings.channel_search_kind = channel_search_kind(
+      environment_variable(env::kReleaseChannelPreference).value_or(std::wstring()));
   if (options.data_directory) {
     std::wstring folder = wide_from_utf8(*options.data_directory);
     // A relative folder lies below the user's local application data.

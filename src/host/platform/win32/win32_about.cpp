@@ -32,7 +32,9 @@ std::string about_text(const AboutDialog& about) {
     line(about.website_label ? *about.website_label + ": " + *about.website : *about.website);
   }
   if (about.credits) line(*about.credits);
-  if (heading_end > 0 && text.size() > heading_end) text.insert(heading_end, "\n");
+  // (A character inserted at an iterator: gcc 12 at -O2 warns falsely on the
+  // insertion of a one-character string at an index.)
+  if (heading_end > 0 && text.size() > heading_end) text.insert(text.begin() + heading_end, '\n');
   return text;
 }
 

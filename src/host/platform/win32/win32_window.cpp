@@ -59,8 +59,16 @@ void register_window_class() {
   (void)registered;
 }
 
+// Built by appending: gcc 12 at -O2 takes the moves between the temporaries
+// of `std::string(call) + ...` for copies out of bounds (a false
+// -Warray-bounds).
 std::string last_error_text(const char* call) {
-  return std::string(call) + " failed (error " + std::to_string(GetLastError()) + ")";
+  const DWORD error = GetLastError();
+  std::string text = call;
+  text += " failed (error ";
+  text += std::to_string(error);
+  text += ')';
+  return text;
 }
 
 }  // namespace

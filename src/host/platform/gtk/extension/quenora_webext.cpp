@@ -113,6 +113,14 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
   return FALSE;
 }
 
+// The page's main frame. WebKitGTK 2.40 deprecated the call with no
+// replacement, yet only the main frame tells which document is the page's
+// top-level one now (by its script context) and that document's URL.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+WebKitFrame* main_frame_of(WebKitWebPage* page) { return webkit_web_page_get_main_frame(page); }
+#pragma GCC diagnostic pop
+
 // The address of the document `frame` shows, read in a script world of the
 // extension's own: there the page's scripts cannot change what
 // `document.URL` answers, as they can in their own world.
@@ -141,7 +149,7 @@ void post_message(GPtrArray* args, gpointer page_id_ptr) {
   guint64 page_id = *static_cast<guint64*>(page_id_ptr);
   WebKitWebPage* page = webkit_web_extension_get_page(g_extension, page_id);
   if (!page) return;
-  WebKitFrame* main_frame = webkit_web_page_get_main_frame(page);
+  WebKitFrame* main_frame = main_frame_of(page);
   if (!main_frame) return;
 
   // Only a call running in the current top-level document counts. A function
