@@ -1,6 +1,7 @@
 # The product programs hold none of the development build's code; the
 # development shells the tests build beside them do (so the check can see it).
-if(NOT QUENORA_DEVELOPMENT)
+# Sanitizer and fuzz builds build the unit suite only, never the programs.
+if(NOT QUENORA_DEVELOPMENT AND NOT QUENORA_SANITIZE AND NOT QUENORA_FUZZ)
   foreach(program quenora quenora-chromium)
     if(TARGET ${program})
       add_test(NAME product_${program}_has_no_development_code
