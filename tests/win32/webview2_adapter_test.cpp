@@ -729,6 +729,7 @@ TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {
   controller().press_key(f5.get());
   EXPECT_THAT(menu_events.activations, ::testing::ElementsAre("reload"));
   EXPECT_TRUE(f5->handled) << "the page does not also get it";
+  EXPECT_EQ(core().reloads, 0) << "nor does the browser reload on it";
 
   BYTE keys[256] = {};
   ASSERT_TRUE(GetKeyboardState(keys));
@@ -795,9 +796,10 @@ TEST_F(WebView2Test, TheShippedProgramHasNoDevToolsKeys) {
   EXPECT_FALSE(press_in_page(controller(), VK_F12));
   EXPECT_FALSE(press_in_page(controller(), 'I', true, true));
   EXPECT_EQ(core().devtools_windows, 0);
-  // Reload keys are the browser's own here (its accelerator keys are on).
+  // Reload keys are the browser's own here (its accelerator keys are on):
+  // left unhandled, the browser reloads by itself.
   EXPECT_FALSE(press_in_page(controller(), VK_F5));
-  EXPECT_EQ(core().reloads, 0);
+  EXPECT_EQ(core().reloads, 1);
 }
 
 // A message as the drop script posts it, with the files of a drop.

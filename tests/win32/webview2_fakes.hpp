@@ -380,9 +380,11 @@ struct Core final : StubCore {
     navigate_from_page(uri);
     return S_OK;
   }
+  // With the developer tools off the runtime opens no window.
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
     if (closed) return kClosed;
-    ++devtools_windows;
+    auto it = settings->values.find("dev_tools");
+    if (it == settings->values.end() || it->second) ++devtools_windows;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
@@ -489,8 +491,12 @@ struct Controller final : StubController {
   std::optional<COREWEBVIEW2_COLOR> background;
   Event<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
 
-  // A key message that reached the browser's window, offered to the host.
-  void press_key(AcceleratorKeyArgs* args) { on_accelerator_key.raise(this, args); }
+  // A key message that reached the browser's window, offered to the host. A
+  // browser key the host leaves unhandled the browser then acts on itself:
+  // F5 / Ctrl+R reload while its accelerator keys are on; F12 /
+  // Ctrl+Shift+I open the developer tools while those keys and the
+  // developer tools are on.
+  void press_key(AcceleratorKeyArgs* args);
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* out) override {
     if (closed) return kClosed;
@@ -911,6 +917,24 @@ struct AcceleratorKeyArgs final : StubAcceleratorKeyArgs {
     return S_OK;
   }
 };
+
+inline void Controller::press_key(AcceleratorKeyArgs* args) {
+  on_accelerator_key.raise(this, args);
+  if (args->handled || args->kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || core->closed) return;
+  // A setting the host never put keeps the runtime's default, on.
+  auto on = [&](const char* setting) {
+    auto it = core->settings->values.find(setting);
+    return it == core->settings->values.end() || it->second;
+  };
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  if (!on("accelerator_keys")) return;
+  if ((args->key == VK_F5 && !control) || (args->key == 'R' && control && !shift)) {
+    core->Reload();
+  } else if ((args->key == VK_F12 && !control) || (args->key == 'I' && control && shift)) {
+    if (on("dev_tools")) core->OpenDevToolsWindow();
+  }
+}
 
 inline HRESULT STDMETHODCALLTYPE Deferral::Complete() {
   if (completed++ > 0) return E_UNEXPECTED;
