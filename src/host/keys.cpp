@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "support/text.hpp"
+
 namespace quenora::host {
 
 namespace {
@@ -245,16 +247,6 @@ constexpr KeyRow kKeys[] = {
     {"Unidentified", "Unidentified"},
 };
 
-constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-constexpr bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
-
 // Takes the next space-separated word off `words`; empty when none is left.
 constexpr std::string_view next_word(std::string_view& words) {
   while (!words.empty() && words.front() == ' ') words.remove_prefix(1);
@@ -264,10 +256,10 @@ constexpr std::string_view next_word(std::string_view& words) {
 }
 
 constexpr bool row_has_name(const KeyRow& row, std::string_view name) {
-  if (equal_ignoring_case(row.code, name)) return true;
+  if (ascii_iequals(row.code, name)) return true;
   std::string_view aliases = row.aliases;
   for (std::string_view alias = next_word(aliases); !alias.empty(); alias = next_word(aliases)) {
-    if (equal_ignoring_case(alias, name)) return true;
+    if (ascii_iequals(alias, name)) return true;
   }
   return false;
 }

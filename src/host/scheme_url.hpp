@@ -9,19 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quenora::host {
+#include "support/text.hpp"
 
-// ASCII letters compared without case; every other byte as it is.
-inline bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+namespace quenora::host {
 
 // Maps a request for "http(s)://<name>.localhost<rest>" of a listed scheme
 // to "<name>://localhost<rest>", where <rest> is empty or starts with "/",
@@ -29,9 +19,9 @@ inline bool ascii_iequal(std::string_view a, std::string_view b) {
 inline std::optional<std::string> map_scheme_url(std::string_view url,
                                                  const std::vector<std::string>& schemes) {
   std::string_view rest;
-  if (url.size() >= 7 && ascii_iequal(url.substr(0, 7), "http://")) {
+  if (url.size() >= 7 && ascii_iequals(url.substr(0, 7), "http://")) {
     rest = url.substr(7);
-  } else if (url.size() >= 8 && ascii_iequal(url.substr(0, 8), "https://")) {
+  } else if (url.size() >= 8 && ascii_iequals(url.substr(0, 8), "https://")) {
     rest = url.substr(8);
   } else {
     return std::nullopt;
@@ -39,9 +29,9 @@ inline std::optional<std::string> map_scheme_url(std::string_view url,
   constexpr std::string_view kLocalhost = "localhost";
   for (const auto& name : schemes) {
     if (name.empty() || rest.size() < name.size() + 1 + kLocalhost.size()) continue;
-    if (!ascii_iequal(rest.substr(0, name.size()), name) || rest[name.size()] != '.') continue;
+    if (!ascii_iequals(rest.substr(0, name.size()), name) || rest[name.size()] != '.') continue;
     std::string_view after_dot = rest.substr(name.size() + 1);
-    if (!ascii_iequal(after_dot.substr(0, kLocalhost.size()), kLocalhost)) continue;
+    if (!ascii_iequals(after_dot.substr(0, kLocalhost.size()), kLocalhost)) continue;
     std::string_view tail = after_dot.substr(kLocalhost.size());
     if (!tail.empty() && tail[0] != '/' && tail[0] != ':' && tail[0] != '?' && tail[0] != '#') {
       continue;

@@ -19,6 +19,18 @@ bool is_visible_ascii(std::string_view text, bool allow_tab = false);
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
 // ASCII lower-casing.
 std::string ascii_lower(std::string_view text);
+// Whether two texts are equal with ASCII letters compared without case;
+// every other byte compares as it is.
+constexpr bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 // Z85 (ZeroMQ RFC 32) encoding of a byte run whose length is a multiple of 4;
 // any other length gives the empty string.
 std::string z85_encode(std::span<const std::uint8_t> bytes);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "support/text.hpp"
+
 namespace quenora::commands {
 
 using host::Accelerator;
@@ -9,16 +11,6 @@ using host::Key;
 using host::Modifiers;
 
 namespace {
-
-constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-constexpr bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
 
 struct ModifierRow {
   std::string_view name;
@@ -75,7 +67,7 @@ Expected<Accelerator, std::string> parse_accelerator(std::string_view text) {
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const ModifierRow* found = nullptr;
     for (const ModifierRow& row : kModifiers) {
-      if (equal_ignoring_case(row.name, parts[i])) {
+      if (ascii_iequals(row.name, parts[i])) {
         found = &row;
         break;
       }
