@@ -40,6 +40,12 @@ done
 
 build="${QUENORA_WIN_BUILD_DIR:-build-win}"
 jobs="$(nproc)"
+# The unit suite's unity sources need over a GiB each to compile at -O2: no
+# more jobs than the memory holds at 1.5 GiB a job.
+memory_jobs="$(awk '/^MemAvailable:/ { printf "%d", $2 / (1536 * 1024) }' /proc/meminfo 2>/dev/null || true)"
+if [ -n "$memory_jobs" ] && [ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$jobs" ]; then
+  jobs="$memory_jobs"
+fi
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
