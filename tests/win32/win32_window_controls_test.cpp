@@ -3,6 +3,7 @@
 // and the backdrop a page's effects ask for.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,6 +222,12 @@ struct TaskbarLog {
     friend bool operator==(const Call&, const Call&) = default;
   };
   std::vector<Call> calls;
+  // The windows whose taskbar button the shell has made: as on Windows, the
+  // list refuses every call for a window before its button exists.
+  std::vector<HWND> buttons;
+  bool has_button(HWND hwnd) const {
+    return std::find(buttons.begin(), buttons.end(), hwnd) != buttons.end();
+  }
 };
 
 // The taskbar list the system would give, recording what it is told.
@@ -234,10 +241,12 @@ class RecordingTaskbarList final : public ComObject<ITaskbarList3> {
   HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, WINBOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetProgressValue(HWND hwnd, ULONGLONG done, ULONGLONG total) override {
+    if (!log_.has_button(hwnd)) return E_FAIL;
     log_.calls.push_back({"value", hwnd, done, total});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetProgressState(HWND hwnd, TBPFLAG flags) override {
+    if (!log_.has_button(hwnd)) return E_FAIL;
     log_.calls.push_back({"state", hwnd, static_cast<ULONGLONG>(flags), 0});
     return S_OK;
   }
@@ -251,6 +260,7 @@ class RecordingTaskbarList final : public ComObject<ITaskbarList3> {
   }
   HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND hwnd, HICON icon, LPCWSTR) override {
+    if (!log_.has_button(hwnd)) return E_FAIL;
     log_.calls.push_back({"overlay", hwnd, icon != nullptr ? 1u : 0u, 0});
     return S_OK;
   }
@@ -309,6 +319,14 @@ TEST_F(Win32HostTest, TaskbarProgressAndOverlayReachTheTaskbarList) {
   };
   auto value = [hwnd](ULONGLONG done) { return Call{"value", hwnd, done, 100}; };
   auto overlay = [hwnd](bool icon) { return Call{"overlay", hwnd, icon ? 1u : 0u, 0}; };
+  // Before the window's taskbar button exists nothing takes; when the shell
+  // announces the button, the window tells it its whole state.
+  window->set_progress({ProgressStatus::normal, 40});
+  EXPECT_TRUE(log.calls.empty());
+  log.buttons.push_back(hwnd);
+  SendMessageW(hwnd, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+  EXPECT_EQ(log.calls, (std::vector<Call>{state(TBPF_NORMAL), value(40), overlay(false)}));
+
   struct Case {
     const char* name;
     ProgressBar bar;
