@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs, as root and only when missing, every Debian package that building,
-# running and testing Quenora on Linux needs (the Windows build installs its
-# own: scripts/build-windows.sh). Safe to run again: it does nothing when
-# everything is already there.
+# running and testing Quenora needs: the Linux builds and the cross build of
+# the Windows program with its tests under Wine, so that nothing a later step
+# needs is missing when an earlier one configures (scripts/build-windows.sh
+# checks its own list too, for use on its own). Safe to run again: it does
+# nothing when everything is already there.
 set -euo pipefail
 
 packages=(
@@ -19,6 +21,10 @@ packages=(
   # The fuzz targets and the address + undefined-behaviour build: clang with
   # libFuzzer and its sanitizer runtimes.
   clang libclang-rt-14-dev
+  # The Windows program: mingw-w64, its tests under Wine, the installer (NSIS)
+  # and its signing test (osslsigncode with a throw-away openssl certificate).
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  binutils-mingw-w64-x86-64 googletest nsis wine64 osslsigncode openssl
 )
 
 missing=()
