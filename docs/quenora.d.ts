@@ -179,7 +179,7 @@ declare namespace Quenora {
     "plugin:app|kavra_version": { args: {}; result: string };
     /** The application identifier. */
     "plugin:app|identifier": { args: {}; result: string };
-    /** How the program was packaged ("nsis" for the installer), or null when unknown. */
+    /** How the program was packaged ("nsis" for the NSIS installer, "msi" for the MSI, "deb" for the Debian package), or null for a build that was never packaged. */
     "plugin:app|bundle_type": { args: {}; result: BundleType | null };
     /** Always true. */
     "plugin:app|supports_multiple_windows": { args: {}; result: boolean };

@@ -25,6 +25,9 @@ packages=(
   # and its signing test (osslsigncode with a throw-away openssl certificate).
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 googletest nsis wine64 osslsigncode openssl
+  # The packages: the Debian package's tools and its check (dpkg-dev, lintian),
+  # the MSI's (wixl, with msitools to read one back).
+  dpkg-dev lintian wixl msitools
 )
 
 missing=()

@@ -431,7 +431,8 @@ const std::vector<CommandDoc>& command_docs() {
       {"app", "identifier", "The application identifier.", "string", {}},
       {"app",
        "bundle_type",
-       "How the program was packaged (\"nsis\" for the installer), or null when unknown.",
+       "How the program was packaged (\"nsis\" for the NSIS installer, \"msi\" for the MSI, "
+       "\"deb\" for the Debian package), or null for a build that was never packaged.",
        "BundleType | null",
        {}},
       {"app", "supports_multiple_windows", "Always true.", "boolean", {}},

@@ -17,6 +17,14 @@ struct Case {
   const char* reply;     // body
 };
 
+// The Windows program is built with the NSIS installer's marker; any other
+// build that was never packaged has no bundle type.
+#if defined(_WIN32)
+constexpr const char* kBundleType = R"("nsis")";
+#else
+constexpr const char* kBundleType = "null";
+#endif
+
 TEST(BridgeEndToEnd, CustomProtocolRepliesThroughTheWholeShell) {
   ShellHarness shell;
   const Case cases[] = {
@@ -24,7 +32,7 @@ TEST(BridgeEndToEnd, CustomProtocolRepliesThroughTheWholeShell) {
       {"plugin:app|name", "{}", "ok", R"("Quenora")"},
       {"plugin:app|identifier", "", "ok", R"("py.brevalon.escritorio")"},
       {"plugin:app|kavra_version", "{}", "ok", R"("2.12.1")"},
-      {"plugin:app|bundle_type", "{}", "ok", R"("nsis")"},
+      {"plugin:app|bundle_type", "{}", "ok", kBundleType},
       {"plugin:app|supports_multiple_windows", "{}", "ok", "true"},
       {"plugin:path|join", R"({"paths":["a","b"]})", "ok", R"("a\\b")"},
       {"plugin:path|basename", R"({"path":"C:\\a\\b.txt","ext":".txt"})", "ok", R"("b")"},

@@ -9,6 +9,14 @@
 namespace quenora::commands {
 namespace {
 
+#if defined(_WIN32)
+constexpr const char* kBuiltMarker = "__KAVRA_BUNDLE_TYPE_VAR_NSS";
+constexpr const char* kBuiltBundleType = R"("nsis")";
+#else
+constexpr const char* kBuiltMarker = "__KAVRA_BUNDLE_TYPE_VAR____";
+constexpr const char* kBuiltBundleType = "null";
+#endif
+
 TEST(BundleType, MarkerCodesMapToTheirPackageFormats) {
   struct Case {
     const char* marker;
@@ -27,8 +35,9 @@ TEST(BundleType, MarkerCodesMapToTheirPackageFormats) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(bundle_type_from_marker(c.marker), c.type) << c.marker;
-  // This build carries the NSIS marker, read from the program's data.
-  EXPECT_EQ(bundle_type_marker(), "__KAVRA_BUNDLE_TYPE_VAR_NSS");
+  // Read from the program's data: the Windows program is built with the NSIS
+  // marker, any other build with a code no package has until one is packaged.
+  EXPECT_EQ(bundle_type_marker(), kBuiltMarker);
 }
 
 struct Outcome {
@@ -84,7 +93,7 @@ TEST_F(AppCommandsTest, FixedAnswers) {
   EXPECT_EQ(reply("name"), R"("Quenora")");
   EXPECT_EQ(reply("identifier"), R"("py.brevalon.escritorio")");
   EXPECT_EQ(reply("kavra_version"), R"("2.12.1")");
-  EXPECT_EQ(reply("bundle_type"), R"("nsis")");
+  EXPECT_EQ(reply("bundle_type"), kBuiltBundleType);
   EXPECT_EQ(reply("supports_multiple_windows"), "true");
   EXPECT_EQ(reply("app_show"), "null");
   EXPECT_EQ(reply("fetch_data_store_identifiers"), "[]");

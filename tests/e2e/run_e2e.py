@@ -141,7 +141,9 @@ def test_granted(c, ctx):
     c.answer(r["app.name"], "Quenora", "app name")
     c.answer(r["app.identifier"], "py.brevalon.escritorio", "app identifier")
     c.answer(r["app.kavra_version"], "2.12.1", "shell version")
-    c.answer(r["app.bundle_type"], "nsis", "bundle type")
+    # A build that was never packaged has no bundle type (the Debian
+    # package's copy answers "deb": tests/packaging/deb_test.py).
+    c.answer(r["app.bundle_type"], None, "bundle type")
     c.answer(r["app.supports_multiple_windows"], True, "supports_multiple_windows")
 
     c.answer(r["join"], "a\\b", "path join")

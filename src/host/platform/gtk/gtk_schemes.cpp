@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "host/platform/gtk/extension/webext_protocol.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
@@ -44,10 +45,30 @@ GVariant* scheme_list(const Profile& profile) {
   return g_variant_builder_end(&names);
 }
 
+// The folders the web-process extension may be in, in the order they are
+// tried: webext/ beside the program (a build folder), then the installed
+// place relative to the program (bin/../lib/<triplet>/quenora, where the
+// Debian package puts it).
+std::vector<std::string> module_directories() {
+  const std::string program = program_directory();
+  return {join_path(program, std::string(webext::kModuleDirectory)),
+          take_string(g_canonicalize_filename(QUENORA_WEBEXT_INSTALL_DIR, program.c_str()))};
+}
+
+// The first of those folders that holds the module, or empty.
+std::string module_directory() {
+  for (const auto& directory : module_directories()) {
+    std::string module = join_path(directory, kModuleFile);
+    struct stat info {};
+    if (stat(module.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return directory;
+  }
+  return {};
+}
+
 void on_initialize_extensions(WebKitWebContext* context, gpointer data) {
   auto* profile = static_cast<Profile*>(data);
   profile->processes_started = true;
-  std::string directory = join_path(program_directory(), std::string(webext::kModuleDirectory));
+  std::string directory = module_directory();
   webkit_web_context_set_web_extensions_directory(context, directory.c_str());
   GVariantBuilder dict;
   g_variant_builder_init(&dict, G_VARIANT_TYPE_VARDICT);
@@ -57,13 +78,6 @@ void on_initialize_extensions(WebKitWebContext* context, gpointer data) {
   }
   webkit_web_context_set_web_extensions_initialization_user_data(context,
                                                                  g_variant_builder_end(&dict));
-}
-
-bool module_present() {
-  std::string module =
-      join_path(join_path(program_directory(), std::string(webext::kModuleDirectory)), kModuleFile);
-  struct stat info {};
-  return stat(module.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Reads a request body that WebKit hands over as a stream, without blocking
@@ -322,9 +336,10 @@ bool valid_custom_scheme(const std::string& name) {
 }
 
 Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& options) {
-  if (!module_present()) {
+  if (module_directory().empty()) {
+    const auto places = module_directories();
     return Unexpected("the web extension " + std::string(kModuleFile) + " is missing from " +
-                      join_path(program_directory(), std::string(webext::kModuleDirectory)));
+                      places[0] + " and " + places[1]);
   }
   const bool ephemeral = options.incognito;
   std::string data_directory;
