@@ -7,6 +7,7 @@
 
 #include "app/startup.hpp"
 #include "host/platform/headless/headless_host.hpp"
+#include "shell/webview_url.hpp"
 
 namespace {
 
@@ -20,8 +21,7 @@ struct Shell {
     (void)app->create_configured_windows();
     host.run_until_idle();
     const Url* frontend = app->context().config.frontend_url();
-    origin = frontend->scheme() + "://" + frontend->host().value_or("") +
-             (frontend->port() ? ":" + std::to_string(*frontend->port()) : std::string());
+    origin = shell::window_origin(*frontend, false);
   }
   HttpRequest request(const std::string& path, const std::string& type, std::string body) {
     HttpRequest r;

@@ -51,19 +51,21 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 
 # ---- packages ------------------------------------------------------------
+# The test packages too, even for a build without --test: the build's
+# configure registers the tests and finds Wine for them (the page scripts are
+# rendered by the Windows program itself under Wine), and a build made
+# before Wine was there would lack them. scripts/setup.sh installs the same.
 packages=(
   cmake
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64
   nlohmann-json3-dev googletest
-  nsis
+  nsis osslsigncode
+  # The tests: Wine; the program-window test's display, window tool and
+  # screenshots; the Unicode data files the event-name table is checked
+  # against. The installer test signs with a throw-away certificate (openssl).
+  wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data openssl
 )
-[ -n "${QUENORA_SIGN_PKCS12:-}" ] && packages+=(osslsigncode)
-# The tests: Wine; the program-window test's display, window tool and
-# screenshots; the Unicode data files the event-name table is checked against.
-# The installer test signs with a throw-away certificate of its own (openssl).
-[ "$run_tests" = 1 ] && packages+=(wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data
-                                  osslsigncode openssl)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -89,7 +91,10 @@ configure_args=(-S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
                 "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DQUENORA_BENCHMARKS=OFF
                 # The shipped program: never a development build, whatever the
                 # folder's cache held before.
-                -DQUENORA_DEVELOPMENT=OFF)
+                -DQUENORA_DEVELOPMENT=OFF
+                # A warning fails the build, and so does a test the build
+                # cannot register (Wine missing): this build is the test's.
+                -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUENORA_REQUIRE_TESTS=ON)
 if command -v ninja >/dev/null; then configure_args+=(-G Ninja); fi
 if command -v ccache >/dev/null; then
   configure_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -165,7 +170,7 @@ echo "build-windows: Wine prefix ready in $(elapsed "$start")"
 
 start="$(now)"
 status=0
-(cd "$build" && ctest --output-on-failure -j"$jobs") || status=$?
+(cd "$build" && ctest --no-tests=error --output-on-failure -j"$jobs") || status=$?
 echo "build-windows: tests under Wine took $(elapsed "$start")"
 
 start="$(now)"

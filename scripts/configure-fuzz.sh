@@ -33,7 +33,7 @@ fi
 
 source scripts/lib/build.sh
 quenora_reset_if_other_generator "$build"
-CC=clang CXX=clang++ cmake -S . -B "$build" "${quenora_configure_args[@]}" -DQUENORA_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B "$build" "${quenora_configure_args[@]}" "${quenora_test_build_args[@]}" -DQUENORA_FUZZ=ON \
   -DQUENORA_HOST=headless -DQUENORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
   >/dev/null

@@ -66,6 +66,13 @@ if [ -z "${DISPLAY:-}" ]; then
   rm -f "/tmp/quenora-demo-display.$$"
   openbox >/dev/null 2>&1 &
   pids+=($!)
+  # The window is placed and sized by the window manager: a program started
+  # before openbox has taken the display keeps a size of its own choosing.
+  for _ in $(seq 100); do wmctrl -m 2>/dev/null | grep -qi openbox && break; sleep 0.1; done
+  if ! wmctrl -m 2>/dev/null | grep -qi openbox; then
+    echo "demo: openbox did not take over the display" >&2
+    exit 1
+  fi
   # A private profile, so the demo leaves nothing behind.
   profile="$(mktemp -d)"
   export XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" XDG_CONFIG_HOME="$profile/config"
@@ -80,11 +87,21 @@ if [ "$headless" = 1 ]; then
   "$build/quenora" &
   app=$!
   pids+=($app)
-  sleep "${QUENORA_DEMO_SECONDS:-10}"
-  # Resize once so the page shows live window events in the screenshot (the
-  # GTK window; Chromium's window reports no resize to the shell).
-  xdotool search --name '^Quenora$' windowsize %@ 1180 760 >/dev/null 2>&1 || true
+  if ! window="$(timeout 60 xdotool search --sync --onlyvisible --name '^Quenora$' | head -n 1)"; then
+    echo "demo: the Quenora window did not appear" >&2
+    exit 1
+  fi
+  # Time for the page to load and draw.
+  sleep "${QUENORA_DEMO_SECONDS:-5}"
+  # Resized away and back, so the page shows a live resize event in the
+  # screenshot while the window keeps its own 1280 x 800 (the GTK window;
+  # Chromium's window reports no resize to the shell).
+  read -r width height < <(xdotool getwindowgeometry "$window" |
+    awk '/Geometry:/ { split($2, s, "x"); print s[1], s[2] }')
+  xdotool windowsize --sync "$window" 1180 760 >/dev/null 2>&1 || true
+  xdotool windowsize --sync "$window" "$width" "$height" >/dev/null 2>&1 || true
   sleep 2
+  echo "demo: window client area ${width} x ${height}"
   import -window root "$root/demo.png"
   echo "demo: screenshot saved to $root/demo.png"
   kill "$app" 2>/dev/null || true

@@ -39,7 +39,7 @@ for set in "${sets[@]}"; do
   fi
   if [ "$mode" = test ]; then
     echo "sanitizers: $set in $build"
-    if ! (cd "$build" && ctest --output-on-failure -j"$(nproc)"); then failed+=("$set"); fi
+    if ! (cd "$build" && ctest --no-tests=error --output-on-failure -j"$(nproc)"); then failed+=("$set"); fi
     continue
   fi
   if [ "$set" = "address,undefined" ]; then
@@ -48,14 +48,14 @@ for set in "${sets[@]}"; do
     quenora_reset_if_other_generator "$build"
     # Lightly optimized with line tables only: quick to build, and the
     # sanitizers still see every access as written.
-    cmake -S . -B "$build" "${quenora_configure_args[@]}" -DQUENORA_HOST=headless \
+    cmake -S . -B "$build" "${quenora_configure_args[@]}" "${quenora_test_build_args[@]}" -DQUENORA_HOST=headless \
       -DQUENORA_BENCHMARKS=OFF -DQUENORA_SANITIZE="$set" -DCMAKE_BUILD_TYPE=Debug \
       "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >/dev/null
   fi
   echo "sanitizers: $set in $build"
   cmake --build "$build" -j"$(nproc)" --target quenora_tests render_page_scripts
   [ "$mode" = build ] && continue
-  if ! (cd "$build" && ctest --output-on-failure -j"$(nproc)"); then
+  if ! (cd "$build" && ctest --no-tests=error --output-on-failure -j"$(nproc)"); then
     failed+=("$set")
   fi
 done

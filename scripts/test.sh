@@ -12,10 +12,13 @@
 #   tsan        the unit suite under the thread sanitizer
 #   windows     the Windows program cross-built with mingw-w64, its tests and
 #               installer test under Wine
+#   release     the Linux programs and the benchmarks as users and the
+#               benchmark figures build them (CMake's Release, its own flags),
+#               the headless benchmark run once briefly
 # Every step runs even when an earlier one failed; the run fails at the end,
 # naming the steps that failed, with each step's wall time.
 #
-# The later steps' builds (asan-fuzz, tsan, windows) run ahead, one after
+# The later steps' builds (asan-fuzz, tsan, windows, release) run ahead, one after
 # another at the lowest CPU priority, from the end of the Linux build on,
 # while the earlier steps' tests run: the real-engine and GTK host tests
 # spend most of their time waiting on browsers and timers, and the builds
@@ -53,6 +56,9 @@ if [ -z "${DISPLAY:-}" ]; then
   export XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config"
 fi
 export QUENORA_REQUIRE_DISPLAY=1
+# The browser is installed (scripts/setup.sh): a host test that finds none
+# fails instead of skipping.
+export QUENORA_REQUIRE_BROWSER=1
 
 failed=()
 # cpu_used: the CPU seconds (user + system) used so far by the programs this
@@ -93,12 +99,23 @@ build_linux() {
   # neither speed nor full debug information. The build also makes
   # quenora-chromium (the same core on the Chromium host), so that the
   # real-engine suite runs on both engines.
-  cmake -S . -B "$build" "${quenora_configure_args[@]}" \
+  cmake -S . -B "$build" "${quenora_configure_args[@]}" "${quenora_test_build_args[@]}" \
     -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" \
     -DQUENORA_CHROMIUM_PROGRAM=ON \
     -DQUENORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >/dev/null
   cmake --build "$build" -j"$(nproc)"
+}
+
+# The build users and the benchmarks use: CMake's Release with its own flags
+# (-O3), warnings as errors; the programs and the benchmarks, no tests.
+build_release() {
+  local build=build-release
+  quenora_reset_if_other_generator "$build"
+  cmake -S . -B "$build" "${quenora_configure_args[@]}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DCMAKE_BUILD_TYPE=Release -DQUENORA_CHROMIUM_PROGRAM=ON -DBUILD_TESTING=OFF \
+    -DQUENORA_BENCHMARKS=ON >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target quenora quenora-chromium quenora_bench
 }
 
 # The builds ahead: each one's log, exit status and time go to $ahead/.
@@ -116,11 +133,13 @@ build_ahead() {
 # this shell, so their CPU time does not count in the step that reaps them.
 start_builds_ahead() {
   (
-    nice -n 19 bash -c "$(declare -f cpu_now build_ahead); ahead='$ahead'
+    nice -n 19 bash -c "$(declare -f cpu_now build_ahead build_release quenora_reset_if_other_generator)
+      ahead='$ahead'; quenora_configure_args=(${quenora_configure_args[*]})
       build_ahead asan-fuzz bash -c 'bash scripts/test-sanitizers.sh --build-only address,undefined &&
         bash scripts/fuzz.sh --build-only'
       build_ahead tsan bash scripts/test-sanitizers.sh --build-only thread
-      build_ahead windows bash scripts/build-windows.sh" &
+      build_ahead windows bash scripts/build-windows.sh
+      build_ahead release build_release" &
     echo $! >"$ahead/pid"
   )
   pids+=("$(cat "$ahead/pid")")
@@ -139,14 +158,14 @@ run_ctest() {
   local status=0
   build_linux || status=$?
   start_builds_ahead
-  [ "$status" = 0 ] && (cd "$build" && ctest --output-on-failure -j"$(nproc)" -E "^GtkHostTest\.")
+  [ "$status" = 0 ] && (cd "$build" && ctest --no-tests=error --output-on-failure -j"$(nproc)" -E "^GtkHostTest\.")
 }
 
 step checks check_format
 step ctest run_ctest
 # The GTK host's own window-and-page tests, one at a time: each drives the
 # one real browser engine of its process.
-step gtk-host bash -c 'cd "$1" && ctest --output-on-failure -R "^GtkHostTest\."' gtk-host "$build"
+step gtk-host bash -c 'cd "$1" && ctest --no-tests=error --output-on-failure -R "^GtkHostTest\."' gtk-host "$build"
 # One clang build with address and undefined-behaviour checks: the unit
 # suite, then the page's decoders under libFuzzer from their corpus.
 run_asan_fuzz() {
@@ -159,6 +178,10 @@ step tsan eval 'built_ahead tsan && bash scripts/test-sanitizers.sh --test-only 
 # host's tests and the program's own window run under Wine (the script
 # installs what it needs).
 step windows eval 'built_ahead windows && bash scripts/build-windows.sh --test-only'
+# The Release build's benchmark, once and briefly: it must run, its figures
+# are not looked at (docs/performance.md says how to measure).
+step release eval 'built_ahead release &&
+  build-release/bench/quenora_bench --benchmark_min_time=0.001 >/dev/null'
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "test: failed: ${failed[*]}"

@@ -3,8 +3,14 @@
 #
 #   quenora_configure_args   the arguments every `cmake -S . -B ...` gets:
 #                            Ninja when it is installed, ccache when it is.
+#   quenora_test_build_args  what the test command's builds add: a warning
+#                            fails the build, and so does a test the build
+#                            cannot register (a tool or package missing).
+#                            A user's own build gets neither, so a newer or
+#                            older compiler's false positive never stops it.
 
 quenora_configure_args=()
+quenora_test_build_args=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUENORA_REQUIRE_TESTS=ON)
 if command -v ninja >/dev/null; then quenora_configure_args+=(-G Ninja); fi
 if command -v ccache >/dev/null; then
   quenora_configure_args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

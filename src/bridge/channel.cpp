@@ -150,8 +150,13 @@ namespace {
 std::string page_origin(std::string_view address) {
   auto url = Url::parse(address);
   if (!url) return {};
-  std::string origin = url->scheme() + "://" + url->host().value_or("");
-  if (url->port()) origin += ":" + std::to_string(*url->port());
+  std::string origin = url->scheme();
+  origin += "://";
+  origin += url->host().value_or("");
+  if (url->port()) {
+    origin += ':';
+    origin += std::to_string(*url->port());
+  }
   return origin;
 }
 

@@ -23,7 +23,12 @@ namespace quenora::commands::docs {
 
 namespace {
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name) {
+  std::string out(1, '"');
+  out += name;
+  out += '"';
+  return out;
+}
 
 // "A" | "B" | ... of a list of names.
 std::string union_of(std::span<const std::string_view> names) {

@@ -42,8 +42,13 @@ std::string window_origin(const Url& url, bool use_https_scheme) {
   const std::string& scheme = url.scheme();
   if (scheme == "data") return "null";
   if (scheme == "http" || scheme == "https") {
-    std::string origin = scheme + "://" + url.host().value_or("");
-    if (url.port()) origin += ":" + std::to_string(*url.port());
+    std::string origin = scheme;
+    origin += "://";
+    origin += url.host().value_or("");
+    if (url.port()) {
+      origin += ':';
+      origin += std::to_string(*url.port());
+    }
     return origin;
   }
   return std::string(use_https_scheme ? "https" : "http") + "://" + scheme + ".localhost";

@@ -70,7 +70,12 @@ std::string debug_quoted(std::string_view text) {
 }
 
 std::string one_of(std::span<const std::string_view> names) {
-  auto tick = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+  auto tick = [](std::string_view n) {
+    std::string out(1, '`');
+    out += n;
+    out += '`';
+    return out;
+  };
   if (names.size() == 1) return tick(names[0]);
   if (names.size() == 2) return tick(names[0]) + " or " + tick(names[1]);
   std::string out = "one of ";

@@ -143,7 +143,8 @@ struct Decode<std::vector<T>> {
 template <class T, std::size_t N>
 struct Decode<std::array<T, N>> {
   static Expected<std::array<T, N>, Error> from(const Json& value) {
-    const std::string expected = "an array of length " + std::to_string(N);
+    std::string expected = "an array of length ";
+    expected += std::to_string(N);
     if (!value.is_array()) return Unexpected(invalid_type(value, expected));
     std::array<T, N> out{};
     for (std::size_t i = 0; i < N; ++i) {

@@ -95,10 +95,21 @@ Expected<SemVer, std::string> SemVer::parse(std::string_view text) {
 }
 
 std::string SemVer::to_string() const {
-  std::string out =
-      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (!pre_release.empty()) out += "-" + join(pre_release);
-  if (!build.empty()) out += "+" + join(build);
+  // Appended piece by piece: gcc 12 at -O3 takes the temporaries of a
+  // `"-" + text` chain for unbounded copies (-Wstringop-overflow).
+  std::string out = std::to_string(major);
+  for (const std::uint64_t part : {minor, patch}) {
+    out += '.';
+    out += std::to_string(part);
+  }
+  if (!pre_release.empty()) {
+    out += '-';
+    out += join(pre_release);
+  }
+  if (!build.empty()) {
+    out += '+';
+    out += join(build);
+  }
   return out;
 }
 

@@ -517,22 +517,35 @@ std::optional<std::uint16_t> Url::port_or_known_default() const {
 bool Url::is_special() const { return is_special_scheme(scheme_); }
 
 std::string Url::serialize() const {
-  std::string out = scheme_ + ":";
+  std::string out = scheme_;
+  out += ':';
   if (host_) {
     out += "//";
     if (!username_.empty() || !password_.empty()) {
       out += username_;
-      if (!password_.empty()) out += ":" + password_;
+      if (!password_.empty()) {
+        out += ':';
+        out += password_;
+      }
       out += "@";
     }
     out += *host_;
-    if (port_) out += ":" + std::to_string(*port_);
+    if (port_) {
+      out += ':';
+      out += std::to_string(*port_);
+    }
   } else if (!opaque_path_ && path_.size() > 1 && path_[0] == '/' && path_[1] == '/') {
     out += "/.";  // keeps "//" at the start of a host-less path from reading as a host
   }
   out += path_;
-  if (query_) out += "?" + *query_;
-  if (fragment_) out += "#" + *fragment_;
+  if (query_) {
+    out += '?';
+    out += *query_;
+  }
+  if (fragment_) {
+    out += '#';
+    out += *fragment_;
+  }
   return out;
 }
 

@@ -3,6 +3,8 @@
 # runs its own renderer through the emulator (Wine), so the scripts checked
 # are the ones the Windows program renders.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  quenora_test_not_registered(
+    "no emulator for the cross build (Debian: wine64): the page-script tests are not registered")
   return()
 endif()
 
@@ -38,5 +40,5 @@ if(QUENORA_NODE)
     FIXTURES_REQUIRED page_scripts_rendered
     ENVIRONMENT "QUENORA_PAGE_SCRIPTS_DIR=${QUENORA_PAGE_SCRIPTS_OUT};QUENORA_RENDER_PAGE_SCRIPTS=${QUENORA_RENDERER}")
 else()
-  message(WARNING "node not found: the page-script tests are not registered")
+  quenora_test_not_registered("node not found (Debian: nodejs): the page-script tests are not registered")
 endif()

@@ -316,9 +316,10 @@ TEST_F(PathCommandsTest, RefusesArgumentsItCannotDecode) {
 TEST_F(PathCommandsTest, LeavesUnknownCommandsToTheRouter) {
   for (const std::string command : {"", "Resolve", "join ", "sep", "resolve_directory|x"}) {
     bool answered = false;
-    Invoke invoke{command,     Json::object(),
-                  {},          "",
-                  {"main", 1}, bridge::Resolver([&](InvokeResult) { answered = true; })};
+    const shell::WebViewRef webview{"main", 1};
+    Invoke invoke{command, Json::object(),
+                  {},      "",
+                  webview, bridge::Resolver([&](InvokeResult) { answered = true; })};
     EXPECT_FALSE(group_.handle(invoke)) << command;
     EXPECT_FALSE(answered) << command;
   }

@@ -1,6 +1,23 @@
 # Real-engine tests: the built program in a real window under Xvfb and
 # openbox, with test pages served from loopback. Needs the GTK host and a
 # build whose frontend URL is the test origin.
+#
+# The test command's Linux build must register them on both engines: one
+# that lost the GTK host (its -dev packages missing, so the host fell back to
+# headless), the Chromium program or the test origin fails to configure.
+if(QUENORA_REQUIRE_TESTS AND NOT CMAKE_CROSSCOMPILING AND NOT QUENORA_SANITIZE AND NOT QUENORA_FUZZ)
+  if(NOT QUENORA_HOST STREQUAL "gtk" OR NOT TARGET quenora-webext)
+    quenora_test_not_registered("the GTK host is not built (host: ${QUENORA_HOST}; Debian: "
+                                "libgtk-3-dev, libwebkit2gtk-4.1-dev): no real-engine tests")
+  endif()
+  if(NOT TARGET quenora-chromium)
+    quenora_test_not_registered("no Chromium program (-DQUENORA_CHROMIUM_PROGRAM=ON): "
+                                "no real-engine tests on Chromium")
+  endif()
+  if(NOT QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:47801/")
+    quenora_test_not_registered("the real-engine tests need -DQUENORA_FRONTEND_URL=http://127.0.0.1:47801/")
+  endif()
+endif()
 if(QUENORA_HOST STREQUAL "gtk" AND TARGET quenora AND TARGET quenora-webext)
   if(NOT QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:47801/")
     message(STATUS "Real-engine tests not registered: they need -DQUENORA_FRONTEND_URL=http://127.0.0.1:47801/")

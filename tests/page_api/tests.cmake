@@ -32,5 +32,6 @@ if(QUENORA_TSC AND QUENORA_NODE)
                    ${CMAKE_SOURCE_DIR}/examples/page-api/wrong-calls.ts
                    ${CMAKE_BINARY_DIR}/page-api-wrong-calls)
 else()
-  message(WARNING "tsc or node not found: the page declarations are not type-checked")
+  quenora_test_not_registered(
+    "tsc or node not found (Debian: node-typescript, nodejs): the page declarations are not type-checked")
 endif()

@@ -16,5 +16,6 @@ if(Python3_Interpreter_FOUND AND EXISTS ${QUENORA_UCD_DIR}/UnicodeData.txt
                    ${CMAKE_SOURCE_DIR}/src/support/unicode_alnum_table.inc)
   set_tests_properties(unicode_alnum_table_current PROPERTIES FIXTURES_REQUIRED unicode_table)
 else()
-  message(STATUS "Unicode data files not found in ${QUENORA_UCD_DIR}: the table check is not registered")
+  quenora_test_not_registered(
+    "python3 or the Unicode data files in ${QUENORA_UCD_DIR} not found (Debian: unicode-data): the table check is not registered")
 endif()

@@ -50,6 +50,6 @@ if(TARGET quenora AND CMAKE_CROSSCOMPILING_EMULATOR)
                      --wine ${CMAKE_CROSSCOMPILING_EMULATOR} --program $<TARGET_FILE:quenora>
                      --screenshot ${CMAKE_BINARY_DIR}/quenora-window.png)
   else()
-    message(WARNING "python3 not found: the program window test is not registered")
+    quenora_test_not_registered("python3 not found: the program window test is not registered")
   endif()
 endif()

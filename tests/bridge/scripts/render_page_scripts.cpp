@@ -60,7 +60,11 @@ void write_variant(const fs::path& dir, const ProcessScripts& process, bool http
   if (list.size() != names.size()) throw std::runtime_error("unexpected script list length");
   Json files = Json::array();
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string file = (i < 10 ? "0" : "") + std::to_string(i) + "-" + names[i] + ".js";
+    std::string file = i < 10 ? "0" : "";
+    file += std::to_string(i);
+    file += '-';
+    file += names[i];
+    file += ".js";
     write_file(dir / file, list[i].text);
     files.push_back(file);
   }

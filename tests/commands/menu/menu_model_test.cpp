@@ -656,7 +656,10 @@ TEST_F(MenuModelTest, ConcurrentCallsKeepEveryItem) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
-        const std::string id = "t" + std::to_string(t) + "-" + std::to_string(i);
+        std::string id = "t";
+        id += std::to_string(t);
+        id += '-';
+        id += std::to_string(i);
         auto added =
             model.append(caller, menu.rid, MenuKind::Menu,
                          payloads(R"([{"text":"x","checked":false,"id":")" + id + R"("}])"));
