@@ -101,7 +101,7 @@ if [ "$headless" = 1 ]; then
   xdotool windowsize --sync "$window" 1180 760 >/dev/null 2>&1 || true
   xdotool windowsize --sync "$window" "$width" "$height" >/dev/null 2>&1 || true
   sleep 2
-  echo "demo: window client area ${width} x ${height}"
+  echo "demo: window ${width} x ${height}"
   import -window root "$root/demo.png"
   echo "demo: screenshot saved to $root/demo.png"
   kill "$app" 2>/dev/null || true
