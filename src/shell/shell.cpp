@@ -298,41 +298,44 @@ bool Shell::run_on_main(const std::function<void()>& job) {
     job();
     return true;
   }
+  // Guarded by the hand-off's mutex.
   struct Call {
-    std::mutex mutex;
-    std::condition_variable finished;
     bool started = false;
     bool done = false;
     bool abandoned = false;
   };
+  auto hand_off = hand_off_;
   auto call = std::make_shared<Call>();
-  host_.post([call, &job] {
+  host_.post([hand_off, call, &job] {
     {
-      std::lock_guard lock(call->mutex);
+      std::lock_guard lock(hand_off->mutex);
       if (call->abandoned) return;
       call->started = true;
     }
     job();
     {
-      std::lock_guard lock(call->mutex);
+      std::lock_guard lock(hand_off->mutex);
       call->done = true;
     }
-    call->finished.notify_all();
+    hand_off->changed.notify_all();
   });
   // Once the loop has ended the job will never run: the caller gives up
   // instead of waiting for ever (a job already running is waited for).
-  std::unique_lock lock(call->mutex);
-  while (!call->done) {
-    if (stopped_ && !call->started) {
-      call->abandoned = true;
-      return false;
-    }
-    call->finished.wait_for(lock, std::chrono::milliseconds(20));
-  }
-  return true;
+  std::unique_lock lock(hand_off->mutex);
+  hand_off->changed.wait(lock, [&] { return call->done || (hand_off->stopped && !call->started); });
+  if (call->done) return true;
+  call->abandoned = true;
+  return false;
 }
 
-void Shell::stop() { stopped_ = true; }
+void Shell::stop() {
+  stopped_ = true;
+  {
+    std::lock_guard lock(hand_off_->mutex);
+    hand_off_->stopped = true;
+  }
+  hand_off_->changed.notify_all();
+}
 
 Shell::Lookup Shell::with_window(const WebViewRef& caller, std::string_view label,
                                  const std::function<void(ShellWindow&)>& job) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,6 +209,15 @@ class Shell final : public WebViewDirectory {
   std::atomic<std::uint64_t> next_document_{1};
   std::optional<Theme> app_theme_;  // main thread
   std::atomic<bool> stopped_{false};
+  // What a worker waiting in run_on_main waits on: its job's end, or the
+  // loop's (stop()). Shared with the posted jobs, which may outlive a waiter
+  // that gave up.
+  struct HandOff {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+  };
+  std::shared_ptr<HandOff> hand_off_ = std::make_shared<HandOff>();
 
   // Guards the label tables below; the native objects inside the windows are
   // main-thread only.
