@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,125 @@ TEST(ChromiumCbor, WhatItWritesItReadsBack) {
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->begin().key(), "id");
   EXPECT_EQ((*preview)["params"]["body"], "<binary: 4 bytes>");
+}
+
+std::string hex_of(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+// The message {"v": <item>} around the item's encoding `item_hex`: the
+// envelope (tag 24, a byte string with a 4-byte length) around an
+// indefinite-length map with the one key "v".
+std::string message_around(const std::string& item_hex) {
+  const std::size_t size = 3 + item_hex.size() / 2 + 1;  // bf 61 76 <item> ff
+  const std::string length = {static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                              static_cast<char>(size >> 8), static_cast<char>(size)};
+  return "d8185a" + hex_of(length) + "bf6176" + item_hex + "ff";
+}
+
+TEST(ChromiumCbor, WritesEachValueAsTheStandardEncodesIt) {
+  // RFC 8949, appendix A, where the encoding is the one the protocol uses;
+  // doubles always take 8 bytes (the browser writes no shorter floats),
+  // maps and arrays have indefinite length, each in its own envelope, and
+  // binary values are byte strings tagged 22.
+  const std::pair<Json, const char*> cases[] = {
+      {0, "00"},
+      {1, "01"},
+      {10, "0a"},
+      {23, "17"},
+      {24, "1818"},
+      {25, "1819"},
+      {100, "1864"},
+      {1000, "1903e8"},
+      {1000000, "1a000f4240"},
+      {1000000000000, "1b000000e8d4a51000"},
+      {std::uint64_t{18446744073709551615u}, "1bffffffffffffffff"},
+      {std::uint64_t{255}, "18ff"},
+      {std::uint64_t{65535}, "19ffff"},
+      {std::uint64_t{65536}, "1a00010000"},
+      {std::uint64_t{4294967295u}, "1affffffff"},
+      {std::uint64_t{4294967296u}, "1b0000000100000000"},
+      {-1, "20"},
+      {-10, "29"},
+      {-24, "37"},
+      {-25, "3818"},
+      {-100, "3863"},
+      {-1000, "3903e7"},
+      {std::numeric_limits<std::int64_t>::min(), "3b7fffffffffffffff"},
+      {1.1, "fb3ff199999999999a"},
+      {1.0e+300, "fb7e37e43c8800759c"},
+      {-4.1, "fbc010666666666666"},
+      {100000.0, "fb40f86a0000000000"},
+      {0.0, "fb0000000000000000"},
+      {-0.0, "fb8000000000000000"},
+      {false, "f4"},
+      {true, "f5"},
+      {nullptr, "f6"},
+      {"", "60"},
+      {"a", "6161"},
+      {"IETF", "6449455446"},
+      {"\"\\", "62225c"},
+      {"\u00fc", "62c3bc"},
+      {"\u6c34", "63e6b0b4"},
+      {"\U00010151", "64f0908591"},
+      {"abcdefghijklmnopqrstuvwx", "78186162636465666768696a6b6c6d6e6f707172737475767778"},
+      {std::string("a\xff"), "6461efbfbd"},  // not UTF-8: U+FFFD in place of the bad byte
+      {Json::binary(std::vector<std::uint8_t>{}), "d640"},
+      {Json::binary(std::vector<std::uint8_t>{1, 2, 3, 4}), "d64401020304"},
+      {Json::array(), "d8185a000000029fff"},
+      {Json::array({1, 2, 3}), "d8185a000000059f010203ff"},
+      {Json::array({1, Json::array({2, 3}), Json::array({4, 5})}),
+       "d8185a000000199f01d8185a000000049f0203ffd8185a000000049f0405ffff"},
+      {Json::object(), "d8185a00000002bfff"},
+      {Json{{"a", 1}, {"b", Json::array({2, 3})}},
+       "d8185a00000012bf6161016162d8185a000000049f0203ffff"},
+  };
+  for (const auto& [value, item] : cases) {
+    EXPECT_EQ(hex_of(cbor_encode_message({{"v", value}})), message_around(item)) << value.dump();
+  }
+  // A 256-byte text has a 2-byte length.
+  const std::string long_text(256, 'x');
+  EXPECT_EQ(hex_of(cbor_encode_message({{"v", long_text}})),
+            message_around("790100" + hex_of(long_text)));
+}
+
+TEST(ChromiumCbor, WritesTheProtocolsMessagesByteForByte) {
+  const std::pair<Json, const char*> cases[] = {
+      // A command without parameters.
+      {{{"id", 1}, {"method", "Browser.getVersion"}},
+       "d8185a00000020bf62696401666d6574686f647242726f777365722e67657456657273696f6eff"},
+      // A command to a page's session.
+      {{{"id", 3},
+        {"method", "Runtime.evaluate"},
+        {"params", {{"expression", "1+1"}, {"returnByValue", true}}},
+        {"sessionId", "AB"}},
+       "d8185a00000059bf62696403666d6574686f647052756e74696d652e6576616c7561746566706172616d73"
+       "d8185a00000020bf6a65787072657373696f6e63312b316d72657475726e427956616c7565f5ff6973657373"
+       "696f6e4964624142ff"},
+      // An answer to an intercepted request: a binary body, a list of headers.
+      {{{"id", 7},
+        {"method", "Fetch.fulfillRequest"},
+        {"params",
+         {{"body", Json::binary(std::vector<std::uint8_t>{'<', 'p', '>'})},
+          {"requestId", "interception-job-1.0"},
+          {"responseCode", 200},
+          {"responseHeaders", Json::array({{{"name", "Content-Type"}, {"value", "text/html"}}})}}},
+        {"sessionId", "S1"}},
+       "d8185a000000bbbf62696407666d6574686f647446657463682e66756c66696c6c5265717565737466706172"
+       "616d73d8185a0000007ebf64626f6479d6433c703e6972657175657374496474696e74657263657074696f6e"
+       "2d6a6f622d312e306c726573706f6e7365436f646518c86f726573706f6e736548656164657273d8185a0000"
+       "002d9fd8185a00000024bf646e616d656c436f6e74656e742d547970656576616c756569746578742f68746d"
+       "6cffffff6973657373696f6e4964625331ff"},
+  };
+  for (const auto& [message, hex] : cases) {
+    EXPECT_EQ(hex_of(cbor_encode_message(message)), hex) << message.dump();
+  }
 }
 
 TEST(ChromiumCbor, MalformedInputIsRefusedNotTrusted) {
