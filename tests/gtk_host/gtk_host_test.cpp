@@ -25,6 +25,7 @@
 #include "host/platform/gtk/gtk_webview.hpp"
 #include "shell/window_config.hpp"
 #include "shell/window_options.hpp"
+#include "x11_properties.hpp"
 
 namespace quenora::host::gtk {
 namespace {
@@ -670,15 +671,49 @@ std::string painted_background(GtkWindow* window) {
   return text;
 }
 
+// The functions the window's Motif hints leave to the user, of minimize,
+// maximize and close: as window managers read them, with MWM_FUNC_ALL set
+// the other bits name what is taken away.
+std::string motif_functions(GtkWidget* toplevel) {
+  auto hints = x11::long_list_property(toplevel, "_MOTIF_WM_HINTS");
+  if (!hints) return "(no hints)";
+  constexpr long kFunctionsGiven = 1, kAll = 1, kMinimize = 8, kMaximize = 16, kClose = 32;
+  long functions = kAll;
+  if (hints->size() >= 2 && ((*hints)[0] & kFunctionsGiven) != 0) functions = (*hints)[1];
+  auto allowed = [&](long bit) {
+    return (functions & kAll) != 0 ? (functions & bit) == 0 : (functions & bit) != 0;
+  };
+  std::string out;
+  if (allowed(kMinimize)) out += " minimize";
+  if (allowed(kMaximize)) out += " maximize";
+  if (allowed(kClose)) out += " close";
+  return out.empty() ? "none" : out.substr(1);
+}
+
+bool kept_above(GtkWidget* toplevel) {
+  auto state = x11::atom_list_property(toplevel, "_NET_WM_STATE");
+  return std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE") != state.end();
+}
+
 TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
+  ASSERT_TRUE(x11::on_x11()) << "GTK does not draw on an X server";
   shell::WindowConfig record = shell::main_window_config();
+  record.title = "Geometría";
   WindowLog window_log;
   std::unique_ptr<NativeWindow> window;
+  GtkWidget* toplevel = nullptr;
   std::uint32_t s = 1;
+  // What the X server held when a step last looked, for a step that never
+  // sees what it waits for.
+  std::string seen;
   Steps steps;
   steps.add(
       "window shown", [] {},
-      [&] { return window->flag(WindowFlag::Visible) && window->inner_size().width > 0; });
+      [&] {
+        toplevel = GTK_WIDGET(toplevel_titled("Geometría"));
+        return toplevel != nullptr && window->flag(WindowFlag::Visible) &&
+               window->inner_size().width > 0;
+      });
   steps.add(
       "limits per side hold the size",
       [&] {
@@ -710,12 +745,54 @@ TEST_F(GtkHostTest, WindowGeometryAndStateControlsReachTheWindowManager) {
       },
       [&] { return window->outer_position().x == 40 * static_cast<int>(s); });
   steps.add(
-      "retitled", [&] { window->set_title("Otra"); }, [&] { return window->title() == "Otra"; });
+      "retitled", [&] { window->set_title("Otra"); },
+      [&] {
+        seen = x11::text_property(toplevel, "_NET_WM_NAME").value_or("(no _NET_WM_NAME)");
+        return seen == "Otra";
+      });
+  // Each of the three taken away alone, then all given back: the Motif
+  // hints the window manager reads. (What it makes of them differs: openbox
+  // keeps its buttons whatever they say.)
+  struct Functions {
+    const char* name;
+    bool maximizable, minimizable, closable;
+    const char* left;  // what the hints leave to the user
+  };
+  for (const Functions& f :
+       {Functions{"maximize taken away", false, true, true, "minimize close"},
+        Functions{"minimize taken away", true, false, true, "maximize close"},
+        Functions{"close taken away", true, true, false, "minimize maximize"},
+        Functions{"all taken away", false, false, false, "none"},
+        Functions{"all given back", true, true, true, "minimize maximize close"}}) {
+    steps.add(
+        f.name,
+        [&window, f] {
+          window->set_flag(WindowFlag::Maximizable, f.maximizable);
+          window->set_flag(WindowFlag::Minimizable, f.minimizable);
+          window->set_flag(WindowFlag::Closable, f.closable);
+        },
+        [&, f] {
+          seen = motif_functions(toplevel);
+          return seen == f.left;
+        });
+  }
+  steps.add(
+      "kept above others", [&] { window->set_flag(WindowFlag::AlwaysOnTop, true); },
+      [&] {
+        seen = kept_above(toplevel) ? "above" : "not above";
+        return kept_above(toplevel);
+      });
+  steps.add(
+      "no longer kept above", [&] { window->set_flag(WindowFlag::AlwaysOnTop, false); },
+      [&] {
+        seen = kept_above(toplevel) ? "above" : "not above";
+        return !kept_above(toplevel);
+      });
   int code = run([&] {
     window = std::move(*host_->create_window(window_options(record, std::nullopt), window_log));
     steps.start(host_);
   });
-  ASSERT_EQ(code, 0) << steps.where();
+  ASSERT_EQ(code, 0) << steps.where() << " (the X server holds: " << seen << ")";
 
   // What reaches GTK is read from GTK: the cursor over the window's own
   // surface, the background its style paints, the urgency hint.
@@ -767,6 +844,26 @@ std::vector<GtkWidget*> menu_bar_items(const char* title) {
   }
   g_list_free(toplevels);
   return items;
+}
+
+// A menu's items as GTK holds them: each item's label (with GTK's mnemonic
+// marks), "off" when it cannot be chosen, and "[x]" or "[ ]" for a check
+// item; items separated by " | ".
+std::string items_of(GtkWidget* menu_shell) {
+  std::string out;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_shell));
+  for (GList* c = children; c != nullptr; c = c->next) {
+    GtkWidget* item = GTK_WIDGET(c->data);
+    if (!out.empty()) out += " | ";
+    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+    out += label != nullptr ? label : "(no label)";
+    if (!gtk_widget_get_sensitive(item)) out += " off";
+    if (GTK_IS_CHECK_MENU_ITEM(item)) {
+      out += gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)) ? " [x]" : " [ ]";
+    }
+  }
+  g_list_free(children);
+  return out;
 }
 
 TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
@@ -830,15 +927,33 @@ TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
         g_list_free(children);
       },
       [&] { return menu_log.activated_ids.size() == 2; });
+  // Before the new snapshot, as GTK shows it: choosing the check item
+  // has checked it.
+  std::string bar_before, submenu_before, bar_after, submenu_after;
   steps.add(
       "redrawn from a new snapshot",
       [&] {
+        auto items = menu_bar_items("Con menú");
+        bar_before = items_of(gtk_widget_get_parent(items.at(0)));
+        submenu_before = items_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(items.at(0))));
+        spec.items[0].text = "&Archivo";
         spec.items[0].children[0].text = "Save &As";
+        spec.items[0].children[0].enabled = false;
+        spec.items[0].children[1].checked = false;
+        MenuItemSpec bold;
+        bold.kind = MenuItemSpec::Kind::Check;
+        bold.id = "bold";
+        bold.text = "&Bold";
+        bold.checked = true;
+        spec.items[0].children.push_back(bold);
         menu->update(spec);
       },
       [&] {
         auto items = menu_bar_items("Con menú");
-        return items.size() == 1 && window->inner_size() == shown;
+        if (items.size() != 1 || window->inner_size() != shown) return false;
+        bar_after = items_of(gtk_widget_get_parent(items[0]));
+        submenu_after = items_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(items[0])));
+        return true;
       });
   std::unique_ptr<NativeMenu> context;
   GtkWidget* popup = nullptr;
@@ -856,6 +971,28 @@ TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
         popup = static_cast<GtkNativeMenu&>(*context).popup();
       },
       [&] { return gtk_widget_get_mapped(popup); });
+  std::string popup_after;
+  steps.add(
+      "shown context menu redrawn from a new snapshot",
+      [&] {
+        MenuSpec items;
+        items.id = "context";
+        MenuItemSpec copy;
+        copy.id = "copy";
+        copy.text = "Copy &all";
+        MenuItemSpec pin;
+        pin.kind = MenuItemSpec::Kind::Check;
+        pin.id = "pin";
+        pin.text = "&Pin";
+        pin.checked = true;
+        pin.enabled = false;
+        items.items = {copy, pin};
+        context->update(items);
+      },
+      [&] {
+        popup_after = items_of(popup);
+        return gtk_widget_get_mapped(popup);
+      });
   steps.add(
       "context item chosen",
       [&] {
@@ -874,6 +1011,11 @@ TEST_F(GtkHostTest, AMenuBarSitsAboveTheClientAreaAndReportsItsItems) {
   });
   ASSERT_EQ(code, 0) << steps.where();
   EXPECT_EQ(menu_log.activated_ids, (std::vector<std::string>{"save", "wrap", "copy"}));
+  EXPECT_EQ(bar_before, "_File");
+  EXPECT_EQ(submenu_before, "_Save | _Wrap [x]");
+  EXPECT_EQ(bar_after, "_Archivo");
+  EXPECT_EQ(submenu_after, "Save _As off | _Wrap [ ] | _Bold [x]");
+  EXPECT_EQ(popup_after, "Copy _all | _Pin off [x]");
   context.reset();
   menu.reset();
   window->destroy();

@@ -5,8 +5,11 @@
 # QUENORA_REQUIRE_DISPLAY is set (the test command sets it).
 if(TARGET quenora_gtk AND TARGET quenora-webext)
   file(GLOB QUENORA_GTK_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-  add_executable(quenora_gtk_tests ${QUENORA_GTK_TEST_SOURCES})
-  target_link_libraries(quenora_gtk_tests PRIVATE quenora_gtk quenora_core GTest::gtest GTest::gtest_main)
+  # The tests read back what the X server holds for a window with Xlib.
+  pkg_check_modules(QUENORA_TEST_X11 REQUIRED IMPORTED_TARGET x11)
+  add_executable(quenora_gtk_tests ${QUENORA_GTK_TEST_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/x11_properties.cpp)
+  target_link_libraries(quenora_gtk_tests PRIVATE quenora_gtk quenora_core PkgConfig::QUENORA_TEST_X11
+                                                  GTest::gtest GTest::gtest_main)
   # The host loads its web-process extension from <program dir>/webext.
   set_target_properties(quenora_gtk_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(quenora_gtk_tests quenora-webext)
