@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -157,10 +162,132 @@ TEST(System, PathsOfTheProgramAndTheTemporaryFolder) {
   EXPECT_EQ(cwd->front(), '/');
 }
 
+// With QUENORA_PRINT_FOLDERS set, this program prints the folders the host
+// finds in the environment it was started with, one "name=path" line each
+// ("name absent" when there is none), and ends before any test runs: glib
+// reads the folders once per process, so each environment a test tries is a
+// process of its own.
+const bool printing_folders = [] {
+  if (std::getenv("QUENORA_PRINT_FOLDERS") == nullptr) return false;
+  const std::pair<const char*, KnownFolder> folders[] = {
+      {"LocalAppData", KnownFolder::LocalAppData},
+      {"RoamingAppData", KnownFolder::RoamingAppData},
+      {"Profile", KnownFolder::Profile},
+      {"Desktop", KnownFolder::Desktop},
+      {"Documents", KnownFolder::Documents},
+      {"Downloads", KnownFolder::Downloads},
+      {"Audio", KnownFolder::Audio},
+      {"Pictures", KnownFolder::Pictures},
+      {"Videos", KnownFolder::Videos},
+      {"Public", KnownFolder::Public},
+      {"Templates", KnownFolder::Templates},
+  };
+  for (const auto& [name, folder] : folders) {
+    auto path = user_folder(folder);
+    std::printf(path ? "%s=%s\n" : "%s absent\n", name, path ? path->c_str() : "");
+  }
+  std::fflush(stdout);
+  std::_Exit(0);
+}();
+
+// The folders this program finds when started with exactly `environment`.
+std::string folders_in(const std::vector<std::string>& environment) {
+  std::vector<const char*> envp = {"QUENORA_PRINT_FOLDERS=1"};
+  for (const auto& entry : environment) envp.push_back(entry.c_str());
+  envp.push_back(nullptr);
+  const char* argv[] = {"/proc/self/exe", nullptr};
+  char* out = nullptr;
+  char* err = nullptr;
+  int status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), const_cast<char**>(envp.data()),
+                    G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    return "could not start: " + message;
+  }
+  std::string text = out ? out : "";
+  if (!g_spawn_check_wait_status(status, nullptr)) text += "(failed: " + std::string(err) + ")";
+  g_free(out);
+  g_free(err);
+  return text;
+}
+
 TEST(System, ApplicationFoldersFollowTheXdgFolders) {
-  EXPECT_EQ(user_folder(KnownFolder::LocalAppData), std::string(g_get_user_data_dir()));
-  EXPECT_EQ(user_folder(KnownFolder::RoamingAppData), std::string(g_get_user_config_dir()));
-  EXPECT_EQ(user_folder(KnownFolder::Profile), std::string(g_get_home_dir()));
+  const std::string config = std::string(::testing::TempDir()) + "quenora-folders-config";
+  g_mkdir_with_parents(config.c_str(), 0700);
+  // The user folders file: "$HOME/" at the start stands for the home folder;
+  // Templates is left out.
+  ASSERT_TRUE(g_file_set_contents((config + "/user-dirs.dirs").c_str(),
+                                  "# written by a test\n"
+                                  "XDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n"
+                                  "XDG_DOCUMENTS_DIR=\"/srv/documentos\"\n"
+                                  "XDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n"
+                                  "XDG_MUSIC_DIR=\"$HOME/Música\"\n"
+                                  "XDG_PICTURES_DIR=\"$HOME/Imágenes\"\n"
+                                  "XDG_VIDEOS_DIR=\"$HOME/Vídeos\"\n"
+                                  "XDG_PUBLICSHARE_DIR=\"$HOME/Público\"\n",
+                                  -1, nullptr));
+  EXPECT_EQ(folders_in({"HOME=/home/ana", "XDG_DATA_HOME=/srv/datos", "XDG_CONFIG_HOME=" + config}),
+            "LocalAppData=/srv/datos\n"
+            "RoamingAppData=" +
+                config +
+                "\n"
+                "Profile=/home/ana\n"
+                "Desktop=/home/ana/Escritorio\n"
+                "Documents=/srv/documentos\n"
+                "Downloads=/home/ana/Descargas\n"
+                "Audio=/home/ana/Música\n"
+                "Pictures=/home/ana/Imágenes\n"
+                "Videos=/home/ana/Vídeos\n"
+                "Public=/home/ana/Público\n"
+                "Templates absent\n");
+  // Without the XDG variables and the file: the XDG defaults under the home
+  // folder, the desktop there too, and no other user folder.
+  EXPECT_EQ(folders_in({"HOME=/home/luis"}),
+            "LocalAppData=/home/luis/.local/share\n"
+            "RoamingAppData=/home/luis/.config\n"
+            "Profile=/home/luis\n"
+            "Desktop=/home/luis/Desktop\n"
+            "Documents absent\n"
+            "Downloads absent\n"
+            "Audio absent\n"
+            "Pictures absent\n"
+            "Videos absent\n"
+            "Public absent\n"
+            "Templates absent\n");
+}
+
+// Runs the main context until `done` holds or `limit` has passed; false
+// when the time ran out. A timer wakes an iteration that would block.
+bool iterate_until(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  bool expired = false;
+  const guint timer = g_timeout_add(
+      static_cast<guint>(limit.count()),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  if (!expired) g_source_remove(timer);
+  return done();
+}
+
+// Runs the main context until a job of the lowest priority, attached now,
+// has run: whatever the context had ready at a higher priority before it has
+// run by then. False when it has not run within `limit`.
+bool run_ready_sources(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  bool ran = false;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &ran, nullptr);
+  return iterate_until([&] { return ran; }, limit);
 }
 
 TEST(MainQueue, JobsFromManyThreadsRunOnTheMainContextInTheirThreadsOrder) {
@@ -186,7 +313,8 @@ TEST(MainQueue, JobsFromManyThreadsRunOnTheMainContextInTheirThreadsOrder) {
     });
   }
   for (auto& thread : threads) thread.join();
-  while (done < kThreads * kJobs) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(iterate_until([&] { return done == kThreads * kJobs; }))
+      << done << " of " << kThreads * kJobs << " jobs ran";
   EXPECT_FALSE(off_main);
   for (const auto& order : seen) {
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kJobs));
@@ -204,11 +332,10 @@ TEST(MainQueue, PausedJobsWaitAndAJobPostedFromAJobRunsLater) {
     post_to_main([&] { order.push_back(3); });
   });
   post_to_main([&] { order.push_back(2); });
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  ASSERT_TRUE(run_ready_sources()) << "the main context did not come round";
   EXPECT_TRUE(order.empty());
   resume_main_jobs();
-  while (order.size() < 3) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(iterate_until([&] { return order.size() == 3; })) << order.size() << " of 3 jobs ran";
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
