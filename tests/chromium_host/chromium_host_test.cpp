@@ -68,6 +68,11 @@ class ChromiumHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(ChromiumProcess::executable().c_str(), X_OK) != 0) {
+      // Where a browser is always installed (the test command), its absence
+      // is a failure rather than a skip.
+      if (std::getenv("QUENORA_REQUIRE_BROWSER"))
+        FAIL() << "QUENORA_REQUIRE_BROWSER is set but there is no browser at "
+               << ChromiumProcess::executable();
       GTEST_SKIP() << "no browser at " << ChromiumProcess::executable();
     }
     host_ = std::make_unique<ChromiumHost>(std::vector<std::string>{"quenora-test"}, RgbaImage{});

@@ -1,7 +1,8 @@
 # Tests of the Chromium host: its parts that need no browser (the DevTools
 # pipe client against a scripted peer, its CBOR, the browser's switches) and the
 # host against Debian's chromium (on the X display when there is one, else
-# headless).
+# headless). Without a browser those are skipped, or fail when
+# QUENORA_REQUIRE_BROWSER is set (the test command sets it).
 if(TARGET quenora_chromium)
   file(GLOB QUENORA_CHROMIUM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(quenora_chromium_tests ${QUENORA_CHROMIUM_TEST_SOURCES})

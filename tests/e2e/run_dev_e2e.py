@@ -201,6 +201,10 @@ def main():
     args = parser.parse_args()
     programs = {"dev": str(Path(args.program).resolve()),
                 "product": str(Path(args.product).resolve())}
+    names = [suite.test_name(fn) for fn in TESTS]
+    unknown = [n for n in args.only if n not in names]
+    if unknown:
+        parser.error("unknown tests: " + ", ".join(unknown))
     selected = [fn for fn in TESTS if not args.only or suite.test_name(fn) in args.only]
     passed = failed = 0
     try:
