@@ -18,9 +18,18 @@
 namespace quenora::host::win32::testing {
 namespace {
 
+// Set in the fresh process only, to the file its test writes once its
+// checks have run to the end: an exit code of 0 alone would also follow a
+// skipped test, or a filter that selected none.
 constexpr wchar_t kFreshVariable[] = L"QUENORA_TEST_FRESH_PROCESS";
 
 bool in_fresh_process() { return GetEnvironmentVariableW(kFreshVariable, nullptr, 0) > 0; }
+
+std::wstring ran_marker() {
+  wchar_t path[MAX_PATH] = {};
+  GetEnvironmentVariableW(kFreshVariable, path, MAX_PATH);
+  return path;
+}
 
 std::wstring folder_of(std::wstring path) {
   for (wchar_t& c : path) {
@@ -63,6 +72,12 @@ TEST(Win32FreshProcess, LibrariesAndScalingAreSettledBeforeAnythingElse) {
   // No library comes from the current directory or PATH any more.
   EXPECT_EQ(LoadLibraryW(L"WebView2Loader.dll"), nullptr);
   EXPECT_FALSE(webview2::installed_runtime()->runtime_available());
+
+  // The checks above ran: the parent's proof of it.
+  HANDLE ran = CreateFileW(ran_marker().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(ran, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+  CloseHandle(ran);
 }
 
 TEST(Win32ProcessStart, LibrariesAndScalingAreSettledBeforeAnythingElse) {
@@ -70,7 +85,12 @@ TEST(Win32ProcessStart, LibrariesAndScalingAreSettledBeforeAnythingElse) {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command = std::wstring(L"\"") + self + L"\" --gtest_filter=Win32FreshProcess.*";
-  SetEnvironmentVariableW(kFreshVariable, L"1");
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring marker = std::wstring(temp) + L"quenora-fresh-process-" +
+                              std::to_wstring(GetCurrentProcessId()) + L".ran";
+  DeleteFileW(marker.c_str());
+  SetEnvironmentVariableW(kFreshVariable, marker.c_str());
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -87,6 +107,10 @@ TEST(Win32ProcessStart, LibrariesAndScalingAreSettledBeforeAnythingElse) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   EXPECT_EQ(code, 0u) << "the fresh process's test failed (its output is above)";
+  const bool ran = GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES;
+  DeleteFileW(marker.c_str());
+  EXPECT_TRUE(ran) << "the fresh process's test did not run to its end: skipped, or not "
+                      "selected (its output is above)";
 }
 
 }  // namespace
