@@ -32,6 +32,8 @@ NOT_ON = {
         "focus_events": "the DevTools protocol reports no window focus change",
         "menu_accelerator": "the Chromium host draws no native menu",
         "close_held": "the browser closes its window itself; no close request reaches the shell",
+        "file_drag": "the browser gives a page no paths of dropped files, and the DevTools "
+                     "protocol reports no drags from other programs",
     },
 }
 

@@ -19,6 +19,7 @@ import traceback
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import desktop_tools  # noqa: E402
 import e2e_session as session  # noqa: E402
 import engines  # noqa: E402
 from e2e_session import FOREIGN_ORIGIN, LOCAL_ORIGIN  # noqa: E402
@@ -81,9 +82,10 @@ def short(value, limit=300):
 
 
 class Context:
-    def __init__(self, program, x, servers, engine=engines.GTK):
+    def __init__(self, program, x, servers, engine=engines.GTK, desktop=None):
         self.program = program
         self.engine = engine
+        self.desktop = desktop
         self.x = x
         self.servers = servers
         self.reports = servers.reports
@@ -664,6 +666,159 @@ def test_script_close(c, ctx):
     c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
 
 
+# --------------------------------------------------------------------------
+# What the rest of the desktop does to the window: drags from another
+# program, a settings manager's theme and scale, the title bar's region.
+
+DRAG_EVENTS = ("kavra://drag-enter", "kavra://drag-over", "kavra://drag-drop",
+               "kavra://drag-leave")
+
+
+def desktop_root(*events):
+    return ("redirect", "/desktop-events.html?events=" + ",".join(events))
+
+
+def need_desktop(c, ctx):
+    c.need(ctx.desktop, "the test needs quenora-e2e-desktop (run_e2e.py --desktop)")
+
+
+def desktop_events(ctx, listener=None):
+    return [(i["data"]["event"], i["data"]["payload"]) for i in ctx.reports.all()
+            if i["name"] == "desktop-event"
+            and (listener is None or i["data"]["listener"] == listener)]
+
+
+def pointer(c, ctx, *steps):
+    """xdotool pointer steps: ("move", x, y), ("down",), ("up",)."""
+    for step in steps:
+        if step[0] == "move":
+            xdo(c, ctx, "xdotool", "mousemove", "--sync", str(step[1]), str(step[2]))
+        else:
+            xdo(c, ctx, "xdotool", "mouse" + step[0], "1")
+
+
+def start_drag(x, y):
+    """Pointer steps that press at x, y and move past the drag threshold."""
+    return [("move", x, y), ("down",)] + [("move", x + 5 * i, y + 5 * i) for i in range(1, 6)]
+
+
+def test_file_drag(c, ctx):
+    """Files dragged from another program: enter with the paths and the
+    pointer's client position, over with positions only, drop with the paths;
+    a drag that leaves again ends with leave. Every drag event reaches the
+    window's and the web view's listeners of the label (not another label's),
+    the page's own drop area never sees the files, and the page stays."""
+    need_desktop(c, ctx)
+    folder = Path(ctx.x.home) / "drag"
+    folder.mkdir(exist_ok=True)
+    files = [folder / "informe anual.txt", folder / "ñandú 日本.csv"]
+    for f in files:
+        f.write_text("e2e")
+    ctx.start(desktop_root(*DRAG_EVENTS))
+    ready = ctx.report(c, "ready")
+    window = ctx.window(c)
+    left, top = desktop_tools.client_origin(ctx.x, window[0])
+    paths = [str(f) for f in files]
+    with desktop_tools.DragSource(ctx.desktop, ctx.x, [f.as_uri() for f in files]) as source:
+        sx, sy = source.centre
+
+        def wait(event, payload, count=1, what=None):
+            return ctx.report(c, "desktop-event", count=count,
+                              where=lambda d: d["listener"] == "window" and d["event"] == event
+                              and d["payload"] == payload,
+                              what=f"{what or event} never came with {short(payload)}; "
+                                   f"events: {short(desktop_events(ctx, 'window'), 900)}; "
+                                   f"the drag source said: {source.seen}")
+
+        # Into the window, across it, and dropped.
+        # The two drags start apart: no press is taken for a double one.
+        pointer(c, ctx, *start_drag(sx - 30, sy - 30), ("move", left + 100, top + 150))
+        wait("kavra://drag-enter", {"paths": paths, "position": {"x": 100, "y": 150}})
+        pointer(c, ctx, ("move", left + 300, top + 220))
+        wait("kavra://drag-over", {"position": {"x": 300, "y": 220}})
+        pointer(c, ctx, ("up",))
+        wait("kavra://drag-drop", {"paths": paths, "position": {"x": 300, "y": 220}})
+        dropped = desktop_events(ctx, "window")
+        c.need(source.wait_line("ended"), "the drag source never saw its drag end")
+
+        # Into the window and out again.
+        pointer(c, ctx, *start_drag(sx + 10, sy + 10), ("move", left + 200, top + 400))
+        wait("kavra://drag-enter", {"paths": paths, "position": {"x": 200, "y": 400}},
+             what="the second kavra://drag-enter")
+        pointer(c, ctx, ("move", sx, sy))
+        wait("kavra://drag-leave", None)
+        pointer(c, ctx, ("up",))
+        c.need(source.wait_line("ended"), "the drag source never saw its second drag end")
+
+    def shapes(events):
+        return [(e, tuple(p) if isinstance(p, dict) else p) for e, p in events]
+
+    first = shapes(dropped)
+    # Members in the order the page receives them.
+    over = ("kavra://drag-over", ("position",))
+    first = shapes(dropped)
+    c.equal([first[0], first[-1]], [("kavra://drag-enter", ("paths", "position")),
+                                    ("kavra://drag-drop", ("paths", "position"))],
+            "the first drag begins and ends")
+    c.equal({e for e in first[1:-1]}, {over}, "between enter and drop: kavra://drag-over")
+    second = shapes(desktop_events(ctx, "window")[len(dropped):])
+    c.equal([second[0], second[-1]], [("kavra://drag-enter", ("paths", "position")),
+                                      ("kavra://drag-leave", None)],
+            "the second drag begins and ends")
+    c.equal({e for e in second[1:-1]} - {over}, set(),
+            "between enter and leave: nothing but kavra://drag-over")
+    c.equal(desktop_events(ctx, "webview"), desktop_events(ctx, "window"),
+            "what the web view's listeners of the label got")
+    c.equal(desktop_events(ctx, "other"), [], "what another label's listeners got")
+    c.equal([i["data"] for i in ctx.reports.all() if i["name"] == "page-drag"], [],
+            "drag events the page's own drop area saw")
+    c.equal({i["data"]["doc"] for i in ctx.reports.all() if i["name"] == "desktop-event"},
+            {ready["doc"]}, "the document that got the events")
+    c.equal([i for i in ctx.reports.all() if i["name"] == "pagehide"], [], "the page was left")
+
+
+def test_dropped_link(c, ctx):
+    """A link and a file dropped on the window from another program leave the
+    page where it is: nothing loads the link or opens the file."""
+    need_desktop(c, ctx)
+    file = Path(ctx.x.home) / "dropped.txt"
+    file.write_text("e2e")
+    ctx.start(desktop_root(*DRAG_EVENTS))
+    ready = ctx.report(c, "ready")
+    window = ctx.window(c)
+    left, top = desktop_tools.client_origin(ctx.x, window[0])
+    link = f"{FOREIGN_ORIGIN}/foreign.html?from=drop"
+    endings = []
+    for n, uri in enumerate((link, file.as_uri()), 1):
+        with desktop_tools.DragSource(ctx.desktop, ctx.x, [uri]) as source:
+            sx, sy = source.centre
+            pointer(c, ctx, *start_drag(sx - 30, sy - 30), ("move", left + 400, top + 300))
+            # The window reads the dragged data before it answers the drag's
+            # first position; the moves after it are answered in their order.
+            c.need(source.wait_line("sent"), f"the window never read the dragged {uri}")
+            pointer(c, ctx, ("move", left + 420, top + 310), ("move", left + 440, top + 320))
+            if ctx.engine == engines.GTK:
+                ctx.report(c, "desktop-event", count=n,
+                           where=lambda d: d["listener"] == "window"
+                           and d["event"] == "kavra://drag-over"
+                           and d["payload"]["position"] == {"x": 440, "y": 320},
+                           what=f"no kavra://drag-over at the last position for {uri}")
+            pointer(c, ctx, ("up",))
+            endings.append(c.need(source.wait_line("ended"), f"the drag of {uri} never ended"))
+            if ctx.engine == engines.GTK:
+                ctx.report(c, "desktop-event", count=n,
+                           where=lambda d: d["listener"] == "window"
+                           and d["event"] == "kavra://drag-drop",
+                           what=f"no kavra://drag-drop for {uri}")
+    # The shell takes the drops (and WebKit never sees them); the browser is
+    # told to refuse them: there is no drop.
+    accepted = "ended 2" if ctx.engine == engines.GTK else "ended 0"
+    c.equal(endings, [accepted, accepted], "the action of each drop")
+    c.equal(ctx.servers.foreign.requests, [], "requests for the dropped link")
+    c.equal([i["data"] for i in ctx.reports.all() if i["name"] in ("foreign", "pagehide")], [],
+            "the page was left")
+
+
 def test_fatal_no_display(c, ctx):
     """Pointed at a display with no X server, the program exits with 101 and
     says why on standard error."""
@@ -701,6 +856,8 @@ TESTS = [
     test_close_exits,
     test_new_windows,
     test_script_close,
+    test_file_drag,
+    test_dropped_link,
     test_fatal_no_display,
 ]
 
@@ -712,10 +869,10 @@ def test_name(fn):
     return fn.__name__[len("test_"):]
 
 
-def run_one(fn, program, x, servers, engine=engines.GTK):
+def run_one(fn, program, x, servers, engine=engines.GTK, desktop=None):
     """Runs one test; returns its failures (empty when it passed)."""
     c = Check()
-    ctx = Context(program, x, servers, engine)
+    ctx = Context(program, x, servers, engine, desktop)
     expect_running = fn not in (test_close_exits, test_close_after_reload, test_fatal_no_display)
     try:
         fn(c, ctx)
@@ -751,6 +908,8 @@ def main():
                         "(default: webext/quenora-webext.so beside the program)")
     parser.add_argument("--engine", choices=engines.ENGINES, default=engines.GTK,
                         help="the engine the program is built on (default: gtk)")
+    parser.add_argument("--desktop", help="the built quenora-e2e-desktop (a drag source and a "
+                        "settings manager), which the drag, theme and scale tests need")
     parser.add_argument("--only", nargs="*", default=[], help="names of the tests to run")
     parser.add_argument("--list", action="store_true", help="list the tests and stop")
     args = parser.parse_args()
@@ -773,9 +932,10 @@ def main():
         extension = Path(program)
     elif args.extension and Path(args.extension).resolve() != extension.resolve():
         parser.error(f"the program loads its extension from {extension}, not {args.extension}")
+    desktop = str(Path(args.desktop).resolve()) if args.desktop else None
     passed, failed = 0, 0
     try:
-        for needed in (program, extension):
+        for needed in (program, extension) + ((desktop,) if desktop else ()):
             if not Path(needed).is_file():
                 raise session.SetupError(f"{needed} does not exist: build quenora and quenora-webext")
         started = time.monotonic()
@@ -790,7 +950,7 @@ def main():
                     print(f"FAIL {name}: not run, the suite's time budget is spent", flush=True)
                     failed += 1
                     continue
-                failures = run_one(fn, program, x, servers, args.engine)
+                failures = run_one(fn, program, x, servers, args.engine, desktop)
                 if session.print_outcome(name, failures):
                     passed += 1
                 else:

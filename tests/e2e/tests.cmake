@@ -1,3 +1,15 @@
+# The rest of a desktop the real-engine tests need (a drag source, a settings
+# manager), as a program of its own beside the one under test.
+set(QUENORA_E2E_DESKTOP_ARGS)
+if(TARGET PkgConfig::GTKHOST)
+  pkg_check_modules(E2E_X11 IMPORTED_TARGET x11)
+  if(E2E_X11_FOUND)
+    add_executable(quenora-e2e-desktop ${CMAKE_CURRENT_LIST_DIR}/desktop/e2e_desktop.cpp)
+    target_link_libraries(quenora-e2e-desktop PRIVATE PkgConfig::GTKHOST PkgConfig::E2E_X11)
+    set(QUENORA_E2E_DESKTOP_ARGS --desktop $<TARGET_FILE:quenora-e2e-desktop>)
+  endif()
+endif()
+
 # Real-engine tests: the built program in a real window under Xvfb and
 # openbox, with test pages served from loopback. Needs the GTK host and a
 # build whose frontend URL is the test origin.
@@ -26,7 +38,7 @@ if(QUENORA_HOST STREQUAL "gtk" AND TARGET quenora AND TARGET quenora-webext)
     add_test(NAME e2e_real_engine
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
                      --program $<TARGET_FILE:quenora>
-                     --extension $<TARGET_FILE:quenora-webext>)
+                     --extension $<TARGET_FILE:quenora-webext> ${QUENORA_E2E_DESKTOP_ARGS})
     set_tests_properties(e2e_real_engine PROPERTIES
       TIMEOUT 330
       RESOURCE_LOCK quenora_e2e_ports
@@ -39,7 +51,8 @@ if(TARGET quenora-chromium AND QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:4
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME e2e_real_engine_chromium
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
-                   --engine chromium --program $<TARGET_FILE:quenora-chromium>)
+                   --engine chromium --program $<TARGET_FILE:quenora-chromium>
+                   ${QUENORA_E2E_DESKTOP_ARGS})
   set_tests_properties(e2e_real_engine_chromium PROPERTIES
     TIMEOUT 330
     RESOURCE_LOCK quenora_e2e_ports

@@ -32,10 +32,15 @@ std::string message_shim_script(const DeveloperTools& tools) {
       }
     });
   }
-  // Files dragged from the system are the shell's, never the page's: the
-  // browser would otherwise open a dropped file in place of the page.
+  // Files and links dragged from other programs are the shell's, never the
+  // page's: the browser would otherwise open a dropped file or link in place
+  // of the page. A drag that started in this document stays the page's.
   if (window === window.top) {
-    const isFileDrag = (e) => e.dataTransfer && Array.prototype.includes.call(e.dataTransfer.types, 'Files');
+    let ownDrag = false;
+    window.addEventListener('dragstart', () => { ownDrag = true; }, true);
+    window.addEventListener('dragend', () => { ownDrag = false; }, true);
+    const has = (e, type) => Array.prototype.includes.call(e.dataTransfer.types, type);
+    const isFileDrag = (e) => e.dataTransfer && (has(e, 'Files') || (!ownDrag && has(e, 'text/uri-list')));
     for (const type of ['dragenter', 'dragover', 'drop']) {
       window.addEventListener(type, (e) => {
         if (!isFileDrag(e)) return;
