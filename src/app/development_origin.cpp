@@ -16,6 +16,10 @@ std::string refusal(std::string_view text, std::string_view why) {
 }  // namespace
 
 Expected<Url, std::string> parse_development_origin(std::string_view text) {
+  if (text.empty()) {
+    return Unexpected(
+        std::string("`` is empty, not an http or https URL (unset it for the compiled-in origin)"));
+  }
   auto url = Url::parse(text);
   if (!url) return Unexpected(refusal(text, "is not a URL: " + url.error()));
   if (url->scheme() != "http" && url->scheme() != "https") {

@@ -38,7 +38,9 @@ quenora::app::StartupOptions startup_options() {
   // the page's console on standard error, and the web developer's own server
   // in place of the compiled-in origin when QUENORA_DEV_URL names one.
   options.development.tools = quenora::host::DeveloperTools::all();
-  if (const char* text = std::getenv("QUENORA_DEV_URL"); text && *text) {
+  // Set but empty is a mistake like any other text that is no URL: refused,
+  // never quietly the compiled-in origin.
+  if (const char* text = std::getenv("QUENORA_DEV_URL")) {
     auto origin = quenora::app::parse_development_origin(text);
     if (!origin) fail_start("QUENORA_DEV_URL: " + origin.error());
     options.development.frontend = std::move(*origin);

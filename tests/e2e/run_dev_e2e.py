@@ -99,9 +99,9 @@ def test_product_ignores_dev_url(c, ctx):
 
 
 def test_dev_invalid_url(c, ctx):
-    """A development origin that is no http(s) URL ends the start with 101
-    and a message naming the variable."""
-    for text in ("ftp://127.0.0.1/", "http://[::1", "127.0.0.1:47801"):
+    """A development origin that is no http(s) URL, the empty text
+    included, ends the start with 101 and a message naming the variable."""
+    for text in ("ftp://127.0.0.1/", "http://[::1", "127.0.0.1:47801", ""):
         ctx.start_program("dev", env={"QUENORA_DEV_URL": text})
         code = ctx.run.wait_exit(suite.EXIT_TIMEOUT)
         c.equal(code, 101, f"exit code for {text!r}")

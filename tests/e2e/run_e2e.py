@@ -151,6 +151,13 @@ def test_granted(c, ctx):
     c.answer(r["join"], "a\\b", "path join")
     c.answer(r["joinText"], "C:\\Usuarios\\ñandú\\日本語", "path join of non-ASCII names")
     c.answer(r["normalize"], "a\\c", "path normalize")
+    # The Linux hosts show their POSIX folders as Windows paths on drive Z:
+    # (the program runs in its home folder, with XDG_CONFIG_HOME under it).
+    home = "Z:" + ctx.run.home.replace("/", "\\")
+    c.answer(r["resolve"], home + "\\a", "path resolve against the current folder")
+    c.answer(r["resolveIsAbsolute"], True, "the resolved path is absolute")
+    c.answer(r["appData"], home + "\\config\\py.brevalon.escritorio", "the app data folder")
+    c.answer(r["tempFile"], "Z:\\tmp\\x.txt", "a name in the temporary folder")
 
     made = r["imageNew"]
     if c.true(made.get("ok") and isinstance(made.get("value"), int), f"image new: {short(made)}"):

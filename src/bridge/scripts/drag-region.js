@@ -46,8 +46,14 @@ function isDragRegion(event) {
   return false
 }
 
+// The press does nothing the page can see: the answer is nobody's, and a
+// refusal (the main window is not granted start_dragging) must not end as an
+// unhandled rejection in the page's console.
 function invokeWindow(command) {
-  window.__KAVRA_INTERNALS__.invoke('plugin:window|' + command)
+  const pending = window.__KAVRA_INTERNALS__.invoke('plugin:window|' + command)
+  if (pending && typeof pending.catch === 'function') {
+    pending.catch(() => {})
+  }
 }
 
 // macOS maximises on the release of a double click, and only when the

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 
-import { createPage, settle } from './harness.mjs'
+import { createPage, reply, settle } from './harness.mjs'
 
 const DRAG = 'http://ipc.localhost/plugin%3Awindow%7Cstart_dragging'
 const MAXIMIZE = 'http://ipc.localhost/plugin%3Awindow%7Cinternal_toggle_maximize'
@@ -109,5 +109,32 @@ test('double press maximises, other buttons and counts do nothing', async () => 
     if (urls.length) {
       assert.equal(page.requests[0].body, '{}', 'invoked without a payload')
     }
+  }
+})
+
+test('a refused press leaves no unhandled rejection', async () => {
+  // The main window is not granted start_dragging: the shell refuses the
+  // call, and the page must see nothing of it.
+  const unhandled = []
+  const onUnhandled = (reason) => unhandled.push(reason)
+  process.on('unhandledRejection', onUnhandled)
+  try {
+    for (const detail of [1, 2]) {
+      const page = createPage()
+      page.respond = () =>
+        reply({
+          headers: { 'Kavra-Response': 'error', 'Content-Type': 'application/json' },
+          body: JSON.stringify('Command plugin:window|start_dragging not allowed by ACL')
+        })
+      press(page, [region('deep')], { detail })
+      await settle()
+      assert.equal(page.requests.length, 1, `detail ${detail}: one call`)
+      assert.deepEqual(page.console.error, [], `detail ${detail}: nothing logged`)
+    }
+    // Unhandled rejections are reported once the microtask queue drains,
+    // which settle() lets happen many times over.
+    assert.deepEqual(unhandled, [])
+  } finally {
+    process.off('unhandledRejection', onUnhandled)
   }
 })

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/platform/chromium/chromium_window.hpp"
+#include "host/windows_folder_text.hpp"
 
 namespace quenora::host::chromium {
 
@@ -39,16 +40,24 @@ Expected<std::string, std::string> ChromiumSystem::program_path() {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path);
   if (n <= 0) return Unexpected(std::string(std::strerror(errno)));
-  return std::string(path, static_cast<std::size_t>(n));
+  return windows_folder_text(std::string_view(path, static_cast<std::size_t>(n)));
 }
 
 Expected<std::string, std::string> ChromiumSystem::current_directory() {
   char path[PATH_MAX];
   if (!getcwd(path, sizeof path)) return Unexpected(std::string(std::strerror(errno)));
-  return std::string(path);
+  return windows_folder_text(path);
 }
 
+// The folder facts are read by the path group's Windows rules: POSIX folders
+// on drive Z: (host/windows_folder_text.hpp).
 std::optional<std::string> ChromiumSystem::known_folder(KnownFolder folder) {
+  auto folder_text = posix_folder(folder);
+  if (!folder_text) return std::nullopt;
+  return windows_folder_text(*folder_text);
+}
+
+std::optional<std::string> ChromiumSystem::posix_folder(KnownFolder folder) {
   const char* home_env = std::getenv("HOME");
   if (!home_env || !*home_env) return std::nullopt;
   const std::string home = home_env;
@@ -84,8 +93,11 @@ std::optional<std::string> ChromiumSystem::known_folder(KnownFolder folder) {
 }
 
 std::string ChromiumSystem::temp_directory() {
+  // With a trailing separator, as the Windows program's system gives it.
   const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
+  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  if (folder.back() != '/') folder.push_back('/');
+  return windows_folder_text(folder);
 }
 
 // ---------------------------------------------------------------- menus

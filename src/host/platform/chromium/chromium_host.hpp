@@ -20,6 +20,8 @@ namespace quenora::host::chromium {
 class ChromiumWindow;
 
 // Facts about the system and the program, from POSIX and the XDG folders.
+// The four folder facts are Windows path text on drive Z:, as the path group
+// reads them (host/windows_folder_text.hpp).
 class ChromiumSystem final : public SystemFacts {
  public:
   ChromiumSystem(std::vector<std::string> args, RgbaImage icon)
@@ -32,6 +34,8 @@ class ChromiumSystem final : public SystemFacts {
   std::optional<std::string> known_folder(KnownFolder folder) override;
   std::string temp_directory() override;
   std::vector<std::string> arguments() override { return args_; }
+  // The folder as the system names it ("/home/user/.config").
+  static std::optional<std::string> posix_folder(KnownFolder folder);
 
  private:
   std::vector<std::string> args_;

@@ -12,11 +12,14 @@
 #include "host/platform/gtk/gtk_system.hpp"
 #include "host/platform/gtk/gtk_window.hpp"
 #include "host/platform/posix/posix_thread.hpp"
+#include "host/windows_folder_text.hpp"
 
 namespace quenora::host::gtk {
 namespace {
 
-// System facts read from the running program and the user's session.
+// System facts read from the running program and the user's session. The
+// four folder facts are Windows path text on drive Z:, as the path group
+// reads them (host/windows_folder_text.hpp).
 class GtkSystem final : public SystemFacts {
  public:
   GtkSystem(std::vector<std::string> args, RgbaImage icon)
@@ -27,14 +30,22 @@ class GtkSystem final : public SystemFacts {
     return scaled_icon(icon_, width, height);
   }
   std::pair<int, int> standard_icon_size() override { return {32, 32}; }
-  Expected<std::string, std::string> program_path() override { return read_program_path(); }
+  Expected<std::string, std::string> program_path() override {
+    auto path = read_program_path();
+    if (!path) return path;
+    return windows_folder_text(*path);
+  }
   Expected<std::string, std::string> current_directory() override {
-    return read_current_directory();
+    auto path = read_current_directory();
+    if (!path) return path;
+    return windows_folder_text(*path);
   }
   std::optional<std::string> known_folder(KnownFolder folder) override {
-    return user_folder(folder);
+    auto path = user_folder(folder);
+    if (!path) return std::nullopt;
+    return windows_folder_text(*path);
   }
-  std::string temp_directory() override { return temp_folder(); }
+  std::string temp_directory() override { return windows_folder_text(temp_folder()); }
   std::vector<std::string> arguments() override { return args_; }
 
  private:
