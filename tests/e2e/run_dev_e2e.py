@@ -9,7 +9,7 @@ Both programs must be built with http://127.0.0.1:47801/ as their frontend
 URL. The development shell, pointed at the other loopback origin with
 QUENORA_DEV_URL, loads its page there and the access check counts that
 origin as the application's own; it writes the page's console to standard
-error, opens the engine's inspector on F12 and reloads on F5 and Ctrl+R. The
+error, toggles the engine's inspector on F12 and Ctrl+Shift+I and reloads on F5 and Ctrl+R. The
 product program ignores QUENORA_DEV_URL, writes no console and opens no
 inspector."""
 
@@ -126,26 +126,43 @@ def test_dev_reload_keys(c, ctx):
         docs.append(loaded["doc"])
 
 
-def inspector_shown(ctx, before, height):
-    """A new window of the program, or the page made lower by an inspector
-    docked below it."""
+def inspector_state(ctx, before, height, items):
+    """"window" when the program has a window more than before, "docked"
+    when the page's last reported height is below height (an inspector docked
+    below it), None when neither."""
+    if ctx.program_windows() - before:
+        return "window"
+    heights = [i["data"]["height"] for i in items if i.get("name") == "resize"]
+    return "docked" if heights and heights[-1] < height else None
+
+
+def wait_inspector(ctx, before, height, shown):
+    """Whether the inspector came to be shown (or gone, for shown False)."""
     def find(items):
-        if ctx.program_windows() - before:
-            return "window"
-        if any(i.get("name") == "resize" and i["data"]["height"] < height for i in items):
-            return "docked"
-        return None
-    return ctx.reports.wait_for(find, INSPECTOR_TIMEOUT, exited=ctx.run.exited)
+        state = inspector_state(ctx, before, height, items)
+        return (state if shown else "gone") if (state is not None) == shown else None
+    return ctx.reports.wait_for(find, INSPECTOR_TIMEOUT, exited=ctx.run.exited) is not None
 
 
 def test_dev_inspector(c, ctx):
-    """F12 opens the engine's inspector."""
+    """F12 and Ctrl+Shift+I toggle the engine's inspector: a press opens it,
+    the next closes it again, whether the page or the inspector (which takes
+    the focus when it opens) has the focus."""
     ctx.start_program("dev")
     loaded = ctx.loaded(c)
+    page_window = ctx.window(c)[0]
     before = ctx.program_windows()
-    ctx.press(c, "F12")
-    c.true(inspector_shown(ctx, before, loaded["height"]) is not None,
-           f"no inspector within {INSPECTOR_TIMEOUT} s of F12")
+    steps = (("F12", True, page_window), ("F12", False, None),
+             ("ctrl+shift+i", True, page_window), ("ctrl+shift+i", False, page_window))
+    for key, shown, window in steps:
+        if window is not None:
+            suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", window)
+        suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", key)
+        where = "the page's window" if window is not None else "the focused window"
+        if not c.true(wait_inspector(ctx, before, loaded["height"], shown),
+                      f"{key} in {where}: the inspector not {'shown' if shown else 'closed'} "
+                      f"within {INSPECTOR_TIMEOUT} s"):
+            break
 
 
 def test_product_keys(c, ctx):

@@ -768,7 +768,7 @@ bool press_in_page(fake::Controller& controller, UINT key, bool control = false,
   return args->handled;
 }
 
-TEST_F(WebView2Test, DevelopmentBuildsOpenTheDevToolsOnF12AndReloadOnF5) {
+TEST_F(WebView2Test, DevelopmentBuildsToggleTheDevToolsOnF12AndReloadOnF5) {
   WebViewOptions options = main_options();
   options.developer_tools = DeveloperTools::all();
   auto webview = make_webview(options);
@@ -776,8 +776,15 @@ TEST_F(WebView2Test, DevelopmentBuildsOpenTheDevToolsOnF12AndReloadOnF5) {
   ASSERT_TRUE(pump_until([&] { return !events_.documents.empty(); }));
   EXPECT_EQ(core().settings->values.at("dev_tools"), TRUE);
 
+  // Each key toggles them: a press shows them, the next closes their window.
   EXPECT_TRUE(press_in_page(controller(), VK_F12));
+  EXPECT_TRUE(core().devtools_shown());
+  EXPECT_TRUE(press_in_page(controller(), VK_F12));
+  EXPECT_TRUE(pump_until([&] { return !core().devtools_shown(); }));
   EXPECT_TRUE(press_in_page(controller(), 'I', true, true));
+  EXPECT_TRUE(core().devtools_shown());
+  EXPECT_TRUE(press_in_page(controller(), 'I', true, true));
+  EXPECT_TRUE(pump_until([&] { return !core().devtools_shown(); }));
   EXPECT_EQ(core().devtools_windows, 2);
   EXPECT_TRUE(press_in_page(controller(), VK_F5));
   EXPECT_TRUE(press_in_page(controller(), 'R', true));
@@ -786,6 +793,7 @@ TEST_F(WebView2Test, DevelopmentBuildsOpenTheDevToolsOnF12AndReloadOnF5) {
   EXPECT_FALSE(press_in_page(controller(), 'I', true));
   EXPECT_FALSE(press_in_page(controller(), VK_F12, true));
   EXPECT_EQ(core().devtools_windows, 2);
+  EXPECT_FALSE(core().devtools_shown());
   EXPECT_EQ(core().reloads, 2);
 }
 

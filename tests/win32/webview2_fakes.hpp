@@ -326,7 +326,8 @@ struct Core final : StubCore {
   std::vector<std::pair<std::wstring, std::wstring>> devtools_calls;  // method, parameters
   std::vector<std::pair<std::wstring, std::uint32_t>> filters;        // pattern, source kinds
   int reloads = 0;
-  int devtools_windows = 0;
+  int devtools_windows = 0;  // calls that showed them
+  HWND devtools_window = nullptr;
   BOOL fullscreen = FALSE;
   HRESULT script_result = S_OK;
   INT64 next_token = 0;
@@ -380,12 +381,28 @@ struct Core final : StubCore {
     navigate_from_page(uri);
     return S_OK;
   }
-  // With the developer tools off the runtime opens no window.
+  // With the developer tools off the runtime opens no window. With them, a
+  // window of the browser process (this one) titled as the engine titles
+  // it; showing them again while one is open brings that one forward.
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
     if (closed) return kClosed;
     auto it = settings->values.find("dev_tools");
-    if (it == settings->values.end() || it->second) ++devtools_windows;
+    if (it != settings->values.end() && !it->second) return S_OK;
+    ++devtools_windows;
+    if (!devtools_shown()) {
+      devtools_window = CreateWindowExW(0, L"STATIC", L"DevTools - http://127.0.0.1/", WS_POPUP, 0,
+                                        0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    }
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) override {
+    if (!value) return E_POINTER;
+    *value = GetCurrentProcessId();
+    return S_OK;
+  }
+  bool devtools_shown() const { return devtools_window && IsWindow(devtools_window); }
+  ~Core() override {
+    if (devtools_shown()) DestroyWindow(devtools_window);
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
     if (closed) return kClosed;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/platform/chromium/chromium_webview.hpp"
 #include "host/platform/chromium/chromium_window.hpp"
 #include "host/windows_folder_text.hpp"
 
@@ -168,7 +169,22 @@ int ChromiumHost::run(std::function<void()> on_ready) {
   return code;
 }
 
+namespace {
+
+bool is_devtools_page(const Json& info) {
+  return info.value("url", std::string()).starts_with("devtools://");
+}
+
+}  // namespace
+
 void ChromiumHost::browser_event(const std::string& method, const Json& params) {
+  if (method == "Target.targetCreated" || method == "Target.targetInfoChanged") {
+    const Json& info = params.value("targetInfo", Json::object());
+    if (is_devtools_page(info)) {
+      devtools_target(info);
+      return;
+    }
+  }
   if (method == "Target.targetCreated") {
     const Json& info = params.value("targetInfo", Json::object());
     const std::string id = info.value("targetId", std::string());
@@ -179,12 +195,40 @@ void ChromiumHost::browser_event(const std::string& method, const Json& params) 
       pipe().send("Target.closeTarget", {{"targetId", id}});
     }
   } else if (method == "Target.targetDestroyed") {
+    const std::string id = params.value("targetId", std::string());
+    if (auto tools = std::find(devtools_targets_.begin(), devtools_targets_.end(), id);
+        tools != devtools_targets_.end()) {
+      devtools_targets_.erase(tools);
+      if (devtools_targets_.empty()) tell_developer_tools_shown();
+      return;
+    }
     auto it = windows_.find(params.value("targetId", std::string()));
     if (it != windows_.end()) it->second->target_gone();
   } else if (method == "Target.targetCrashed") {
     auto it = windows_.find(params.value("targetId", std::string()));
     if (it != windows_.end()) it->second->crashed();
   }
+}
+
+void ChromiumHost::devtools_target(const Json& info) {
+  const std::string id = info.value("targetId", std::string());
+  if (id.empty() || std::find(devtools_targets_.begin(), devtools_targets_.end(), id) !=
+                        devtools_targets_.end()) {
+    return;
+  }
+  devtools_targets_.push_back(id);
+  if (devtools_targets_.size() == 1) tell_developer_tools_shown();
+}
+
+void ChromiumHost::tell_developer_tools_shown() {
+  for (auto& [id, window] : windows_) {
+    if (window->webview()) window->webview()->developer_tools_shown(developer_tools_shown());
+  }
+}
+
+void ChromiumHost::close_developer_tools() {
+  if (!running()) return;
+  for (const auto& id : devtools_targets_) pipe().send("Target.closeTarget", {{"targetId", id}});
 }
 
 void ChromiumHost::browser_gone() {

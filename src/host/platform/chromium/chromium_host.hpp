@@ -78,10 +78,18 @@ class ChromiumHost final : public Host {
   void forget(ChromiumWindow* window);
   // The screen the browser reports to a page of `session`.
   std::optional<Monitor> screen_of(const std::string& session);
+  // The browser's developer tools (a development build's inspector): whether
+  // a window of them is shown, and closing every one. One page has the
+  // window's focus at a time, and the protocol does not say which page a
+  // developer-tools window inspects.
+  bool developer_tools_shown() const { return !devtools_targets_.empty(); }
+  void close_developer_tools();
 
  private:
   void browser_event(const std::string& method, const Json& params);
   void browser_gone();
+  void devtools_target(const Json& info);
+  void tell_developer_tools_shown();
 
   MainLoop loop_;
   ChromiumSystem system_;
@@ -90,6 +98,7 @@ class ChromiumHost final : public Host {
   std::optional<std::string> first_target_;
   std::map<std::string, ChromiumWindow*> windows_;  // by page target id
   std::vector<std::string> own_targets_;            // pages the host opened itself
+  std::vector<std::string> devtools_targets_;       // the browser's developer-tools pages
 };
 
 }  // namespace quenora::host::chromium

@@ -63,6 +63,27 @@ std::string message_shim_script(const DeveloperTools& tools) {
       }
     }, true);
   }
+  // While the browser's developer tools are shown, their keys close them
+  // (the host says when they are, through the function below).
+  const closeInspector = globalThis[')JS" +
+         kInspectorBinding + R"JS('];
+  if (window === window.top && )JS" +
+         std::string(tools.inspector ? "true" : "false") +
+         R"JS( && typeof closeInspector === 'function') {
+    let inspectorShown = false;
+    Object.defineProperty(window, '__quenoraInspectorShown', {
+      value: (shown) => { inspectorShown = shown === true; }
+    });
+    window.addEventListener('keydown', (e) => {
+      if (!inspectorShown || e.altKey || e.metaKey) return;
+      const key = e.key.length === 1 ? e.key.toUpperCase() : e.key;
+      if ((key === 'F12' && !e.ctrlKey && !e.shiftKey) || (key === 'I' && e.ctrlKey && e.shiftKey)) {
+        e.preventDefault();
+        inspectorShown = false;
+        closeInspector('');
+      }
+    }, true);
+  }
   if (window === window.top && typeof close === 'function') {
     Object.defineProperty(window, 'close', {
       value: function close_() { close(''); },
@@ -126,15 +147,18 @@ Expected<std::unique_ptr<ChromiumWebView>, std::string> ChromiumWebView::create(
   for (const char* method : {"Page.enable", "Runtime.enable"}) {
     if (auto done = call(method, Json::object()); !done) return Unexpected(done.error());
   }
-  for (const char* name : {kPostBinding, kCloseBinding}) {
+  const DeveloperTools& tools = options.developer_tools;
+  std::vector<const char*> bindings = {kPostBinding, kCloseBinding};
+  if (tools.inspector) bindings.push_back(kInspectorBinding);
+  for (const char* name : bindings) {
     if (auto done = call("Runtime.addBinding", {{"name", name}}); !done) {
       return Unexpected(done.error());
     }
   }
   // The shim first, then the shell's scripts in their order; each runs in
   // every frame of every new document before the document's own scripts.
-  const DeveloperTools& tools = options.developer_tools;
   self->console_ = tools.console;
+  self->inspector_ = tools.inspector;
   std::vector<std::string> scripts = {message_shim_script(tools)};
   scripts.insert(scripts.end(), options.init_scripts.begin(), options.init_scripts.end());
   for (const auto& source : scripts) {
@@ -207,8 +231,14 @@ void ChromiumWebView::event(const std::string& method, const Json& params) {
   } else if (method == "Runtime.executionContextCreated") {
     const Json& context = params.value("context", Json::object());
     const Json& aux = context.value("auxData", Json::object());
-    contexts_[context.value("id", 0)] = {aux.value("frameId", std::string()),
-                                         aux.value("isDefault", false)};
+    const int id = context.value("id", 0);
+    contexts_[id] = {aux.value("frameId", std::string()), aux.value("isDefault", false)};
+    // A new document learns that the developer tools are already shown.
+    if (inspector_ && contexts_[id].is_default && contexts_[id].frame == main_frame_ &&
+        host_.developer_tools_shown()) {
+      send("Runtime.evaluate",
+           {{"expression", "globalThis.__quenoraInspectorShown?.(true)"}, {"contextId", id}});
+    }
   } else if (method == "Runtime.executionContextDestroyed") {
     contexts_.erase(params.value("executionContextId", 0));
   } else if (method == "Runtime.executionContextsCleared") {
@@ -244,6 +274,18 @@ void ChromiumWebView::binding_called(const Json& params) {
     events_.message_posted(document_url_, params.value("payload", std::string()));
   } else if (name == kCloseBinding) {
     closed_by_script();
+  } else if (name == kInspectorBinding && inspector_) {
+    host_.close_developer_tools();
+  }
+}
+
+void ChromiumWebView::developer_tools_shown(bool shown) {
+  if (!inspector_) return;
+  for (const auto& [id, context] : contexts_) {
+    if (!context.is_default || context.frame != main_frame_) continue;
+    send("Runtime.evaluate", {{"expression", std::string("globalThis.__quenoraInspectorShown?.(") +
+                                                 (shown ? "true" : "false") + ")"},
+                              {"contextId", id}});
   }
 }
 

@@ -28,6 +28,9 @@ class ChromiumWindow;
 // top-level window.close().
 inline constexpr const char* kPostBinding = "__quenoraPostMessage";
 inline constexpr const char* kCloseBinding = "__quenoraCloseWindow";
+// A development build's: the inspector keys pressed while the browser's
+// developer tools are shown.
+inline constexpr const char* kInspectorBinding = "__quenoraCloseInspector";
 
 // The script installed before every other one: window.chrome.webview with
 // postMessage(string), and window.close() of the top-level document reported
@@ -35,8 +38,11 @@ inline constexpr const char* kCloseBinding = "__quenoraCloseWindow";
 // The browser's own developer-tools keys (F12, Ctrl+Shift+I/J/C) stay the
 // browser's where the web view's developer tools ask for the inspector;
 // otherwise the shim keeps them from it, as the shipped program's web view
-// has no developer tools. The browser's reload keys (F5, Ctrl+R) are its own
-// in every build, as on the product's engine, whose browser keys are on.
+// has no developer tools. With the inspector, F12 and Ctrl+Shift+I also close
+// the developer tools when they are shown: the browser shows them in a window
+// of their own, to which it only brings the focus on those keys, so the shim
+// keeps the keys from the browser then and asks the host to close them. The browser's reload keys
+// (F5, Ctrl+R) are its own in every build, as on the product's engine, whose browser keys are on.
 std::string message_shim_script(const DeveloperTools& tools = {});
 
 class ChromiumWebView final : public NativeWebView {
@@ -66,6 +72,9 @@ class ChromiumWebView final : public NativeWebView {
   void clear_browsing_data() override;
   void close() override;
   void run_editing_command(EditingCommand command) override;
+  // Whether the browser's developer tools are shown (the page's inspector
+  // keys close them then).
+  void developer_tools_shown(bool shown);
 
  private:
   ChromiumWebView(ChromiumHost& host, ChromiumWindow& window, WebViewEvents& events);
@@ -94,7 +103,8 @@ class ChromiumWebView final : public NativeWebView {
   std::map<int, Context> contexts_;
   std::shared_ptr<bool> alive_;
   bool attached_ = true;
-  bool console_ = false;  // a development build's: console messages to standard error
+  bool console_ = false;    // a development build's: console messages to standard error
+  bool inspector_ = false;  // a development build's: the inspector keys
   std::optional<WebViewBounds> bounds_;
   bool follow_window_ = true;
   bool visible_ = true;

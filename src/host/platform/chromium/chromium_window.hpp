@@ -33,6 +33,7 @@ class ChromiumWindow final : public NativeWindow {
   // The page closed itself with window.close(): the web view is gone.
   void webview_closed(ChromiumWebView* view);
   void webview_destroyed(ChromiumWebView* view);
+  ChromiumWebView* webview() const { return webview_; }
   // Applies the window record's geometry and state.
   void apply(const WindowOptions& options);
 

@@ -160,6 +160,10 @@ void GtkNativeWebView::detach() {
   if (drag_leave_source_) g_source_remove(std::exchange(drag_leave_source_, 0));
   if (overlay_) g_signal_handlers_disconnect_by_data(overlay_, this);
   if (view_) {
+    if (WebKitWebViewBase* inspector =
+            webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(view_))) {
+      g_signal_handlers_disconnect_by_data(inspector, this);
+    }
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_set_data(G_OBJECT(view_), kNativeKey, nullptr);
   }
@@ -358,7 +362,7 @@ bool GtkNativeWebView::developer_key_press(GdkEventKey* event) {
       developer_key(name, event->state & GDK_CONTROL_MASK, event->state & GDK_SHIFT_MASK,
                     event->state & GDK_MOD1_MASK);
   if (key == DeveloperKey::Inspector && tools.inspector) {
-    webkit_web_inspector_show(webkit_web_view_get_inspector(view_));
+    toggle_inspector();
     return true;
   }
   if (key == DeveloperKey::Reload && tools.reload_keys) {
@@ -366,6 +370,34 @@ bool GtkNativeWebView::developer_key_press(GdkEventKey* event) {
     return true;
   }
   return false;
+}
+
+// The inspector keys close an inspector that is shown. Once shown, the
+// inspector's own view has the focus (docked in the window or in a window of
+// its own), so its presses of the keys count too.
+void GtkNativeWebView::toggle_inspector() {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  if (webkit_web_inspector_get_web_view(inspector)) {
+    webkit_web_inspector_close(inspector);
+    return;
+  }
+  webkit_web_inspector_show(inspector);
+  WebKitWebViewBase* shown = webkit_web_inspector_get_web_view(inspector);
+  if (shown && !g_signal_handler_find(shown, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this)) {
+    g_signal_connect(shown, "key-press-event", G_CALLBACK(on_inspector_key_press), this);
+  }
+}
+
+gboolean GtkNativeWebView::on_inspector_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWebView*>(data);
+  const char* name = gdk_keyval_name(gdk_keyval_to_upper(event->keyval));
+  if (!name || !self->view_ ||
+      developer_key(name, event->state & GDK_CONTROL_MASK, event->state & GDK_SHIFT_MASK,
+                    event->state & GDK_MOD1_MASK) != DeveloperKey::Inspector) {
+    return FALSE;
+  }
+  self->toggle_inspector();
+  return TRUE;
 }
 
 gboolean GtkNativeWebView::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {

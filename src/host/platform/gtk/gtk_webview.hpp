@@ -64,6 +64,8 @@ class GtkNativeWebView final : public NativeWebView {
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage*, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey*, gpointer self);
   bool developer_key_press(GdkEventKey* event);
+  void toggle_inspector();
+  static gboolean on_inspector_key_press(GtkWidget*, GdkEventKey*, gpointer self);
   static gboolean on_scroll(GtkWidget*, GdkEventScroll*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_child_position(GtkOverlay*, GtkWidget*, GdkRectangle*, gpointer self);

@@ -608,7 +608,7 @@ QUENORA_WV2_INTERFACE(ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOp
   M(CallDevToolsProtocolMethod,                                                                 \
     (LPCWSTR method_name, LPCWSTR parameters_as_json,                                           \
      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler * handler))                        \
-  R(get_BrowserProcessId)                                                                       \
+  M(get_BrowserProcessId, (UINT32 * value))                                                     \
   R(get_CanGoBack)                                                                              \
   R(get_CanGoForward)                                                                           \
   R(GoBack)                                                                                     \

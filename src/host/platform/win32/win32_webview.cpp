@@ -681,6 +681,36 @@ void Win32WebView::on_accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArg
   if (developer_key_press(key)) args->put_Handled(TRUE);
 }
 
+// The inspector keys toggle the DevTools: WebView2 opens them in a window
+// of the browser process and has no call that closes it or says it is open,
+// so the keys close the browser process's windows titled "DevTools" when
+// there are any (the title the engine gives them, "DevTools - <address>").
+// In the DevTools window itself the keys are the engine's own: F12 closes it.
+bool Win32WebView::close_devtools_windows() {
+  UINT32 browser = 0;
+  if (FAILED(core_->get_BrowserProcessId(&browser)) || browser == 0) return false;
+  struct Search {
+    DWORD process;
+    bool found = false;
+  } search{browser};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != search->process) return TRUE;
+        wchar_t title[16] = {};
+        GetWindowTextW(window, title, 16);
+        if (std::wstring_view(title).starts_with(L"DevTools")) {
+          PostMessageW(window, WM_CLOSE, 0, 0);
+          search->found = true;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A development build's keys, after the window's own shortcuts: the
 // developer tools and reload.
 bool Win32WebView::developer_key_press(UINT key) {
@@ -699,7 +729,7 @@ bool Win32WebView::developer_key_press(UINT key) {
   const auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
   const DeveloperKey action = developer_key(name, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU));
   if (action == DeveloperKey::Inspector && tools.inspector) {
-    if (core_ && stage_ == Stage::Ready) core_->OpenDevToolsWindow();
+    if (core_ && stage_ == Stage::Ready && !close_devtools_windows()) core_->OpenDevToolsWindow();
     return true;
   }
   if (action == DeveloperKey::Reload && tools.reload_keys) {

@@ -117,6 +117,7 @@ class Win32WebView final : public NativeWebView {
   void on_process_failed(webview2::ICoreWebView2ProcessFailedEventArgs* args);
   void on_accelerator_key(webview2::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   bool developer_key_press(UINT key);
+  bool close_devtools_windows();
 
   // Requests the shell has not answered yet: their arguments and deferrals.
   struct Pending {
