@@ -34,6 +34,7 @@ NOT_ON = {
         "close_held": "the browser closes its window itself; no close request reaches the shell",
         "file_drag": "the browser gives a page no paths of dropped files, and the DevTools "
                      "protocol reports no drags from other programs",
+        "dev_menu_f5": "the Chromium host draws no native menu",
     },
 }
 

@@ -165,6 +165,26 @@ def test_dev_inspector(c, ctx):
             break
 
 
+def test_dev_menu_f5(c, ctx):
+    """A menu item of the page's on F5 wins over the development reload: the
+    press reaches the item's handler and the document stays (a last key
+    press, seen by the same document, closes the test)."""
+    ctx.start_program("dev", root=("page", "dev-menu.html"))
+    loaded = ctx.loaded(c)
+    c.true(loaded["menu"].get("ok") and loaded["shown"].get("ok"),
+           f"the window menu: {suite.short(loaded)}")
+    ctx.press(c, "F5")
+    ctx.report(c, "menu-message", what="F5 did not reach the menu item's handler")
+    ctx.press(c, "q")
+    last = ctx.report(c, "key", where=lambda d: d["key"] == "q",
+                      what="the closing key press never reached the page")
+    c.equal(last["doc"], loaded["doc"], "the document that saw the last key")
+    docs = {i["data"]["doc"] for i in ctx.reports.all() if i["name"] == "loaded"}
+    c.equal(docs, {loaded["doc"]}, "documents loaded")
+    messages = [i["data"]["message"] for i in ctx.reports.all() if i["name"] == "menu-message"]
+    c.equal(messages, [{"message": "dev-refresh", "index": 0}], "menu handler messages")
+
+
 def test_product_keys(c, ctx):
     """In the product program F12 and Ctrl+Shift+I do nothing of the kind:
     the page sees the presses and no inspector opens (a last key press, seen
@@ -185,7 +205,7 @@ def test_product_keys(c, ctx):
 
 
 TESTS = [test_dev_origin, test_product_ignores_dev_url, test_dev_invalid_url,
-         test_dev_reload_keys, test_dev_inspector, test_product_keys]
+         test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys]
 
 
 def run_one(fn, programs, x, servers, engine):
@@ -231,6 +251,10 @@ def main():
         with session.XSession() as x, session.Servers() as servers:
             for fn in selected:
                 name = suite.test_name(fn)
+                reason = engines.skipped(args.engine, name)
+                if reason:
+                    print(f"SKIP {name}: {reason}", flush=True)
+                    continue
                 failures = run_one(fn, programs, x, servers, args.engine)
                 if session.print_outcome(name, failures):
                     passed += 1
