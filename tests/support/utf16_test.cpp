@@ -14,7 +14,7 @@
 namespace quenora {
 namespace {
 
-const std::string kFffd = "\xEF\xBF\xBD";
+const std::string kReplacement = "\xEF\xBF\xBD";
 
 TEST(Utf16, ValidTextRoundTrips) {
   struct Case {
@@ -64,12 +64,13 @@ TEST(Utf16, LoneSurrogatesBecomeReplacementCharacters) {
     std::string utf8;
   };
   const std::vector<Case> cases = {
-      {std::u16string{0xD800}, kFffd},                          // high at the end
-      {std::u16string{0xDC00}, kFffd},                          // low alone
-      {std::u16string{u'a', 0xDBFF, u'b'}, "a" + kFffd + "b"},  // high before a non-low
-      {std::u16string{0xDC00, 0xD800}, kFffd + kFffd},          // reversed pair
-      {std::u16string{0xD800, 0xD800, 0xDC00}, kFffd + "\xF0\x90\x80\x80"},  // second high pairs
-      {std::u16string{0xD83D, 0xDE00, 0xDE00}, "\xF0\x9F\x98\x80" + kFffd},  // extra low
+      {std::u16string{0xD800}, kReplacement},                          // high at the end
+      {std::u16string{0xDC00}, kReplacement},                          // low alone
+      {std::u16string{u'a', 0xDBFF, u'b'}, "a" + kReplacement + "b"},  // high before a non-low
+      {std::u16string{0xDC00, 0xD800}, kReplacement + kReplacement},   // reversed pair
+      {std::u16string{0xD800, 0xD800, 0xDC00},
+       kReplacement + "\xF0\x90\x80\x80"},  // second high pairs
+      {std::u16string{0xD83D, 0xDE00, 0xDE00}, "\xF0\x9F\x98\x80" + kReplacement},  // extra low
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utf8_from_utf16(c.utf16), c.utf8) << testing::PrintToString(c.utf16);
