@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenora::host {
 
@@ -35,12 +36,30 @@ DeveloperKey developer_key(std::string_view key, bool control, bool shift, bool 
 //   [page console] warn app.js:12: text
 // `level` is the engine's level word (log, info, warn, error, debug); the
 // source is shortened to its file name; a line of 0 is left out, as is a
-// source the engine did not give.
+// source the engine did not give. Control characters in the text are
+// escaped (console_escape): one message, one line.
 std::string console_line(std::string_view level, std::string_view text, std::string_view source,
                          std::uint32_t line);
+
+// A message of several lines: the first as console_line shows it, every
+// further one (the frames of an error's stack) on a line of its own,
+// indented by four spaces. Each line is escaped as console_line escapes.
+//   [page console] error app.js:12: failed: Error: boom
+//       at load (http://127.0.0.1:5173/src/app.js:12:11)
+std::string console_message(std::string_view level, const std::vector<std::string>& lines,
+                            std::string_view source, std::uint32_t line);
+
+// Every control character of `text` (U+0000 to U+001F, U+007F and U+0080 to
+// U+009F) as an escape, so that a page can neither break a line of standard
+// error nor drive the terminal: \n, \r and \t, the others as \xHH (C0
+// and DEL) or \u00HH (C1). Other text is kept as it is.
+std::string console_escape(std::string_view text);
 
 // Writes `console_line(...)` and a newline to standard error in one write.
 void write_console_line(std::string_view level, std::string_view text, std::string_view source,
                         std::uint32_t line);
+// Writes `console_message(...)` and a newline to standard error in one write.
+void write_console_message(std::string_view level, const std::vector<std::string>& lines,
+                           std::string_view source, std::uint32_t line);
 
 }  // namespace quenora::host

@@ -9,6 +9,7 @@
 
 #include "host/platform/chromium/cbor.hpp"
 #include "host/platform/chromium/chromium_process.hpp"
+#include "host/platform/chromium/console_format.hpp"
 #include "host/platform/chromium/devtools_pipe.hpp"
 
 namespace quenora::host::chromium {
@@ -422,6 +423,116 @@ TEST(ChromiumDevToolsPipe, ABrowserThatHangsUpFailsWhatWaitsAndSaysSo) {
   EXPECT_FALSE(pipe.is_open());
   auto late = pipe.call("Browser.getVersion");
   EXPECT_FALSE(late);
+}
+
+}  // namespace
+}  // namespace quenora::host::chromium
+
+// ---------------------------------------------------------------- console
+
+namespace quenora::host::chromium {
+namespace {
+
+// Arguments as Runtime.consoleAPICalled gives them (shapes taken from
+// Debian's chromium; object ids left out).
+Json console_args(const char* json) { return Json::parse(json); }
+
+TEST(ChromiumConsole, EveryArgumentSummarisedAsTheConsoleShowsIt) {
+  struct Case {
+    const char* args;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Objects one level deep: a plain object inside as {…}, an array as
+      // its kind, strings inside in quotes.
+      {R"J([{"type":"string","value":"c1"},{"type":"object","className":"Object",
+           "description":"Object","preview":{"type":"object","description":"Object",
+           "overflow":false,"properties":[{"name":"a","type":"number","value":"1"},
+           {"name":"b","type":"string","value":"x"},{"name":"c","type":"object","value":"Object"},
+           {"name":"e","type":"object","subtype":"array","value":"Array(2)"},
+           {"name":"f","type":"object","subtype":"null","value":"null"},
+           {"name":"g","type":"function","value":""},{"name":"h","type":"accessor"},
+           {"name":"i","type":"object","subtype":"error","value":"TypeError: no\n    at f (a.js:1:1)"}]}
+}])J",
+       {"c1 {a: 1, b: 'x', c: {…}, e: Array(2), f: null, g: ƒ, h: (...), i: TypeError: no}"}},
+      // More than the preview holds.
+      {R"J([{"type":"object","className":"Object","description":"Object","preview":{
+           "type":"object","description":"Object","overflow":true,"properties":[
+           {"name":"p1","type":"number","value":"1"}]}}])J",
+       {"{p1: 1, …}"}},
+      {R"J([{"type":"object","subtype":"array","className":"Array","description":"Array(3)",
+           "preview":{"type":"object","subtype":"array","description":"Array(3)","overflow":false,
+           "properties":[{"name":"0","type":"number","value":"1"},
+           {"name":"1","type":"string","value":"two"},{"name":"2","type":"undefined","value":"undefined"}]}}])J",
+       {"(3) [1, 'two', undefined]"}},
+      {R"J([{"type":"object","subtype":"typedarray","className":"Uint8Array",
+           "description":"Uint8Array(2)","preview":{"type":"object","subtype":"typedarray",
+           "description":"Uint8Array(2)","overflow":false,"properties":[
+           {"name":"0","type":"number","value":"7"},{"name":"1","type":"number","value":"8"}]}}])J",
+       {"Uint8Array(2) [7, 8]"}},
+      {R"J([{"type":"object","className":"Point","description":"Point","preview":{
+           "type":"object","description":"Point","overflow":false,"properties":[
+           {"name":"x","type":"number","value":"1"}]}},
+          {"type":"object","subtype":"map","className":"Map","description":"Map(1)","preview":{
+           "type":"object","subtype":"map","description":"Map(1)","overflow":false,
+           "properties":[{"name":"size","type":"number","value":"1"}],"entries":[
+           {"key":{"type":"string","description":"a","overflow":false,"properties":[]},
+            "value":{"type":"object","description":"Object","overflow":false,"properties":[]}}]}},
+          {"type":"object","subtype":"set","className":"Set","description":"Set(2)","preview":{
+           "type":"object","subtype":"set","description":"Set(2)","overflow":false,"entries":[
+           {"value":{"type":"number","description":"1","overflow":false,"properties":[]}},
+           {"value":{"type":"number","description":"2","overflow":false,"properties":[]}}]}}])J",
+       {"Point {x: 1} Map(1) {'a' => {…}} Set(2) {1, 2}"}},
+      // Primitives as JavaScript writes them; functions by name.
+      {R"J([{"type":"string","value":"t"},{"type":"number","value":42,"description":"42"},
+          {"type":"number","unserializableValue":"-0","description":"-0"},
+          {"type":"bigint","unserializableValue":"12n","description":"12n"},
+          {"type":"boolean","value":true},{"type":"undefined"},
+          {"type":"object","subtype":"null","value":null},
+          {"type":"symbol","description":"Symbol(k)"},
+          {"type":"function","className":"Function","description":"function load(a) { }"},
+          {"type":"function","className":"Function","description":"async function* gen() {}"},
+          {"type":"function","className":"Function","description":"class Cart { }"},
+          {"type":"function","className":"Function","description":"() => 1"}])J",
+       {"t 42 -0 12n true undefined null Symbol(k) ƒ load() ƒ gen() class Cart ƒ anonymous()"}},
+      // The format: each directive takes the next argument; %c takes its
+      // style away; %% is one sign; a directive with nothing left stays.
+      {R"J([{"type":"string","value":"%s has %d items, %o%c, %i%%, %f %s %x"},
+          {"type":"string","value":"cart"},{"type":"number","value":3.0,"description":"3"},
+          {"type":"string","value":"v"},{"type":"string","value":"color: red"},
+          {"type":"number","value":-2.5,"description":"-2.5"},
+          {"type":"string","value":"abc"}])J",
+       {"cart has 3 items, 'v', -2%, NaN %s %x"}},
+      // Arguments the format leaves follow it.
+      {R"J([{"type":"string","value":"n=%d"},{"type":"number","value":7,"description":"7"},
+          {"type":"string","value":"rest"}])J",
+       {"n=7 rest"}},
+      // An error: its first line in place, its frames after the message.
+      {R"J([{"type":"string","value":"failed:"},{"type":"object","subtype":"error",
+           "className":"Error","description":"Error: boom\n    at load (http://h/a.js:15:31)\n    at http://h/a.js:23:3"},
+          {"type":"string","value":"after"}])J",
+       {"failed: Error: boom after", "at load (http://h/a.js:15:31)", "at http://h/a.js:23:3"}},
+      {"[]", {""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(console_lines(console_args(c.args)), c.expected) << c.args;
+  }
+}
+
+TEST(ChromiumConsole, UncaughtExceptionsAndLevels) {
+  EXPECT_EQ(exception_lines(Json::parse(R"J({"text":"Uncaught","exception":{"type":"object",
+      "subtype":"error","className":"TypeError",
+      "description":"TypeError: x is undefined\n    at run (http://h/a.js:2:5)"}})J")),
+            (std::vector<std::string>{"Uncaught TypeError: x is undefined",
+                                      "at run (http://h/a.js:2:5)"}));
+  EXPECT_EQ(exception_lines(Json::parse(
+                R"J({"text":"Uncaught","exception":{"type":"string","value":"plain"}})J")),
+            (std::vector<std::string>{"Uncaught plain"}));
+  const std::pair<const char*, const char*> levels[] = {
+      {"log", "log"},     {"info", "info"},   {"warning", "warn"},
+      {"error", "error"}, {"debug", "debug"}, {"assert", "error"},
+      {"dir", "log"},     {"table", "log"},   {"trace", "log"}};
+  for (const auto& [type, level] : levels) EXPECT_EQ(console_level(type), level) << type;
 }
 
 }  // namespace

@@ -86,6 +86,61 @@ def test_dev_origin(c, ctx):
            f"standard error lacks {expected!r}: {suite.short(ctx.run.stderr()[-600:])}")
 
 
+def console_call_line(marker):
+    """The line of tests/e2e/pages/dev-console.js that makes marker's call."""
+    lines = (PAGES_DIR / "dev-console.js").read_text(encoding="utf-8").splitlines()
+    return next(i for i, line in enumerate(lines, 1) if f"'{marker}" in line)
+
+
+def test_dev_console(c, ctx):
+    """Every argument of a console call reaches standard error: objects and
+    arrays summarised one level deep, format directives applied, control
+    characters escaped, an error's stack on lines of its own, each with the
+    call's level and place."""
+    ctx.start_program("dev", root=("page", "dev-console.html"))
+    deadline = time.monotonic() + REPORT_TIMEOUT
+    while "c-done" not in ctx.run.stderr() and time.monotonic() < deadline:
+        time.sleep(0.1)
+    lines = ctx.run.stderr().splitlines()
+    c.true(any(line.endswith(": c-done") for line in lines),
+           f"the last console line never came: {suite.short(ctx.run.stderr()[-800:])}")
+
+    def line_of(marker):
+        starts = [i for i, line in enumerate(lines)
+                  if line.startswith("[page console] ") and f": {marker} " in line + " "]
+        return starts[0] if starts else None
+
+    expected = {
+        "c1": ("log", "c1 {a: 1, b: 'x', c: {…}, e: Array(2), f: null}"),
+        "c2": ("log", "c2 (5) [1, 'two', null, undefined, true]"),
+        "c3": ("info", "c3 cart has 3 items, {k: 'v'}, -2%, %s"),
+        "c4": ("warn", "c4 ctl\\x1b[31m\\ttab\\nline\\u009b\\x00end"),
+        "c5": ("error", "c5 failed: Error: boom"),
+        "c6": ("log", "c6 {p1: 1, p2: 2, p3: 3, p4: 4, p5: 5, …}"),
+        "c7": ("debug", "c7 Point {x: 1, y: 2}"),
+        "c8": ("log", "c8 text 42 -0 12n true undefined null"),
+        "c9": ("log", "c9 Map(1) {'a' => 1} Set(2) {1, 2}"),
+        "c10": ("log", "c10 'q' and [object Object] {g: (...), n: Array(0)}"),
+    }
+    for marker, (level, text) in expected.items():
+        want = f"[page console] {level} dev-console.js:{console_call_line(marker)}: {text}"
+        found = line_of(marker)
+        c.equal(lines[found] if found is not None else None, want, f"the line of {marker}")
+    # The error's stack: lines of their own below the message, indented,
+    # naming the script; the next message starts a line of its own.
+    found = line_of("c5")
+    if found is not None:
+        frames = []
+        for line in lines[found + 1:]:
+            if not line.startswith("    "):
+                break
+            frames.append(line)
+        c.true(frames and "dev-console.js" in frames[0],
+               f"the stack of c5: {frames} (lines after it: {lines[found + 1:found + 4]})")
+    c.true(not any("\x1b" in line or "\u009b" in line for line in lines),
+           "a control character reached standard error raw")
+
+
 def test_product_ignores_dev_url(c, ctx):
     """The product program reads no QUENORA_DEV_URL and writes no console."""
     ctx.start_program("product", env={"QUENORA_DEV_URL": FOREIGN_ORIGIN + "/"},
@@ -204,7 +259,7 @@ def test_product_keys(c, ctx):
     c.equal(lower, [], "the page made lower")
 
 
-TESTS = [test_dev_origin, test_product_ignores_dev_url, test_dev_invalid_url,
+TESTS = [test_dev_origin, test_dev_console, test_product_ignores_dev_url, test_dev_invalid_url,
          test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys]
 
 

@@ -59,5 +59,33 @@ TEST(ConsoleLine, LevelFileLineAndTextOnOneLine) {
   }
 }
 
+TEST(ConsoleMessage, FurtherLinesAreIndentedAndEveryControlCharacterIsEscaped) {
+  using namespace std::string_literals;
+  struct Case {
+    std::vector<std::string> lines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"failed: Error: boom", "at load (http://h/app.js:3:9)", "at http://h/app.js:9:1"},
+       "[page console] error app.js:3: failed: Error: boom\n"
+       "    at load (http://h/app.js:3:9)\n"
+       "    at http://h/app.js:9:1"},
+      // A line break inside a line is shown, never made: a page cannot
+      // write a line that looks like the shell's own.
+      {{"a\n[page console] log x.js:1: forged"},
+       "[page console] error app.js:3: a\\n[page console] log x.js:1: forged"},
+      {{"nul\0bel\a esc\x1b[2J del\x7f tab\t cr\r"s},
+       "[page console] error app.js:3: nul\\x00bel\\x07 esc\\x1b[2J del\\x7f tab\\t cr\\r"},
+      // C1 controls (CSI is U+009B) as \u00HH; other text, é and 日 among
+      // it, as it is.
+      {{"csi\u009b31m nel\u0085 é 日 \u00a0"},
+       "[page console] error app.js:3: csi\\u009b31m nel\\u0085 é 日 \u00a0"},
+      {{}, "[page console] error app.js:3: "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(console_message("error", c.lines, "https://h/app.js", 3), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quenora::host

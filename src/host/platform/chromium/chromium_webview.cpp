@@ -9,6 +9,7 @@
 
 #include "host/platform/chromium/chromium_host.hpp"
 #include "host/platform/chromium/chromium_window.hpp"
+#include "host/platform/chromium/console_format.hpp"
 #include "host/scheme_url.hpp"
 
 namespace quenora::host::chromium {
@@ -291,21 +292,6 @@ void ChromiumWebView::developer_tools_shown(bool shown) {
 
 namespace {
 
-// A console argument as text: strings as they are, other values as the
-// protocol describes them.
-std::string remote_object_text(const Json& object) {
-  if (auto value = object.find("value"); value != object.end()) {
-    return value->is_string() ? value->get<std::string>() : value->dump();
-  }
-  if (auto text = object.find("unserializableValue"); text != object.end() && text->is_string()) {
-    return text->get<std::string>();
-  }
-  if (auto text = object.find("description"); text != object.end() && text->is_string()) {
-    return text->get<std::string>();
-  }
-  return object.value("type", std::string("undefined"));
-}
-
 // The first call frame's place: its URL and its line, counted from 1.
 std::pair<std::string, std::uint32_t> first_frame(const Json& stack) {
   const Json frames = stack.value("callFrames", Json::array());
@@ -318,27 +304,30 @@ std::pair<std::string, std::uint32_t> first_frame(const Json& stack) {
 }  // namespace
 
 void ChromiumWebView::console_called(const Json& params) {
-  std::string level = params.value("type", std::string("log"));
-  if (level == "warning") level = "warn";
-  std::string text;
-  for (const auto& arg : params.value("args", Json::array())) {
-    if (!text.empty()) text.push_back(' ');
-    if (arg.is_object()) text += remote_object_text(arg);
+  const std::string type = params.value("type", std::string("log"));
+  if (type == "endGroup") return;  // says nothing
+  std::vector<std::string> lines = console_lines(params.value("args", Json::array()));
+  const Json stack = params.value("stackTrace", Json::object());
+  if (type == "trace") {
+    // console.trace: the message, then where it was called from.
+    for (const auto& frame : stack.value("callFrames", Json::array())) {
+      if (!frame.is_object()) continue;
+      const std::string name = frame.value("functionName", std::string());
+      const std::string place = frame.value("url", std::string()) + ":" +
+                                std::to_string(frame.value("lineNumber", 0) + 1) + ":" +
+                                std::to_string(frame.value("columnNumber", 0) + 1);
+      lines.push_back("at " + (name.empty() ? place : name + " (" + place + ")"));
+    }
   }
-  auto [source, line] = first_frame(params.value("stackTrace", Json::object()));
-  write_console_line(level, text, source, line);
+  auto [source, line] = first_frame(stack);
+  write_console_message(console_level(type), lines, source, line);
 }
 
 void ChromiumWebView::exception_thrown(const Json& params) {
   const Json details = params.value("exceptionDetails", Json::object());
-  std::string text = details.value("text", std::string("Uncaught"));
-  if (auto exception = details.find("exception");
-      exception != details.end() && exception->is_object()) {
-    text += " " + remote_object_text(*exception);
-  }
   const int line = details.value("lineNumber", -1);
-  write_console_line("error", text, details.value("url", std::string()),
-                     line >= 0 ? static_cast<std::uint32_t>(line) + 1 : 0);
+  write_console_message("error", exception_lines(details), details.value("url", std::string()),
+                        line >= 0 ? static_cast<std::uint32_t>(line) + 1 : 0);
 }
 
 void ChromiumWebView::request_paused(const Json& params) {

@@ -315,15 +315,19 @@ gboolean GtkNativeWebView::on_user_message(WebKitWebView*, WebKitUserMessage* me
   if (g_strcmp0(name, webext::kConsoleMessage) == 0) {
     GVariant* parameters = webkit_user_message_get_parameters(message);
     if (!self->developer_tools_.console || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssu)"))) {
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sassu)"))) {
       return TRUE;
     }
     const char* level = nullptr;
-    const char* text = nullptr;
+    GVariantIter* list = nullptr;
     const char* source = nullptr;
     guint32 line = 0;
-    g_variant_get(parameters, "(&s&s&su)", &level, &text, &source, &line);
-    write_console_line(level, text, source, line);
+    g_variant_get(parameters, "(&sas&su)", &level, &list, &source, &line);
+    std::vector<std::string> lines;
+    const char* text = nullptr;
+    while (g_variant_iter_next(list, "&s", &text)) lines.emplace_back(text);
+    g_variant_iter_free(list);
+    write_console_message(level, lines, source, line);
     return TRUE;
   }
   GVariant* parameters = webkit_user_message_get_parameters(message);

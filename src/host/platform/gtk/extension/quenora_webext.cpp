@@ -13,15 +13,19 @@
 //    window.chrome.webview.postMessage, which forwards a string and the
 //    document's URL to the web view in the UI process;
 //  - in a development build, forwards the page's console messages to the UI
-//    process, which writes them to standard error.
+//    process, which writes them to standard error, every argument of the
+//    page's console calls summarised (console_script.hpp).
 // Only the extension module has the web-extension headers; other targets that
 // list this folder compile the file to nothing.
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "host/platform/gtk/extension/console_script.hpp"
 #include "host/platform/gtk/extension/webext_protocol.hpp"
 #include "host/scheme_url.hpp"
 
@@ -173,8 +177,120 @@ void post_message(GPtrArray* args, gpointer page_id_ptr) {
   g_free(text);
 }
 
+// ---------------------------------------------------------------- console
+
+// The lines of the page's console calls that WebKit has yet to report, by
+// page, oldest first. WebKit reports a call's message while the call runs.
+std::map<guint64, std::deque<std::vector<std::string>>> g_console_lines;
+
+// One console method of one document, in front of the page's own.
+struct ConsoleHook {
+  guint64 page_id;
+  JSCWeakValue* summarise;
+  JSCWeakValue* original;
+};
+
+void free_console_hook(gpointer data) {
+  auto* hook = static_cast<ConsoleHook*>(data);
+  g_object_unref(hook->summarise);
+  g_object_unref(hook->original);
+  delete hook;
+}
+
+std::vector<std::string> string_list(JSCValue* array) {
+  std::vector<std::string> out;
+  if (!array || !jsc_value_is_array(array)) return out;
+  JSCValue* length = jsc_value_object_get_property(array, "length");
+  const gint32 count = jsc_value_to_int32(length);
+  g_object_unref(length);
+  for (gint32 i = 0; i < count; ++i) {
+    JSCValue* item = jsc_value_object_get_property_at_index(array, static_cast<guint>(i));
+    if (jsc_value_is_string(item)) {
+      char* text = jsc_value_to_string(item);
+      out.emplace_back(text && g_utf8_validate(text, -1, nullptr) ? text : "");
+      g_free(text);
+    }
+    g_object_unref(item);
+  }
+  return out;
+}
+
+// console.log and its kin: the arguments summarised, then the page's own
+// method with the same arguments. The function is native, so the message's
+// place is the page's call, as without it.
+void console_hook(GPtrArray* args, gpointer data) {
+  auto* hook = static_cast<ConsoleHook*>(data);
+  auto** values = reinterpret_cast<JSCValue**>(args->pdata);
+  // Looked up again after each call into the page's world, which may run
+  // console calls of its own (a proxy's traps).
+  const std::size_t before = g_console_lines[hook->page_id].size();
+  bool queued = false;
+  if (JSCValue* summarise = jsc_weak_value_get_value(hook->summarise)) {
+    JSCValue* lines = jsc_value_function_callv(summarise, args->len, values);
+    auto list = string_list(lines);
+    if (!list.empty()) {
+      g_console_lines[hook->page_id].push_back(std::move(list));
+      queued = true;
+    }
+    if (lines) g_object_unref(lines);
+    g_object_unref(summarise);
+  }
+  if (JSCValue* original = jsc_weak_value_get_value(hook->original)) {
+    if (JSCValue* done = jsc_value_function_callv(original, args->len, values))
+      g_object_unref(done);
+    g_object_unref(original);
+  }
+  // A call WebKit did not report (a console the page silenced) leaves
+  // nothing for a later message.
+  auto& pending = g_console_lines[hook->page_id];
+  if (queued && pending.size() > before) pending.pop_back();
+}
+
+void hook_console(WebKitWebPage* page, JSCContext* context) {
+  JSCValue* made = jsc_context_evaluate_with_source_uri(context, webext::kConsoleScript, -1,
+                                                        "quenora://console", 1);
+  JSCValue* summarise = jsc_value_object_get_property_at_index(made, 0);
+  JSCValue* keep = jsc_value_object_get_property_at_index(made, 1);
+  JSCValue* console = jsc_context_get_value(context, "console");
+  if (jsc_value_is_function(summarise) && jsc_value_is_function(keep) &&
+      jsc_value_is_object(console)) {
+    GPtrArray* kept = g_ptr_array_new_with_free_func(g_object_unref);
+    g_ptr_array_add(kept, g_object_ref(summarise));
+    for (const char* name : {"log", "info", "warn", "error", "debug", "dir", "dirxml"}) {
+      JSCValue* original = jsc_value_object_get_property(console, name);
+      if (jsc_value_is_function(original)) {
+        auto* hook = new ConsoleHook{webkit_web_page_get_id(page), jsc_weak_value_new(summarise),
+                                     jsc_weak_value_new(original)};
+        JSCValue* function = jsc_value_new_function_variadic(
+            context, name, G_CALLBACK(console_hook), hook, free_console_hook, G_TYPE_NONE);
+        jsc_value_object_set_property(console, name, function);
+        g_object_unref(function);
+        g_ptr_array_add(kept, g_object_ref(original));
+      }
+      g_object_unref(original);
+    }
+    // The document holds what the hooks need (they hold it weakly).
+    JSCValue* list = jsc_value_new_array_from_garray(context, kept);
+    JSCValue* done =
+        jsc_value_function_call(keep, JSC_TYPE_VALUE, console, JSC_TYPE_VALUE, list, G_TYPE_NONE);
+    if (done) g_object_unref(done);
+    g_object_unref(list);
+    g_ptr_array_unref(kept);
+  }
+  g_object_unref(console);
+  g_object_unref(keep);
+  g_object_unref(summarise);
+  g_object_unref(made);
+  jsc_context_clear_exception(context);
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
+  if (g_console) {
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    hook_console(page, context);
+    g_object_unref(context);
+  }
   if (!webkit_frame_is_main_frame(frame)) return;
   // A new top-level document: its load is over.
   page_load(page) = {};
@@ -221,10 +337,23 @@ const char* valid_text(const char* text) {
 }
 
 void on_console_message(WebKitWebPage* page, WebKitConsoleMessage* console, gpointer) {
+  // A console call of the page's comes with its summarised lines; the
+  // engine's own messages (network, security, uncaught errors) with their text.
+  std::vector<std::string> lines;
+  auto pending = g_console_lines.find(webkit_web_page_get_id(page));
+  if (webkit_console_message_get_source(console) == WEBKIT_CONSOLE_MESSAGE_SOURCE_CONSOLE_API &&
+      pending != g_console_lines.end() && !pending->second.empty()) {
+    lines = std::move(pending->second.front());
+    pending->second.pop_front();
+  } else {
+    lines.emplace_back(valid_text(webkit_console_message_get_text(console)));
+  }
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const auto& line : lines) g_variant_builder_add(&list, "s", line.c_str());
   WebKitUserMessage* message = webkit_user_message_new(
       webext::kConsoleMessage,
-      g_variant_new("(sssu)", level_word(webkit_console_message_get_level(console)),
-                    valid_text(webkit_console_message_get_text(console)),
+      g_variant_new("(sassu)", level_word(webkit_console_message_get_level(console)), &list,
                     valid_text(webkit_console_message_get_source_id(console)),
                     webkit_console_message_get_line(console)));
   webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);

@@ -20,8 +20,9 @@ inline constexpr const char* kSchemesKey = "schemes";
 inline constexpr const char* kConsoleKey = "console";
 
 // Extension -> web view: one console message of the page, parameters
-// "(sssu)": the level word (log, info, warn, error, debug), the text, the
-// source URL and the line (0 when unknown).
+// "(sassu)": the level word (log, info, warn, error, debug), the message's
+// lines (one, or an error's stack frames after the first), the source URL
+// and the line (0 when unknown).
 inline constexpr const char* kConsoleMessage = "quenora.console-message";
 
 // UI process -> every extension of a web context: the full list of custom
