@@ -47,8 +47,9 @@ bool PageRouting::allows_navigation(const shell::WebViewRef& webview, const std:
 }
 
 void PageRouting::document_ended(const shell::WebViewRef& webview) {
-  // Listeners and parked data belong to the document that made them.
+  // Taken calls, listeners and parked data belong to the document that made them.
   if (parts_.router == nullptr) return;
+  parts_.router->document_ended(webview);
   for (const auto& group : parts_.router->groups()) group->document_ended(webview);
 }
 
@@ -56,6 +57,7 @@ void PageRouting::webview_closed(const shell::WebViewRef& webview) {
   // The event, resources and channel groups drop what they keep for the web
   // view: listeners, resource tables, parked data.
   if (parts_.router == nullptr) return;
+  parts_.router->webview_closed(webview);
   for (const auto& group : parts_.router->groups()) group->webview_closed(webview);
 }
 

@@ -32,6 +32,10 @@ struct InvokeRequest {
   InvokeBody body = Json::object();
   Headers headers;
   std::string invoke_key;
+  // Posted over the message channel once the page's POSTs have failed in its
+  // document (customProtocolIpcBlocked): possibly the resend of a call the
+  // shell has taken already.
+  bool resent = false;
 };
 
 // What a call produced, before the transport turns it into its reply format.

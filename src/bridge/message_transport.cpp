@@ -207,6 +207,7 @@ void MessageTransport::handle(const shell::WebViewRef& webview, std::string docu
     }
     InvokeRequest& request = parsed->request;
     request.url = std::move(document_url);
+    request.resent = parsed->custom_protocol_ipc_blocked;
     MessageReplyTarget target{webview, request.callback, request.error,
                               request.cmd != kFetchCommand && !parsed->custom_protocol_ipc_blocked};
     router_.route(std::move(request), webview,

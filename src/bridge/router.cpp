@@ -71,7 +71,12 @@ void Router::route(InvokeRequest request, const shell::WebViewRef& webview, Resp
     }
     return;
   }
-  Resolver resolver(std::move(responder));
+  // A call this document has made before (the same call resent over the
+  // other transport) is answered with the first one's answer, never run again.
+  auto taken =
+      calls_.take(webview, request.url, request.callback, request.resent, std::move(responder));
+  if (!taken) return;
+  Resolver resolver(std::move(*taken));
 
   auto admitted = gate_.admit(request.cmd, webview, request.url);
   if (!admitted) {

@@ -1,6 +1,8 @@
 // Routing: every call from either transport passes here. In order: the invoke
-// key, the access check, the command name, then the group's handler. The
-// responder is called at most once; a call with a wrong key is never answered.
+// key, the calls already taken (a call runs at most once per document and
+// success callback id, taken_calls.hpp), the access check, the command name,
+// then the group's handler. The responder is called at most once; a call with
+// a wrong key is never answered.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "bridge/access_check.hpp"
 #include "bridge/command_group.hpp"
 #include "bridge/invoke.hpp"
+#include "bridge/taken_calls.hpp"
 #include "shell/webview_directory.hpp"
 #include "support/expected.hpp"
 
@@ -42,11 +45,17 @@ class Router {
 
   void route(InvokeRequest request, const shell::WebViewRef& webview, Responder responder);
 
+  // A document or a web view has ended: its calls are forgotten.
+  void document_ended(const shell::WebViewRef& webview) { calls_.document_ended(webview); }
+  void webview_closed(const shell::WebViewRef& webview) { calls_.webview_closed(webview); }
+  const TakenCalls& taken_calls() const { return calls_; }
+
  private:
   std::string invoke_key_;
   AccessGate& gate_;
   std::vector<std::unique_ptr<CommandGroup>> groups_;
   std::atomic<std::uint64_t> wrong_keys_{0};
+  TakenCalls calls_;
 };
 
 }  // namespace quenora::bridge

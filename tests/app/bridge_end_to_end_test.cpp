@@ -144,9 +144,13 @@ TEST(BridgeEndToEnd, LargeImageBodiesComeThroughByteForByte) {
 
 TEST(BridgeEndToEnd, MessageChannelRepliesByScript) {
   ShellHarness shell;
+  // Each call with ids of its own: 7 and 8, then 9 and 10.
+  std::uint32_t next_id = 7;
   auto post = [&](const std::string& cmd, const std::string& payload) {
-    Json message = {{"cmd", cmd},         {"callback", 7},
-                    {"error", 8},         {"payload", Json::parse(payload)},
+    const std::uint32_t callback = next_id++;
+    const std::uint32_t error = next_id++;
+    Json message = {{"cmd", cmd},         {"callback", callback},
+                    {"error", error},     {"payload", Json::parse(payload)},
                     {"options", nullptr}, {"__KAVRA_INVOKE_KEY__", shell.key()}};
     shell.webview().post_message_from(shell.page_origin + "/", message.dump());
     return shell.wait_for_scripts();
@@ -158,7 +162,7 @@ TEST(BridgeEndToEnd, MessageChannelRepliesByScript) {
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(
       refused[0],
-      R"(window.__KAVRA_INTERNALS__.runCallback(8, "Command plugin:app|exit not allowed by ACL"))");
+      R"(window.__KAVRA_INTERNALS__.runCallback(10, "Command plugin:app|exit not allowed by ACL"))");
 
   shell.webview().post_message("{not json");
   auto bad = shell.wait_for_scripts();

@@ -46,15 +46,16 @@ class ShellHarness {
   }
   const std::string& key() const { return app->invoke_key(); }
 
-  // A POST to http://ipc.localhost/<cmd> as the page script builds it.
+  // A POST to http://ipc.localhost/<cmd> as the page script builds it, with
+  // callback ids of its own (a call's ids are taken once per document).
   HttpRequest ipc_request(const std::string& cmd, const std::string& body,
                           const std::string& content_type = "application/json") {
     HttpRequest request;
     request.method = "POST";
     request.url = "ipc://localhost/" + encode(cmd);
     request.headers.add("Content-Type", content_type);
-    request.headers.add("Kavra-Callback", "11");
-    request.headers.add("Kavra-Error", "22");
+    request.headers.add("Kavra-Callback", std::to_string(next_id++));
+    request.headers.add("Kavra-Error", std::to_string(next_id++));
     request.headers.add("Kavra-Invoke-Key", key());
     request.headers.add("Origin", page_origin);
     request.body = body;
@@ -109,6 +110,7 @@ class ShellHarness {
   }
 
   std::string page_origin;
+  std::uint32_t next_id = 11;
   host::headless::HeadlessHost host;
   std::unique_ptr<app::Application> app;
 };

@@ -59,6 +59,9 @@ class ChannelTest : public ::testing::Test {
                        {"Kavra-Channel-Id", std::move(id)}};
     request.body = "null";
     std::vector<HttpResponse> replies;
+    // Each call here is made afresh: the same ids are used again
+    // (routing runs a call at most once per document and callback id).
+    router.webview_closed(webview);
     scheme.handle(webview, std::move(request),
                   [&](HttpResponse response) { replies.push_back(std::move(response)); });
     EXPECT_EQ(replies.size(), 1u);

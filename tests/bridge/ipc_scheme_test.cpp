@@ -70,6 +70,9 @@ class IpcSchemeTest : public ::testing::Test {
 
   std::vector<HttpResponse> send(HttpRequest request, const shell::WebViewRef& webview = kMain) {
     std::vector<HttpResponse> replies;
+    // Each call here is made afresh: the same ids are used again
+    // (routing runs a call at most once per document and callback id).
+    router.webview_closed(webview);
     scheme.handle(webview, std::move(request),
                   [&](HttpResponse response) { replies.push_back(std::move(response)); });
     return replies;

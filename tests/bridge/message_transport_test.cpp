@@ -55,6 +55,9 @@ class MessageTransportTest : public ::testing::Test {
   }
 
   void post(const std::string& text, const shell::WebViewRef& webview = kMainView) {
+    // Each call here is made afresh: the same ids are used again
+    // (routing runs a call at most once per document and callback id).
+    router.webview_closed(webview);
     channel.handle(webview, kDocument, text);
   }
 
@@ -70,6 +73,7 @@ class MessageTransportTest : public ::testing::Test {
                        {"Kavra-Error", "2"},
                        {"Kavra-Channel-Id", std::to_string(id)}};
     std::string body;
+    router.webview_closed(kMainView);  // as in post()
     scheme.handle(kMainView, std::move(request),
                   [&](HttpResponse response) { body = response.body; });
     return body;

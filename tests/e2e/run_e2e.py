@@ -444,6 +444,54 @@ def test_channel_parked(c, ctx):
     c.equal(stray, [], "replies for unknown callbacks")
 
 
+def test_reload_in_flight(c, ctx):
+    """A page sends 200 menu appends without waiting and reloads at once. The
+    engine may reject the pending POSTs as the page unloads, and the invoke
+    script then sends them again over the message channel: still every call
+    runs at most once (each appends an item with an id of its own)."""
+    calls = 200
+    ctx.start(("redirect", f"/reload-in-flight.html?calls={calls}"))
+    r = ctx.report(c, "in-flight", timeout=REPORT_TIMEOUT + 20)
+    items = r.get("items")
+    if not c.true(isinstance(items, list), f"the items of the submenu: {short(r)}"):
+        return
+    repeated = sorted({i for i in items if items.count(i) > 1})
+    c.equal(repeated, [], f"calls run more than once ({len(items)} items for {calls} calls)")
+    c.true(len(items) <= calls, f"{len(items)} items for {calls} calls")
+    c.true(set(items) <= {f"call-{i}" for i in range(calls)}, f"items: {short(items)}")
+
+
+def test_reply_not_parsed(c, ctx):
+    """A reply whose body does not parse in the page: the invoke script sends
+    the call again over the message channel, which answers it with the first
+    run's answer without running it again."""
+    ctx.start(("page", "reply-not-parsed.html"))
+    r = ctx.report(c, "reply-not-parsed")
+    c.equal(r.get("failures"), 1, "replies that failed to parse")
+    c.answer(r.get("append"), None, "the append, answered after the resend")
+    items = (r.get("items") or {}).get("value")
+    c.equal([i[1] for i in items] if isinstance(items, list) else items, ["appended-once"],
+            "items after one append that was sent twice")
+    switched = [w for w in r.get("warnings", []) if w.startswith("IPC custom protocol failed")]
+    c.equal(len(switched), 1, f"switch warnings {short(r.get('warnings'))}")
+
+
+def test_csp_fallback(c, ctx):
+    """A page whose policy allows connections to its own origin only cannot
+    reach the ipc scheme: its calls go over the message channel, each runs
+    once and each is answered."""
+    ctx.start(("page", "csp-fallback.html"))
+    r = ctx.report(c, "csp-fallback")
+    c.answer(r.get("version"), "1.0.0", "app version over the message channel")
+    appends = r.get("appends") or []
+    c.equal([a.get("ok") for a in appends], [True] * 20, f"appends: {short(appends)}")
+    items = (r.get("items") or {}).get("value")
+    c.equal([i[1] for i in items] if isinstance(items, list) else items,
+            [f"csp-{i}" for i in range(20)], "items after 20 appends")
+    switched = [w for w in r.get("warnings", []) if w.startswith("IPC custom protocol failed")]
+    c.true(len(switched) >= 1, f"switch warnings {short(r.get('warnings'))}")
+
+
 def events_root(*events):
     return ("redirect", "/window-events.html?events=" + ",".join(events))
 
@@ -853,6 +901,9 @@ TESTS = [
     test_ipc_direct,
     test_body_limit,
     test_channel_parked,
+    test_reload_in_flight,
+    test_reply_not_parsed,
+    test_csp_fallback,
     test_resize_events,
     test_move_events,
     test_focus_events,

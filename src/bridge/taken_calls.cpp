@@ -1,0 +1,147 @@
+#include "bridge/taken_calls.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace quenora::bridge {
+
+namespace {
+
+// The oldest answered call goes; its answer, if kept, is the oldest kept one.
+template <class Document>
+void forget_oldest_call(Document& document) {
+  const auto id = document.answered.front();
+  document.answered.pop_front();
+  auto found = document.calls.find(id);
+  if (found == document.calls.end()) return;
+  if (found->second->answer) {
+    document.kept_bytes -= found->second->answer->body.size();
+    document.kept.pop_front();
+  }
+  document.calls.erase(found);
+}
+
+// The oldest kept answer goes; its call stays known as answered.
+template <class Document>
+void drop_oldest_answer(Document& document) {
+  const auto id = document.kept.front();
+  document.kept.pop_front();
+  auto found = document.calls.find(id);
+  if (found == document.calls.end() || !found->second->answer) return;
+  document.kept_bytes -= found->second->answer->body.size();
+  found->second->answer.reset();
+}
+
+}  // namespace
+
+std::string_view TakenCalls::origin_of(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return url;
+  return url.substr(0, url.find_first_of("/?#", scheme_end + 3));
+}
+
+std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
+                                          std::string_view caller_url, std::uint32_t callback,
+                                          bool resent, Responder responder) {
+  CallId id{std::string(origin_of(caller_url)), callback};
+  std::shared_ptr<Document> document;
+  std::shared_ptr<Call> call;
+  {
+    std::unique_lock lock(state_->mutex);
+    auto& slot = state_->documents[key_of(webview)];
+    if (!slot) slot = std::make_shared<Document>();
+    document = slot;
+    if (resent && !document->calls.contains(id)) {
+      auto ended = state_->ended.find({webview.label, webview.id});
+      if (ended != state_->ended.end()) {
+        for (const auto& ids : ended->second) {
+          if (std::binary_search(ids.begin(), ids.end(), id)) return std::nullopt;
+        }
+      }
+    }
+    auto [found, inserted] = document->calls.try_emplace(id);
+    if (!inserted) {
+      Call& taken = *found->second;
+      if (!taken.answered) {
+        taken.waiting.push_back(std::move(responder));
+        return std::nullopt;
+      }
+      InvokeResult answer = taken.answer ? *taken.answer : InvokeResult::error(kAnswerGone);
+      lock.unlock();
+      if (responder) responder(std::move(answer));
+      return std::nullopt;
+    }
+    found->second = std::make_shared<Call>();
+    call = found->second;
+  }
+  return Responder([state = state_, weak = std::weak_ptr<Document>(document), id = std::move(id),
+                    call, responder = std::move(responder)](InvokeResult result) {
+    answered(*state, weak, id, call, result);
+    if (responder) responder(std::move(result));
+  });
+}
+
+void TakenCalls::answered(State& state, const std::weak_ptr<Document>& weak, const CallId& id,
+                          const std::shared_ptr<Call>& call, const InvokeResult& result) {
+  std::vector<Responder> waiting;
+  {
+    std::lock_guard lock(state.mutex);
+    call->answered = true;
+    waiting = std::move(call->waiting);
+    // Kept while its document lasts, unless the call was forgotten already.
+    auto document = weak.lock();
+    auto found = document ? document->calls.find(id) : decltype(document->calls)::iterator{};
+    if (document && found != document->calls.end() && found->second == call) {
+      document->answered.push_back(id);
+      if (result.body.size() <= kKeptAnswerLimit) {
+        call->answer = result;
+        document->kept.push_back(id);
+        document->kept_bytes += result.body.size();
+      }
+      while (document->kept_bytes > kKeptAnswerBytes) drop_oldest_answer(*document);
+      while (document->answered.size() > kKeptCalls) forget_oldest_call(*document);
+    }
+  }
+  for (auto& responder : waiting) {
+    if (responder) responder(result);
+  }
+}
+
+void TakenCalls::document_ended(const shell::WebViewRef& webview) {
+  std::shared_ptr<Document> gone;
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->documents.find(key_of(webview));
+  if (found == state_->documents.end()) return;
+  gone = std::move(found->second);
+  state_->documents.erase(found);
+  // Its ids, for its resends that arrive late.
+  std::vector<CallId> ids;
+  ids.reserve(gone->calls.size());
+  for (const auto& [id, call] : gone->calls) ids.push_back(id);  // in order: a map's keys
+  EndedIds& ended = state_->ended[{webview.label, webview.id}];
+  ended.push_back(std::move(ids));
+  if (ended.size() > kEndedDocuments) ended.pop_front();
+}
+
+void TakenCalls::webview_closed(const shell::WebViewRef& webview) {
+  std::vector<std::shared_ptr<Document>> gone;
+  std::lock_guard lock(state_->mutex);
+  for (auto it = state_->documents.begin(); it != state_->documents.end();) {
+    const auto& [label, id, document] = it->first;
+    if (label == webview.label && id == webview.id) {
+      gone.push_back(std::move(it->second));
+      it = state_->documents.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  state_->ended.erase({webview.label, webview.id});
+}
+
+std::size_t TakenCalls::kept(const shell::WebViewRef& webview) const {
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->documents.find(key_of(webview));
+  return found == state_->documents.end() ? 0 : found->second->calls.size();
+}
+
+}  // namespace quenora::bridge
