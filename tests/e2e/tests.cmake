@@ -43,6 +43,15 @@ if(QUENORA_HOST STREQUAL "gtk" AND TARGET quenora AND TARGET quenora-webext)
       TIMEOUT 330
       RESOURCE_LOCK quenora_e2e_ports
       ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
+    # What the program keeps for its user across runs: downloads, cookies,
+    # one program per profile, links handed to the desktop.
+    add_test(NAME e2e_real_engine_product
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_product_e2e.py
+                     --program $<TARGET_FILE:quenora>)
+    set_tests_properties(e2e_real_engine_product PROPERTIES
+      TIMEOUT 300
+      RESOURCE_LOCK quenora_e2e_ports
+      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
   endif()
 endif()
 

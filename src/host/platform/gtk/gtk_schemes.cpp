@@ -1,5 +1,6 @@
 #include "host/platform/gtk/gtk_schemes.hpp"
 
+#include <glib/gstdio.h>
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/platform/gtk/gtk_downloads.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
 #include "host/platform/gtk/gtk_system.hpp"
 #include "host/platform/gtk/gtk_util.hpp"
@@ -319,6 +321,16 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(task);
 }
 
+// Cookies outlive the run with the profile's other site data: in an SQLite
+// file inside its data folder. Without it WebKit keeps them in memory only
+// and the user signs in again at every start.
+void keep_cookies(WebKitWebsiteDataManager* manager, const std::string& data_directory) {
+  g_mkdir_with_parents(data_directory.c_str(), 0700);
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager),
+      join_path(data_directory, kCookieFile).c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
 bool header_text_ok(const std::string& text) {
   return std::none_of(text.begin(), text.end(),
                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -366,10 +378,12 @@ Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& o
                   : webkit_website_data_manager_new("base-data-directory", data_directory.c_str(),
                                                     "base-cache-directory", cache_directory.c_str(),
                                                     nullptr);
+    if (!ephemeral) keep_cookies(manager, data_directory);
     profile.context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     g_signal_connect(profile.context, "initialize-web-extensions",
                      G_CALLBACK(on_initialize_extensions), &profile);
+    handle_downloads(profile.context);
   }
   // A development build's console: asked for before the first web view of
   // the run loads, so before the profile's web processes start.

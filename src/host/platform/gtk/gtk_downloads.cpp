@@ -1,0 +1,252 @@
+#include "host/platform/gtk/gtk_downloads.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "host/download_names.hpp"
+#include "host/platform/gtk/gtk_util.hpp"
+
+namespace quenora::host::gtk {
+namespace {
+
+constexpr const char* kDownloadKey = "quenora-download";
+constexpr const char* kNoticeKey = "quenora-download-notice";
+constexpr guint kNoticeSeconds = 12;
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string quoted(const std::string& name) { return "\u201C" + name + "\u201D"; }
+
+// One download from its start to its end.
+struct Download {
+  std::string folder;
+  std::string name;     // the safe name it is saved under, before numbering
+  std::string partial;  // our own temporary file; empty when there is none
+  bool failed = false;
+};
+
+// Makes a temporary file of our own in `folder`, never replacing one.
+std::string make_partial_file(const std::string& folder, std::string* error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", g_random_int());
+    std::string path = join(folder, std::string(".quenora-") + suffix + ".part");
+    // The user's umask decides the final file's permissions, as for any file.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) {
+      *error = std::strerror(errno);
+      return {};
+    }
+  }
+  *error = "no free temporary name";
+  return {};
+}
+
+// Gives the complete file at `partial` the name `candidate` in its folder,
+// without replacing a file of that name.
+NameClaim claim(const std::string& partial, const std::string& target, std::string* error) {
+  if (::link(partial.c_str(), target.c_str()) == 0) return NameClaim::Claimed;
+  if (errno == EEXIST) return NameClaim::Taken;
+  // File systems without hard links: a rename that refuses an existing name.
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS) {
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      return NameClaim::Claimed;
+    }
+    if (errno == EEXIST) return NameClaim::Taken;
+  }
+  *error = std::strerror(errno);
+  return NameClaim::Failed;
+}
+
+GtkOverlay* overlay_of(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) return nullptr;
+  GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view));
+  return parent && GTK_IS_OVERLAY(parent) ? GTK_OVERLAY(parent) : nullptr;
+}
+
+void tell(WebKitDownload* download, const std::string& text) {
+  if (GtkOverlay* overlay = overlay_of(download)) show_download_notice(overlay, text);
+}
+
+void fail(WebKitDownload* download, Download& state, const std::string& reason) {
+  state.failed = true;
+  if (!state.partial.empty()) {
+    ::unlink(state.partial.c_str());
+    state.partial.clear();
+  }
+  tell(download, "No se pudo descargar " + quoted(state.name) + ": " + reason);
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto& state = *static_cast<Download*>(data);
+  state.folder = download_folder();
+  state.name = safe_download_name(suggested ? suggested : "");
+  if (g_mkdir_with_parents(state.folder.c_str(), 0755) != 0) {
+    std::string reason = std::strerror(errno);
+    fail(download, state, reason);
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  std::string error;
+  state.partial = make_partial_file(state.folder, &error);
+  if (state.partial.empty()) {
+    fail(download, state, error);
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  // The temporary file is ours (made just now, exclusively): the engine
+  // writes over it.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  gchar* uri = g_filename_to_uri(state.partial.c_str(), nullptr, nullptr);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void on_failed(WebKitDownload* download, GError* error, gpointer data) {
+  auto& state = *static_cast<Download*>(data);
+  if (state.failed) return;
+  fail(download, state, error && error->message ? error->message : "error");
+}
+
+void on_finished(WebKitDownload* download, gpointer data) {
+  auto& state = *static_cast<Download*>(data);
+  // The engine reports the end of a failed download too.
+  if (state.failed || state.partial.empty()) return;
+  std::string error;
+  auto name = claim_download_name(state.name, [&](const std::string& candidate) {
+    return claim(state.partial, join(state.folder, candidate), &error);
+  });
+  if (!name) {
+    // The data is complete: it stays under its temporary name rather than
+    // being thrown away.
+    state.failed = true;
+    tell(download, "No se pudo guardar " + quoted(state.name) + " en " + state.folder + ": " +
+                       (error.empty() ? std::string("no free name") : error) + " (queda en " +
+                       state.partial + ")");
+    return;
+  }
+  ::unlink(state.partial.c_str());  // a second name of the saved file, or gone after a rename
+  state.partial.clear();
+  tell(download, quoted(*name) + " se guard\u00F3 en " + state.folder);
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  auto* state = new Download;
+  g_object_set_data_full(G_OBJECT(download), kDownloadKey, state,
+                         [](gpointer data) { delete static_cast<Download*>(data); });
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), state);
+  g_signal_connect(download, "failed", G_CALLBACK(on_failed), state);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), state);
+}
+
+// ---------------------------------------------------------------- the notice
+
+// Lives as long as its revealer, which the window's client area holds.
+struct Notice {
+  GtkOverlay* overlay = nullptr;
+  GtkWidget* revealer = nullptr;
+  GtkWidget* label = nullptr;
+  guint timeout = 0;
+};
+
+void hide_notice(Notice* notice) {
+  if (notice->timeout) g_source_remove(std::exchange(notice->timeout, 0));
+  gtk_revealer_set_reveal_child(GTK_REVEALER(notice->revealer), FALSE);
+  gtk_widget_hide(notice->revealer);
+}
+
+Notice* notice_of(GtkOverlay* overlay, bool make) {
+  auto* notice = static_cast<Notice*>(g_object_get_data(G_OBJECT(overlay), kNoticeKey));
+  if (notice || !make) return notice;
+  notice = new Notice;
+  notice->revealer = gtk_revealer_new();
+  gtk_widget_set_name(notice->revealer, "quenora-download-notice");
+  gtk_widget_set_halign(notice->revealer, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(notice->revealer, GTK_ALIGN_START);
+  gtk_revealer_set_transition_type(GTK_REVEALER(notice->revealer),
+                                   GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+
+  // The desktop theme's own look of an in-window notification.
+  GtkWidget* frame = gtk_frame_new(nullptr);
+  gtk_style_context_add_class(gtk_widget_get_style_context(frame), "app-notification");
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  notice->label = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(notice->label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(notice->label), 80);
+  gtk_label_set_selectable(GTK_LABEL(notice->label), TRUE);
+  GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+  gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
+  gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
+  gtk_box_pack_start(GTK_BOX(row), notice->label, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(row), close, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(frame), row);
+  gtk_container_add(GTK_CONTAINER(notice->revealer), frame);
+  gtk_widget_show_all(frame);
+  g_signal_connect_swapped(close, "clicked", G_CALLBACK(hide_notice), notice);
+
+  notice->overlay = overlay;
+  g_object_set_data_full(G_OBJECT(notice->revealer), kNoticeKey, notice,
+                         [](gpointer data) { delete static_cast<Notice*>(data); });
+  g_signal_connect(notice->revealer, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* notice = static_cast<Notice*>(data);
+                     if (notice->timeout) g_source_remove(std::exchange(notice->timeout, 0));
+                     g_object_set_data(G_OBJECT(notice->overlay), kNoticeKey, nullptr);
+                   }),
+                   notice);
+  g_object_set_data(G_OBJECT(overlay), kNoticeKey, notice);
+  gtk_overlay_add_overlay(overlay, notice->revealer);
+  return notice;
+}
+
+}  // namespace
+
+void handle_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+std::string download_folder() {
+  const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (xdg && *xdg) return xdg;
+  return join(g_get_home_dir(), "Downloads");
+}
+
+void show_download_notice(GtkOverlay* overlay, const std::string& text) {
+  Notice* notice = notice_of(overlay, true);
+  gtk_label_set_text(GTK_LABEL(notice->label), text.c_str());
+  gtk_widget_show(notice->revealer);
+  gtk_revealer_set_reveal_child(GTK_REVEALER(notice->revealer), TRUE);
+  if (notice->timeout) g_source_remove(notice->timeout);
+  notice->timeout = g_timeout_add_seconds(
+      kNoticeSeconds,
+      [](gpointer data) -> gboolean {
+        auto* notice = static_cast<Notice*>(data);
+        notice->timeout = 0;
+        hide_notice(notice);
+        return G_SOURCE_REMOVE;
+      },
+      notice);
+}
+
+std::string download_notice_text(GtkOverlay* overlay) {
+  Notice* notice = notice_of(overlay, false);
+  if (!notice || !gtk_widget_get_visible(notice->revealer)) return {};
+  return gtk_label_get_text(GTK_LABEL(notice->label));
+}
+
+}  // namespace quenora::host::gtk

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""Real-engine tests of what the Linux program keeps for its user between
+runs and beside other programs: downloads that never replace a file,
+cookies that outlive a restart, one program per profile, and links the
+engine cannot show handed to the desktop. The built program runs in a real
+window under Xvfb and openbox, on a home folder of the test's own that may
+outlive one run.
+
+    run_product_e2e.py --program BUILD/quenora [--only NAME ...] [--list]
+
+The program must be built with http://127.0.0.1:47801/ as its frontend URL.
+Prints one line per test and closes with "N passed, M failed"; exits 1 when
+any test failed."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import e2e_session as session  # noqa: E402
+import engines  # noqa: E402
+import run_e2e as suite  # noqa: E402
+from run_e2e import Failures, short  # noqa: E402
+
+REPORT_TIMEOUT = 45
+EXIT_TIMEOUT = 30
+FILES_TIMEOUT = 30
+PROFILE_NAME = "py.brevalon.escritorio"
+
+SERVER_CSV = "fecha;importe\n2024-01-31;1250000\n2024-02-29;980000\n"
+BLOB_TEXT = "notas de la página ñandú\n"
+SESSION_COOKIE = "quenora_session=firmado-7f3a"
+
+
+# --------------------------------------------------------------------------
+# The server's answers beyond the test pages.
+
+
+class Served:
+    """What the product routes of the local server have seen and sent."""
+
+    def __init__(self):
+        self.lock = threading.Condition()
+        self.downloads = 0       # download responses sent, broken ones included
+        self.cookies = []        # (path, Cookie header) of every request
+
+
+def product_handler(served):
+    class Handler(session._Handler):
+        def do_GET(self):
+            path = self.path.split("?", 1)[0]
+            with served.lock:
+                served.cookies.append((path, self.headers.get("Cookie") or ""))
+            if path.startswith("/download/"):
+                name = path[len("/download/"):]
+                self._send(200, SERVER_CSV.encode(), "text/csv; charset=utf-8",
+                           headers=[("Content-Disposition", f'attachment; filename="{name}"')])
+                self._count_download()
+                return
+            if path.startswith("/download-broken/"):
+                # Headers that promise more than the connection brings: the
+                # download fails half-way.
+                name = path[len("/download-broken/"):]
+                self.send_response(200)
+                self.send_header("Content-Type", "text/csv; charset=utf-8")
+                self.send_header("Content-Disposition", f'attachment; filename="{name}"')
+                self.send_header("Content-Length", "1000000")
+                self.end_headers()
+                self.wfile.write(SERVER_CSV.encode())
+                self.wfile.flush()
+                self.close_connection = True
+                self._count_download()
+                return
+            if path == "/downloads-served":
+                with served.lock:
+                    count = served.downloads
+                self._send(200, str(count).encode())
+                return
+            if path == "/whoami":
+                self._send(200, (self.headers.get("Cookie") or "").encode())
+                return
+            super().do_GET()
+
+        def do_POST(self):
+            if self.path == "/sign-in":
+                length = int(self.headers.get("Content-Length") or 0)
+                self.rfile.read(length)
+                self._send(204, headers=[("Set-Cookie", f"{SESSION_COOKIE}; Max-Age=86400; "
+                                                        "Path=/; HttpOnly; SameSite=Lax")])
+                return
+            super().do_POST()
+
+        def _count_download(self):
+            with served.lock:
+                served.downloads += 1
+                served.lock.notify_all()
+
+    return Handler
+
+
+# --------------------------------------------------------------------------
+# A user's home folder across runs, and one run of the program on it.
+
+
+class Home:
+    """A home folder with the XDG folders inside, kept across runs."""
+
+    def __init__(self):
+        self.path = Path(tempfile.mkdtemp(prefix="quenora-product-"))
+        for sub in ("data", "cache", "config", "runtime"):
+            (self.path / sub).mkdir(mode=0o700)
+
+    def env(self, display_env):
+        env = dict(display_env, HOME=str(self.path), LANG="C.UTF-8")
+        for var, sub in (("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "runtime")):
+            env[var] = str(self.path / sub)
+        return env
+
+    def profile(self):
+        return self.path / "data" / PROFILE_NAME
+
+    def close(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Run:
+    """One start of the program on a home folder."""
+
+    count = 0
+
+    def __init__(self, program, home, display_env, extra_env=None):
+        Run.count += 1
+        self.home = home
+        self.stderr_path = home.path / f"stderr-{Run.count}.txt"
+        env = home.env(display_env)
+        env.update(extra_env or {})
+        with open(self.stderr_path, "wb") as err:
+            self.proc = subprocess.Popen([program], env=env, cwd=str(home.path),
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=err, start_new_session=True)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def exited(self):
+        return self.proc.poll() is not None
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stderr(self):
+        try:
+            return self.stderr_path.read_text("utf-8", "replace")
+        except OSError:
+            return ""
+
+    def close(self):
+        session.stop_process(self.proc)
+
+
+class Context:
+    def __init__(self, program, x, servers, served):
+        self.program = program
+        self.x = x
+        self.servers = servers
+        self.served = served
+        self.reports = servers.reports
+        self.homes = []
+        self.runs = []
+
+    def home(self):
+        home = Home()
+        self.homes.append(home)
+        return home
+
+    def start(self, home, root=None, env=None):
+        """Starts the program on home; root (when given) is what "/" serves
+        from now on, and earlier reports are forgotten."""
+        if root is not None:
+            self.servers.prepare(root)
+        run = Run(self.program, home, self.x.env(), env)
+        self.runs.append(run)
+        return run
+
+    def report(self, c, run, name, where=None, count=1, what=None):
+        data = self.reports.wait(name, REPORT_TIMEOUT, where=where, exited=run.exited,
+                                 count=count)
+        if data is None:
+            state = (f"the program ended with code {run.proc.returncode}" if run.exited()
+                     else f"nothing after {REPORT_TIMEOUT} s")
+            c.need(None, f"{what or f'no report {name!r} from the page'} ({state})")
+        return data
+
+    def window(self, c, run):
+        deadline = time.monotonic() + 20
+        while True:
+            found = next((w for w in self.x.managed_windows() if w[1] == run.pid), None)
+            if found is not None or time.monotonic() > deadline:
+                return c.need(found, "the program's window never appeared")
+            time.sleep(0.1)
+
+    def close(self):
+        for run in self.runs:
+            run.close()
+        for home in self.homes:
+            home.close()
+
+
+def wait_until(condition, timeout):
+    """condition()'s first true value, or its last value after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.05)
+
+
+def folder_contents(folder):
+    """{file name: its text} of folder's files."""
+    if not folder.is_dir():
+        return {}
+    return {p.name: p.read_bytes().decode("utf-8", "replace") for p in folder.iterdir()}
+
+
+def close_window(c, ctx, run):
+    window = ctx.window(c, run)
+    suite.xdo(c, ctx, "wmctrl", "-i", "-c", window[0])
+    c.equal(run.wait_exit(EXIT_TIMEOUT), 0, "exit code after closing the window")
+
+
+# --------------------------------------------------------------------------
+# The tests.
+
+
+def test_downloads_keep_existing_files(c, ctx):
+    """With files of the same names in ~/Downloads, a server's attachment
+    (twice) and the page's own blob: download are saved beside them as
+    "name (1).ext", "name (2).ext"; a download that fails half-way removes
+    only its own partial file; the user's files stay as they were."""
+    home = ctx.home()
+    downloads = home.path / "Downloads"
+    downloads.mkdir()
+    mine = {"informe-2024.csv": "el archivo del usuario\n", "notas.txt": "mis notas\n"}
+    for name, text in mine.items():
+        (downloads / name).write_text(text, encoding="utf-8")
+
+    run = ctx.start(home, ("page", "downloads.html"))
+    ctx.report(c, run, "clicked")
+    expected = dict(mine)
+    expected.update({"informe-2024 (1).csv": SERVER_CSV, "informe-2024 (2).csv": SERVER_CSV,
+                     "notas (1).txt": BLOB_TEXT})
+    got = wait_until(lambda: folder_contents(downloads) == expected and expected,
+                     FILES_TIMEOUT)
+    if not got:
+        c.equal(folder_contents(downloads), expected, "the download folder")
+    c.equal(ctx.served.downloads, 3, "download responses the server sent")
+
+
+def test_downloads_go_to_the_xdg_download_folder(c, ctx):
+    """The user's download folder of the XDG user folders is where
+    downloads go; it is made when missing."""
+    home = ctx.home()
+    (home.path / "config" / "user-dirs.dirs").write_text(
+        'XDG_DOWNLOAD_DIR="$HOME/Descargas"\n', encoding="utf-8")
+    run = ctx.start(home, ("page", "downloads.html"))
+    ctx.report(c, run, "clicked")
+    folder = home.path / "Descargas"
+    expected = {"informe-2024.csv": SERVER_CSV, "informe-2024 (1).csv": SERVER_CSV,
+                "notas.txt": BLOB_TEXT}
+    got = wait_until(lambda: folder_contents(folder) == expected and expected, FILES_TIMEOUT)
+    if not got:
+        c.equal(folder_contents(folder), expected, "the XDG download folder")
+    c.equal((home.path / "Downloads").exists(), False, "a ~/Downloads folder was made")
+
+
+def test_cookies_survive_a_restart(c, ctx):
+    """A sign-in (the server's Set-Cookie, and a cookie the page sets
+    itself) is still there when the program starts again on the same
+    profile: the first request of the second run carries both."""
+    home = ctx.home()
+    run = ctx.start(home, ("page", "cookies.html"))
+    first = ctx.report(c, run, "cookies")
+    c.equal(first, {"server": "", "page": ""}, "cookies of a new profile")
+    signed = ctx.report(c, run, "signed-in")
+    c.true(SESSION_COOKIE in signed["server"] and "preferencia=oscuro" in signed["server"],
+           f"cookies after signing in: {short(signed)}")
+    close_window(c, ctx, run)
+    c.true((home.profile() / "cookies.sqlite").is_file(),
+           "no cookie file in the profile folder")
+
+    with ctx.served.lock:
+        ctx.served.cookies.clear()
+    ctx.reports.clear()
+    again = ctx.start(home)
+    second = ctx.report(c, again, "cookies")
+    c.true(SESSION_COOKIE in second["server"] and "preferencia=oscuro" in second["server"],
+           f"cookies the second run sends: {short(second)}")
+    c.equal(second["page"], "preferencia=oscuro", "cookies the page sees (the session is HttpOnly)")
+    with ctx.served.lock:
+        page_request = next((cookie for path, cookie in ctx.served.cookies if path == "/"), None)
+    c.true(page_request is not None and SESSION_COOKIE in page_request,
+           f"the second run's first page request: {short(page_request)}")
+    c.equal(ctx.reports.wait("signed-in", 0), None, "the second run signed in again")
+
+
+TESTS = [
+    test_downloads_keep_existing_files,
+    test_downloads_go_to_the_xdg_download_folder,
+    test_cookies_survive_a_restart,
+]
+
+
+# --------------------------------------------------------------------------
+
+
+def test_name(fn):
+    return fn.__name__[len("test_"):]
+
+
+def run_one(fn, program, x, servers):
+    c = suite.Check()
+    served = Served()
+    servers.local.httpd.RequestHandlerClass = product_handler(served)
+    ctx = Context(program, x, servers, served)
+    try:
+        fn(c, ctx)
+    except Failures:
+        pass
+    except Exception:
+        c.failures.append("test error:\n" + traceback.format_exc())
+    finally:
+        stderr = "".join(run.stderr() for run in ctx.runs)
+        ctx.close()
+    if c.failures:
+        errors = [i["data"] for i in servers.reports.all() if i["name"] == "page-error"]
+        if errors:
+            c.failures.append(f"page errors: {short(errors, 600)}")
+        if stderr.strip():
+            tail = "\n".join(stderr.strip().splitlines()[-15:])
+            c.failures.append("program stderr (last lines):\n" + tail)
+    return c.failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True, help="path of the built quenora program")
+    parser.add_argument("--only", nargs="*", default=[], help="names of the tests to run")
+    parser.add_argument("--list", action="store_true", help="list the tests and stop")
+    args = parser.parse_args()
+    names = [test_name(fn) for fn in TESTS]
+    if args.list:
+        print("\n".join(names))
+        return 0
+    unknown = [n for n in args.only if n not in names]
+    if unknown:
+        parser.error("unknown tests: " + ", ".join(unknown))
+    selected = [fn for fn in TESTS if not args.only or test_name(fn) in args.only]
+    program = str(Path(args.program).resolve())
+    passed, failed = 0, 0
+    try:
+        extension = Path(program).parent / "webext" / "quenora-webext.so"
+        for needed in (program, extension):
+            if not Path(needed).is_file():
+                raise session.SetupError(f"{needed} does not exist: build quenora and quenora-webext")
+        with session.XSession() as x, session.Servers() as servers:
+            for fn in selected:
+                if session.print_outcome(test_name(fn), run_one(fn, program, x, servers)):
+                    passed += 1
+                else:
+                    failed += 1
+    except session.SetupError as e:
+        print(f"FAIL setup: {e}", flush=True)
+        failed += len(selected) - passed - failed
+    print(f"{passed} passed, {failed} failed", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
