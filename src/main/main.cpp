@@ -15,6 +15,7 @@
 #include "host/platform/chromium/chromium_host.hpp"
 #elif defined(QUENORA_HOST_GTK)
 #include "host/platform/gtk/gtk_host.hpp"
+#include "host/platform/gtk/gtk_instance.hpp"
 #elif defined(QUENORA_HOST_WIN32)
 #include "host/platform/win32/win32_host.hpp"
 #else
@@ -60,6 +61,15 @@ int main(int argc, char** argv) {
   auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(
       std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon());
 #elif defined(QUENORA_HOST_GTK)
+  // One program per profile: a second start brings the running program's
+  // window to the front and ends. Claimed before GTK starts, which takes
+  // the desktop's startup id from the environment.
+  auto profile = quenora::host::gtk::claim_application_profile();
+  if (!profile) fail_start(profile.error());
+  if (profile->handed_over) {
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
   // Without an icon resource in the program file, the host shows the icon
   // built into the program.
   std::unique_ptr<quenora::host::Host> host =
@@ -80,6 +90,10 @@ int main(int argc, char** argv) {
   host->set_program_icon(quenora::app::embedded_window_icon());
 #endif
   int code = quenora::app::run_quenora(*host, options);
+#if defined(QUENORA_HOST_GTK)
+  // The profile is released with its socket removed.
+  profile->hold.reset();
+#endif
   // Nothing runs after the loop: the process ends with its code at once.
   std::fflush(stdout);
   std::fflush(stderr);

@@ -316,10 +316,60 @@ def test_cookies_survive_a_restart(c, ctx):
     c.equal(ctx.reports.wait("signed-in", 0), None, "the second run signed in again")
 
 
+def active_window(ctx):
+    """The id of the window with the focus, as wmctrl writes ids."""
+    done = ctx.x.run_tool("xdotool", "getactivewindow")
+    if done.returncode != 0:
+        return None
+    return f"0x{int(done.stdout.strip()):08x}"
+
+
+def window_state(ctx, window):
+    return ctx.x.run_tool("xprop", "-id", window, "_NET_WM_STATE").stdout
+
+
+def test_one_program_per_profile(c, ctx):
+    """A second start on the profile of a running program brings that
+    program's window to the front (out of its minimized state too) and ends
+    with 0, opening no window and loading nothing; a program on another
+    profile runs beside it."""
+    first_home, other_home = ctx.home(), ctx.home()
+    ctx.servers.prepare(("page", "instance.html"))
+    first = ctx.start(first_home)
+    loaded = ctx.report(c, first, "loaded")
+    c.equal(loaded["version"], {"ok": True, "value": "1.0.0"}, "the first program's bridge")
+    first_window = ctx.window(c, first)
+
+    other = ctx.start(other_home)
+    ctx.report(c, other, "loaded", count=2, what="the program on another profile never loaded")
+    other_window = ctx.window(c, other)
+    c.true(wait_until(lambda: active_window(ctx) == other_window[0], 20),
+           "the program on another profile never got the focus")
+    suite.xdo(c, ctx, "xdotool", "windowminimize", "--sync", first_window[0])
+    c.true("_NET_WM_STATE_HIDDEN" in window_state(ctx, first_window[0]),
+           "the first window is not minimized")
+
+    second = ctx.start(first_home)
+    c.equal(second.wait_exit(EXIT_TIMEOUT), 0, "exit code of the second start")
+    c.true(wait_until(lambda: active_window(ctx) == first_window[0], 20),
+           f"the first program's window is not in front: {active_window(ctx)} has the focus "
+           f"(first {first_window[0]}, other {other_window[0]})")
+    c.true("_NET_WM_STATE_HIDDEN" not in window_state(ctx, first_window[0]),
+           "the first window is still minimized")
+    c.equal(first.exited() or other.exited(), False, "a running program ended")
+    c.equal(sorted(w[1] for w in ctx.x.managed_windows()), sorted([first.pid, other.pid]),
+            "the programs' windows")
+    c.equal(ctx.servers.local.requests.count("/"), 2, "page loads (one per running program)")
+    c.equal(len([i for i in ctx.reports.all() if i["name"] == "loaded"]), 2,
+            "documents that loaded")
+    c.equal(second.stderr(), "", "standard error of the second start")
+
+
 TESTS = [
     test_downloads_keep_existing_files,
     test_downloads_go_to_the_xdg_download_folder,
     test_cookies_survive_a_restart,
+    test_one_program_per_profile,
 ]
 
 

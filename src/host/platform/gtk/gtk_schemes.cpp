@@ -347,6 +347,10 @@ bool valid_custom_scheme(const std::string& name) {
   });
 }
 
+std::string application_profile_folder() {
+  return join_path(g_get_user_data_dir(), kProfileIdentifier);
+}
+
 Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& options) {
   if (module_directory().empty()) {
     const auto places = module_directories();
@@ -363,7 +367,7 @@ Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& o
           g_path_is_absolute(named.c_str()) ? named : join_path(g_get_user_data_dir(), named);
       cache_directory = join_path(data_directory, "cache");
     } else {
-      data_directory = join_path(g_get_user_data_dir(), kProfileIdentifier);
+      data_directory = application_profile_folder();
       cache_directory = join_path(g_get_user_cache_dir(), kProfileIdentifier);
     }
   }

@@ -16,6 +16,10 @@ inline constexpr const char* kProfileIdentifier = "py.brevalon.escritorio";
 // The profile's cookie file, inside its data folder.
 inline constexpr const char* kCookieFile = "cookies.sqlite";
 
+// The data folder of the application's profile, the one of the main window
+// (and of every window record that names no data directory).
+std::string application_profile_folder();
+
 // The web context for a window record: one per data directory (the record's
 // `dataDirectory`, or the application profile when it names none), and one
 // shared ephemeral context for `incognito` records. A profile keeps its
