@@ -50,6 +50,7 @@ class Served:
         self.lock = threading.Condition()
         self.downloads = 0       # download responses sent, broken ones included
         self.cookies = []        # (path, Cookie header) of every request
+        self.handed_lines = None  # what the desktop's fake handler was given
 
 
 def product_handler(served):
@@ -82,6 +83,12 @@ def product_handler(served):
                 with served.lock:
                     count = served.downloads
                 self._send(200, str(count).encode())
+                return
+            if path == "/handed":
+                scheme = self.path.split("scheme=", 1)[-1]
+                lines = served.handed_lines() if served.handed_lines else []
+                seen = any(line.startswith(scheme + ":") for line in lines)
+                self._send(200, b"yes" if seen else b"no")
                 return
             if path == "/whoami":
                 self._send(200, (self.headers.get("Cookie") or "").encode())
@@ -365,11 +372,66 @@ def test_one_program_per_profile(c, ctx):
     c.equal(second.stderr(), "", "standard error of the second start")
 
 
+HANDLER_SCRIPT = """#!/bin/sh
+printf '%s\\n' "$1" >> "$QUENORA_TEST_HANDED"
+"""
+
+
+def fake_desktop_handler(home, schemes_and_types):
+    """Makes a test script the desktop's default application for the given
+    URL schemes and file types in home; returns the file it writes each
+    address it is given to, one a line."""
+    marker = home.path / "handed.txt"
+    script = home.path / "handler.sh"
+    script.write_text(HANDLER_SCRIPT, encoding="utf-8")
+    script.chmod(0o755)
+    applications = home.path / "data" / "applications"
+    applications.mkdir(parents=True)
+    types = ";".join(schemes_and_types)
+    (applications / "quenora-test-handler.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Quenora test handler\n"
+        f"Exec={script} %u\nMimeType={types};\nNoDisplay=true\n", encoding="utf-8")
+    defaults = "".join(f"{t}=quenora-test-handler.desktop\n" for t in schemes_and_types)
+    (home.path / "config" / "mimeapps.list").write_text(
+        "[Default Applications]\n" + defaults, encoding="utf-8")
+    return marker
+
+
+def test_links_the_engine_does_not_show_go_to_the_desktop(c, ctx):
+    """mailto: and tel: links reach the desktop's default application for
+    their scheme, exactly as the page gave them, and the page stays (the
+    same document goes on, nothing else loads); a file: link never reaches
+    the desktop, even where an application opens that file's type."""
+    home = ctx.home()
+    marker = fake_desktop_handler(home, ["x-scheme-handler/mailto", "x-scheme-handler/tel",
+                                         "text/plain", "application/octet-stream"])
+
+    def lines():
+        return marker.read_text("utf-8").splitlines() if marker.exists() else []
+
+    ctx.served.handed_lines = lines
+    run = ctx.start(home, ("page", "external-links.html"),
+                    env={"QUENORA_TEST_HANDED": str(marker)})
+    loaded = ctx.report(c, run, "loaded")
+    after_mail = ctx.report(c, run, "after", where=lambda d: d["scheme"] == "mailto",
+                            what="the page did not see the mailto: link handed over")
+    after_tel = ctx.report(c, run, "after", where=lambda d: d["scheme"] == "tel",
+                           what="the page did not see the tel: link handed over")
+    for after in (after_mail, after_tel):
+        c.equal(after["doc"], loaded["doc"], f"the document after the {after['scheme']}: link")
+        c.equal(after["href"], session.LOCAL_ORIGIN + "/", "the page's address")
+    c.equal(lines(), ["mailto:ventas@example.com?subject=Hola%20Quenora", "tel:+595211234567"],
+            "what the desktop's handler was given")
+    c.equal(ctx.servers.local.requests.count("/"), 1, "page loads")
+    c.equal(len([i for i in ctx.reports.all() if i["name"] == "loaded"]), 1, "documents")
+
+
 TESTS = [
     test_downloads_keep_existing_files,
     test_downloads_go_to_the_xdg_download_folder,
     test_cookies_survive_a_restart,
     test_one_program_per_profile,
+    test_links_the_engine_does_not_show_go_to_the_desktop,
 ]
 
 

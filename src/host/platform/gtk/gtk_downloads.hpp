@@ -8,10 +8,7 @@
 // never replaces a file, so a file made meanwhile by anyone else stays)
 // and the temporary name is removed. A download that fails removes its own
 // temporary file and nothing else. The window says where the file went, or
-// that the download failed, in a small notice at the top of its client area
-// that closes by itself (the window has no status bar, a dialog would stop
-// the user's work, and the desktop's notifications need a session bus that
-// is not always there).
+// that the download failed, in its notice (gtk_notice.hpp).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -27,14 +24,5 @@ void handle_downloads(WebKitWebContext* context);
 // The folder downloads go to: the user's download folder of the XDG user
 // folders, else "~/Downloads".
 std::string download_folder();
-
-// Shows `text` in the notice of the window whose client area is `overlay`
-// (replacing what it showed); it closes by itself after a while or with its
-// close button.
-void show_download_notice(GtkOverlay* overlay, const std::string& text);
-
-// The notice of `overlay` while it is shown, for the tests: its text, or
-// empty.
-std::string download_notice_text(GtkOverlay* overlay);
 
 }  // namespace quenora::host::gtk

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/platform/gtk/gtk_external_links.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
 #include "host/platform/gtk/gtk_schemes.hpp"
 #include "host/platform/gtk/gtk_util.hpp"
@@ -186,6 +187,12 @@ gboolean GtkNativeWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
                                             WebKitPolicyDecisionType type, gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     return on_response_policy(WEBKIT_RESPONSE_POLICY_DECISION(decision), data);
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // "mailto:" and the like: the desktop's, and the page stays.
+    auto* self = static_cast<GtkNativeWebView*>(data);
+    return hand_to_desktop(self->view_, WEBKIT_NAVIGATION_POLICY_DECISION(decision),
+                           self->custom_schemes_);
   }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // Links and scripts that ask for a new window open nothing.
