@@ -154,13 +154,21 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), state);
 }
 
+std::string& folder_override() {
+  static auto* folder = new std::string;
+  return *folder;
+}
+
 }  // namespace
 
 void handle_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
+void use_download_folder(std::string folder) { folder_override() = std::move(folder); }
+
 std::string download_folder() {
+  if (!folder_override().empty()) return folder_override();
   const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (xdg && *xdg) return xdg;
   return join(g_get_home_dir(), "Downloads");

@@ -22,7 +22,12 @@ namespace quenora::host::gtk {
 void handle_downloads(WebKitWebContext* context);
 
 // The folder downloads go to: the user's download folder of the XDG user
-// folders, else "~/Downloads".
+// folders, else "~/Downloads"; or the folder given to
+// use_download_folder.
 std::string download_folder();
+
+// Downloads go to `folder` from now on (the tests' own folder; the program
+// never calls it).
+void use_download_folder(std::string folder);
 
 }  // namespace quenora::host::gtk
