@@ -161,8 +161,11 @@ void GtkNativeWebView::detach() {
   if (drag_leave_source_) g_source_remove(std::exchange(drag_leave_source_, 0));
   if (overlay_) g_signal_handlers_disconnect_by_data(overlay_, this);
   if (view_) {
-    if (WebKitWebViewBase* inspector =
-            webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(view_))) {
+    // WebKit makes the inspector when first asked for it, which a view
+    // being destroyed cannot do: only one made already is looked at.
+    if (WebKitWebViewBase* inspector = inspector_made_ ? webkit_web_inspector_get_web_view(
+                                                             webkit_web_view_get_inspector(view_))
+                                                       : nullptr) {
       g_signal_handlers_disconnect_by_data(inspector, this);
     }
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -388,6 +391,7 @@ bool GtkNativeWebView::developer_key_press(GdkEventKey* event) {
 // its own), so its presses of the keys count too.
 void GtkNativeWebView::toggle_inspector() {
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  inspector_made_ = true;
   if (webkit_web_inspector_get_web_view(inspector)) {
     webkit_web_inspector_close(inspector);
     return;

@@ -125,6 +125,7 @@ class GtkNativeWebView final : public NativeWebView {
   std::vector<std::string> held_scripts_;
   bool zoom_hotkeys_ = false;
   DeveloperTools developer_tools_;
+  bool inspector_made_ = false;  // asked for the inspector once
   bool follow_window_ = true;
   GdkRectangle bounds_{};  // logical, used when not following the window
 
