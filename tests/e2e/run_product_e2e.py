@@ -239,7 +239,15 @@ def folder_contents(folder):
     """{file name: its text} of folder's files."""
     if not folder.is_dir():
         return {}
-    return {p.name: p.read_bytes().decode("utf-8", "replace") for p in folder.iterdir()}
+    contents = {}
+    for path in folder.iterdir():
+        try:
+            contents[path.name] = path.read_bytes().decode("utf-8", "replace")
+        except FileNotFoundError:
+            # A download's temporary file, gone between the listing and the
+            # read: the next look sees the folder without it.
+            pass
+    return contents
 
 
 def close_window(c, ctx, run):
