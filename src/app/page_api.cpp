@@ -632,4 +632,38 @@ std::string page_api_declarations() {
   return out;
 }
 
+PageApiModel page_api_model() {
+  const Model model = build_model();
+  PageApiModel out;
+  out.main_label = model.main_label;
+  for (const auto& group : model.groups) {
+    std::vector<PageApiCommand> commands;
+    for (const auto& entry : group.entries) {
+      PageApiCommand command;
+      command.group = entry.group;
+      command.command = entry.command;
+      command.full_name = entry.full_name;
+      command.unhandled = entry.unhandled;
+      command.granted = entry.granted;
+      command.gate_exempt = entry.gate_exempt;
+      command.has_row = entry.row != nullptr;
+      // The row's parameters come last; a target `label` the dispatcher reads itself before them.
+      const std::size_t first_param =
+          entry.row != nullptr ? entry.arguments.size() - entry.row->params.size() : 0;
+      for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+        const auto& arg = entry.arguments[i];
+        command.arguments.push_back({arg.key, arg.type, arg.optional,
+                                     i < first_param ? std::type_index(typeid(std::string))
+                                                     : entry.row->params[i - first_param].type});
+      }
+      if (entry.doc != nullptr) command.summary = entry.doc->summary;
+      command.result = result_type(entry);
+      command.errors = errors_of(entry);
+      commands.push_back(std::move(command));
+    }
+    out.groups.emplace_back(group.name, std::move(commands));
+  }
+  return out;
+}
+
 }  // namespace quenora::app

@@ -11,6 +11,9 @@
 
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "bridge/command_table.hpp"
@@ -24,6 +27,34 @@ struct PageApiGroup {
   std::vector<bridge::CommandInfo> rows;
 };
 const std::vector<PageApiGroup>& page_api_groups();
+
+// The model both documents are printed from, for the other generators (the
+// page package, app/page_package.hpp): every command of every group as the
+// reference lists it.
+struct PageApiArgument {
+  std::string key;
+  std::string type;  // TypeScript
+  bool optional = false;
+  std::type_index decoded = typeid(std::string);  // the type the value decodes to
+};
+struct PageApiCommand {
+  std::string group;
+  std::string command;
+  std::string full_name;  // "plugin:window|title"
+  std::string unhandled;  // the rejection of a command no group answers; empty otherwise
+  bool granted = false;   // to the main window
+  bool gate_exempt = false;
+  bool has_row = false;  // false: catalogued without a handler
+  std::vector<PageApiArgument> arguments;
+  std::string summary;
+  std::string result;  // TypeScript
+  std::vector<std::string> errors;
+};
+struct PageApiModel {
+  std::string main_label;
+  std::vector<std::pair<std::string, std::vector<PageApiCommand>>> groups;
+};
+PageApiModel page_api_model();
 
 // docs/page-api.md
 std::string page_api_markdown();

@@ -5,13 +5,18 @@
 //   quenora_page_api markdown       docs/page-api.md on standard output
 //   quenora_page_api declarations   docs/quenora.d.ts on standard output
 //   quenora_page_api --write DIR    both, into DIR/page-api.md and DIR/quenora.d.ts
+//   quenora_page_api --write-package DIR
+//                                   the generated files of the page package
+//                                   (packages/quenora-api/) into DIR
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "app/page_api.hpp"
+#include "app/page_package.hpp"
 
 namespace {
 
@@ -25,7 +30,9 @@ bool write_file(const std::string& path, const std::string& text) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: quenora_page_api markdown | declarations | --write DIR\n");
+  std::fprintf(
+      stderr,
+      "usage: quenora_page_api markdown | declarations | --write DIR | --write-package DIR\n");
   return 2;
 }
 
@@ -48,6 +55,16 @@ int main(int argc, char** argv) {
       const bool ok = write_file(dir + "/page-api.md", quenora::app::page_api_markdown()) &&
                       write_file(dir + "/quenora.d.ts", quenora::app::page_api_declarations());
       return ok ? 0 : 1;
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "--write-package") {
+      const std::filesystem::path dir = argv[2];
+      for (const auto& [name, text] : quenora::app::page_package_files()) {
+        const auto path = dir / name;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (!write_file(path.string(), text)) return 1;
+      }
+      return 0;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quenora_page_api: %s\n", e.what());

@@ -1,0 +1,80 @@
+// The packed tarball: `npm pack` makes it with exactly the package's files
+// and the product's version, and an app that has it in node_modules imports
+// both entry points by the package's name and runs against the test double.
+//
+//   node pack.mjs <npm> <scratch dir>
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs'
+import path from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+import { version } from '../src/generated/rows.js'
+
+const [npm, scratch] = process.argv.slice(2)
+const here = path.dirname(fileURLToPath(import.meta.url))
+const pkg = path.join(here, '..')
+rmSync(scratch, { recursive: true, force: true })
+mkdirSync(scratch, { recursive: true })
+
+// Nothing leaves the machine: npm pack reads only the folder; its cache and
+// notices stay in the scratch folder.
+const env = {
+  ...process.env,
+  npm_config_cache: path.join(scratch, 'cache'),
+  npm_config_update_notifier: 'false',
+  npm_config_fund: 'false',
+  npm_config_audit: 'false',
+  npm_config_offline: 'true'
+}
+const [packed] = JSON.parse(
+  execFileSync(npm, ['pack', '--json', '--pack-destination', scratch], { cwd: pkg, env, encoding: 'utf8' })
+)
+assert.equal(packed.name, '@brevalon/quenora-api')
+assert.equal(packed.version, version, 'the package has the product version')
+const files = packed.files.map((f) => f.path).sort()
+assert.deepEqual(files, [
+  'README.md',
+  'package.json',
+  'src/core.js',
+  'src/events.js',
+  'src/generated/commands.d.ts',
+  'src/generated/commands.js',
+  'src/generated/rows.js',
+  'src/index.d.ts',
+  'src/index.js',
+  'src/mock.d.ts',
+  'src/mock.js',
+  'src/resources.js'
+])
+
+const app = path.join(scratch, 'app')
+const installed = path.join(app, 'node_modules', '@brevalon')
+mkdirSync(installed, { recursive: true })
+execFileSync('tar', ['-xzf', path.join(scratch, packed.filename), '-C', installed])
+execFileSync('mv', [path.join(installed, 'package'), path.join(installed, 'quenora-api')])
+writeFileSync(path.join(app, 'package.json'), '{ "type": "module", "private": true }\n')
+writeFileSync(
+  path.join(app, 'use.mjs'),
+  `import assert from 'node:assert/strict'
+import { createRequire } from 'node:module'
+import { commands, isInShell, listen, NotInShellError } from '@brevalon/quenora-api'
+import { installMock } from '@brevalon/quenora-api/mock'
+
+assert.equal(isInShell(), false)
+await assert.rejects(commands.app.version(), NotInShellError)
+const mock = installMock({ handlers: { 'plugin:app|version': () => 'from the double' } })
+assert.equal(await commands.app.version(), 'from the double')
+const seen = []
+const unlisten = await listen('kavra://focus', (e) => seen.push(e.event))
+mock.emit('kavra://focus', null)
+await unlisten()
+assert.deepEqual(seen, ['kavra://focus'])
+mock.uninstall()
+const manifest = createRequire(import.meta.url)('@brevalon/quenora-api/package.json')
+console.log(manifest.name + ' ' + manifest.version)
+`
+)
+const out = execFileSync(process.execPath, ['use.mjs'], { cwd: app, encoding: 'utf8' })
+assert.equal(out.trim(), `@brevalon/quenora-api ${version}`)
+console.log(`${packed.filename}: ${files.length} files, installs and runs`)

@@ -1,0 +1,46 @@
+// Uses of the package that must not type-check: each line after a directive
+// is an error, and no other line is.
+import { commands, emit, invoke, listen, Menu } from '@brevalon/quenora-api'
+
+export async function wrong(): Promise<void> {
+  // A misspelled shell event.
+  // @ts-expect-error
+  await listen('kavra://resise', () => {})
+  // A payload field the event does not have.
+  // @ts-expect-error
+  await listen('kavra://resize', (e) => e.payload.widht)
+  // A payload of the wrong shape for a shell event.
+  // @ts-expect-error
+  await emit('kavra://move', { x: 'left', y: 0 })
+  // A missing argument.
+  // @ts-expect-error
+  await commands.path.join()
+  // A missing key.
+  // @ts-expect-error
+  await commands.path.join({})
+  // A key of the wrong type.
+  // @ts-expect-error
+  await commands.path.join({ paths: 'a' })
+  // An extra argument to a command without arguments.
+  // @ts-expect-error
+  await commands.app.version({ label: 'main' })
+  // An extra key through invoke for a command without arguments.
+  // @ts-expect-error
+  await invoke('plugin:app|name', { verbose: true })
+  // A command the main window may not call: not in the package.
+  // @ts-expect-error
+  await commands.window.close()
+  // Nor through invoke.
+  // @ts-expect-error
+  await invoke('plugin:window|set_title', { value: 'x' })
+  // The result's type.
+  // @ts-expect-error
+  const n: number = await commands.app.name()
+  // A raw result is an ArrayBuffer, not an array.
+  // @ts-expect-error
+  const bytes: number[] = await commands.image.rgba({ rid: 1 })
+  // A menu item's action gets the menu id, a string.
+  // @ts-expect-error
+  await Menu.new({ items: [{ text: 'Save', action: (id: number) => id }] })
+  void n, bytes
+}
