@@ -315,6 +315,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 self._send(302, b"", headers=[("Location", target)])
                 return
             path = "/" + target
+        for prefix, folder in site.trees.items():
+            if path.startswith(prefix):
+                self._send_tree_file(Path(folder).resolve(), path[len(prefix):])
+                return
         name = path.lstrip("/")
         file = (PAGES_DIR / name).resolve()
         if "/" in name or not name or file.parent != PAGES_DIR or not file.is_file():
@@ -324,6 +328,14 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._send(200, file.read_bytes(), types.get(file.suffix, "application/octet-stream"))
 
     do_HEAD = do_GET
+
+    def _send_tree_file(self, folder, name):
+        file = (folder / name).resolve()
+        if folder not in file.parents or not file.is_file():
+            self._send(404, b"not found")
+            return
+        types = {".js": "text/javascript; charset=utf-8", ".json": "application/json"}
+        self._send(200, file.read_bytes(), types.get(file.suffix, "application/octet-stream"))
 
     def do_POST(self):
         site = self.server.site
@@ -346,13 +358,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
 class Site:
     """One loopback origin serving the files of tests/e2e/pages. What "/"
-    serves is chosen per test: ("page", file name) or ("redirect", URL)."""
+    serves is chosen per test: ("page", file name) or ("redirect", URL); a
+    test may also serve folders of its own below URL prefixes (trees)."""
 
     def __init__(self, name, port, reports):
         self.name = name
         self.port = port
         self.reports = reports
         self.root = None
+        # URL prefix -> folder served below it ("/package/" -> a package's files).
+        self.trees = {}
         self.requests = []
         try:
             self.httpd = LoopbackServer(("127.0.0.1", port), _Handler)
@@ -395,6 +410,7 @@ class Servers:
         """Forget earlier reports and choose what the local "/" serves."""
         self.reports.clear()
         self.local.root = root
+        self.local.trees = {}
         self.local.requests.clear()
         self.foreign.requests.clear()
 

@@ -79,6 +79,12 @@ def closed_page_ends_its_process(engine):
     return engine == GTK
 
 
+def draws_native_menus(engine):
+    """Whether a menu bar the page sets is drawn, so that its accelerators
+    reach the items: the Chromium host draws no native menu."""
+    return engine == GTK
+
+
 def needs_extension(engine):
     return engine == GTK
 

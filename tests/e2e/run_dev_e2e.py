@@ -14,7 +14,13 @@ product program ignores QUENORA_DEV_URL, writes no console and opens no
 inspector."""
 
 import argparse
+import json
+import os
+import shutil
+import subprocess
 import sys
+import tarfile
+import tempfile
 import time
 import traceback
 from pathlib import Path
@@ -28,6 +34,7 @@ from e2e_session import FOREIGN_ORIGIN, LOCAL_ORIGIN, PAGES_DIR  # noqa: E402
 REPORT_TIMEOUT = 45
 INSPECTOR_TIMEOUT = 30
 DEV_PAGE = ("page", "dev.html")
+PACKAGE_DIR = Path(__file__).resolve().parents[2] / "packages" / "quenora-api"
 
 
 def console_line(doc):
@@ -43,8 +50,9 @@ class Context(suite.Context):
         super().__init__(programs["dev"], x, servers, engine)
         self.programs = programs
 
-    def start_program(self, which, root=DEV_PAGE, env=None, foreign_root=None):
+    def start_program(self, which, root=DEV_PAGE, env=None, foreign_root=None, trees=None):
         self.servers.prepare(root)
+        self.servers.local.trees = dict(trees or {})
         self.servers.foreign.root = foreign_root
         self.run = session.Program(self.programs[which], self.x.env(), env)
         return self.run.__enter__()
@@ -259,8 +267,80 @@ def test_product_keys(c, ctx):
     c.equal(lower, [], "the page made lower")
 
 
+def packed_package(folder):
+    """The page package as `npm pack` makes it, unpacked into folder; the
+    folder that holds its files."""
+    npm = shutil.which("npm")
+    if npm is None:
+        raise session.SetupError("npm not found (Debian: nodejs): the page package cannot be packed")
+    env = dict(os.environ, npm_config_cache=str(folder / "cache"), npm_config_offline="true",
+               npm_config_update_notifier="false", npm_config_fund="false",
+               npm_config_audit="false")
+    out = subprocess.run([npm, "pack", "--json", "--pack-destination", str(folder)],
+                         cwd=PACKAGE_DIR, env=env, capture_output=True, text=True, timeout=120)
+    if out.returncode != 0:
+        raise session.SetupError(f"npm pack failed: {out.stderr[-600:]}")
+    tarball = folder / json.loads(out.stdout)[0]["filename"]
+    with tarfile.open(tarball) as archive:
+        archive.extractall(folder / "unpacked", filter="data")
+    return folder / "unpacked" / "package"
+
+
+def test_page_package(c, ctx):
+    """A page that imports the packed page package (served as ES modules,
+    named by an import map) calls commands, tells the shell's errors apart,
+    listens, unlistens and hears one emission once, reads raw bytes as an
+    ArrayBuffer, builds a menu from plain data and closes what it made; the
+    menu item's action reaches the page over its channel after the menu was
+    closed. The same with a page policy that refuses the ipc scheme, so that
+    everything goes over the message channel."""
+    with tempfile.TemporaryDirectory(prefix="quenora-package-") as scratch:
+        package = packed_package(Path(scratch))
+        for page in ("page-package.html", "page-package-csp.html"):
+            ctx.start_program("dev", root=("page", page), trees={"/package/": package})
+            r = ctx.report(c, "package", timeout=REPORT_TIMEOUT, what=f"{page}: no report")
+            check_package_report(c, r, page)
+            if engines.draws_native_menus(ctx.engine):
+                ctx.press(c, "ctrl+shift+k")
+                ctx.report(c, "package-action", where=lambda d: d.get("id") == "package-save",
+                           what=f"{page}: Ctrl+Shift+K did not reach the item's action")
+            ctx.run.close()
+            ctx.run = None
+
+
+def check_package_report(c, r, page):
+    c.equal(r.get("failed"), None, f"{page}: the page script")
+    c.equal(r.get("inShell"), True, f"{page}: isInShell")
+    c.answer(r.get("version"), "1.0.0", f"{page}: commands.app.version")
+    c.answer(r.get("join"), "C:\\a\\b", f"{page}: commands.path.join")
+    c.answer(r.get("innerSize"), {"width": 1280, "height": 800}, f"{page}: innerSize")
+    c.equal(r.get("refused"), {"ok": False, "error": {
+        "name": "AccessDeniedError", "isError": True,
+        "message": "Command plugin:window|set_title not allowed by ACL"}}, f"{page}: refused")
+    c.equal(r.get("badArgs"), {"ok": False, "error": {
+        "name": "InvalidArgumentsError", "isError": True,
+        "message": "invalid args `paths` for command `join`: command join missing required key paths"}},
+        f"{page}: missing argument")
+    c.equal(r.get("classes"), {"refused": True, "badArgs": True}, f"{page}: error classes")
+    c.equal(r.get("heard"), [{"n": 1}], f"{page}: emissions heard until unlisten")
+    c.equal(r.get("onceHeard"), [1], f"{page}: once")
+    c.equal(r.get("smallRgba"), {"arrayBuffer": True, "bytes": [1, 2, 3, 4, 5, 6, 7, 8]},
+            f"{page}: small raw reply")
+    c.equal(r.get("bigRgba"), {"arrayBuffer": True, "length": 16384, "same": True},
+            f"{page}: 16 KiB raw reply")
+    c.answer(r.get("smallSize"), {"width": 2, "height": 1}, f"{page}: image size")
+    c.equal(r.get("closedImageClass"), True, f"{page}: a closed image: {r.get('closedImage')}")
+    c.answer(r.get("previous"), None, f"{page}: setAsWindowMenu")
+    c.equal(r.get("file"), {"kind": "Submenu", "id": "package-file", "text": "&File"},
+            f"{page}: the menu's child")
+    c.equal(r.get("save"), {"kind": "MenuItem", "id": "package-save", "text": "&Save"},
+            f"{page}: the submenu's child")
+    c.equal(r.get("closedMenuClass"), True, f"{page}: a closed menu: {r.get('closedMenu')}")
+
+
 TESTS = [test_dev_origin, test_dev_console, test_product_ignores_dev_url, test_dev_invalid_url,
-         test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys]
+         test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys,
+         test_page_package]
 
 
 def run_one(fn, programs, x, servers, engine):
