@@ -11,7 +11,8 @@
 #   bash scripts/build-deb.sh [--build-dir DIR] [--output FILE]
 #
 # Without --build-dir it configures and builds the shipped program in
-# build-deb/ (Release, the product's origin, no tests). --build-dir packages
+# build-deb/ (Release, the product's origin, no tests, objects that name no
+# folder: QUENORA_REPRODUCIBLE). --build-dir packages
 # the program of an existing GTK build folder instead (the package test
 # packages the test build, whose loopback origin is compiled in); a
 # development build (QUENORA_DEVELOPMENT) is refused either way. The package
@@ -33,7 +34,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build="$2"; shift 2 ;;
     --output) output="$2"; shift 2 ;;
     -h | --help)
-      sed -n '2,25s/^# \{0,1\}//p' "$0"
+      sed -n '2,26s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -62,7 +63,7 @@ if [ -z "$build" ]; then
   cmake -S . -B "$build" "${quenora_configure_args[@]}" -DQUENORA_HOST=gtk \
     -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" -DQUENORA_BENCHMARKS=OFF -DBUILD_TESTING=OFF \
-    -DQUENORA_DEVELOPMENT=OFF >/dev/null
+    -DQUENORA_DEVELOPMENT=OFF -DQUENORA_REPRODUCIBLE=ON >/dev/null
   cmake --build "$build" --target quenora quenora-webext
 fi
 

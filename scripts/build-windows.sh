@@ -2,11 +2,14 @@
 # Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe,
 # the unit tests (build-win/tests/quenora_tests.exe), the Windows host's tests
 # (build-win/tests/quenora_win32_tests.exe) and the page-script renderer, then
-# the installer (build-win/quenora-<version>-setup.exe, scripts/build-installer.sh).
+# the installer (build-win/quenora-<version>-setup.exe, scripts/build-installer.sh)
+# and the MSI (build-win/quenora-<version>-x64.msi, scripts/build-msi.sh).
 # With --test it then runs them with CTest under Wine, in a Wine prefix of its
 # own that is removed afterwards, and the program itself on a display of its own
-# (its screenshot: build-win/quenora-window.png), and tests the installer
-# (tests/win32/installer_test.py, in another prefix of its own).
+# (its screenshot: build-win/quenora-window.png), tests the installer and the
+# MSI (tests/win32/installer_test.py, msi_test.py, in prefixes of their own),
+# and builds quenora.exe a second time, from a copy of the sources in another
+# folder without the compiler cache, to check that it is the same file.
 #
 #   bash scripts/build-windows.sh [--test | --test-only]
 #
@@ -17,7 +20,8 @@
 # QUENORA_WIN_BUILD_DIR names another build folder. With a certificate in the
 # environment (QUENORA_SIGN_PKCS12, QUENORA_SIGN_PASSWORD and optionally
 # QUENORA_SIGN_TIMESTAMP_URL; see scripts/sign-windows.sh) quenora.exe, the
-# installer and its uninstaller are signed; without one nothing is.
+# installer, its uninstaller, the MSI and its program are signed; without one
+# nothing is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +32,7 @@ for arg in "$@"; do
     --test) run_tests=1 ;;
     --test-only) run_tests=1 build_it=0 ;;
     -h | --help)
-      sed -n '2,21s/^# \{0,1\}//p' "$0"
+      sed -n '2,25s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -60,11 +64,13 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64
   nlohmann-json3-dev googletest
-  nsis osslsigncode
+  nsis osslsigncode wixl
   # The tests: Wine; the program-window test's display, window tool and
   # screenshots; the Unicode data files the event-name table is checked
   # against. The installer test signs with a throw-away certificate (openssl).
-  wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data openssl
+  # The MSI test reads MSIs back (msitools); the second build of the
+  # program copies the sources git knows of.
+  wine64 python3 xvfb xauth xdotool imagemagick openbox unicode-data openssl msitools git
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -108,6 +114,13 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q "CMAKE_TOOLCHAIN_FILE.*mingw-w64.
   exit 1
 fi
 
+# Builds of the same commit make the same bytes; tools that write times
+# take this one (by default the last commit's).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2>/dev/null || echo 0)"
+fi
+export SOURCE_DATE_EPOCH
+
 if [ "$build_it" = 1 ]; then
   start="$(now)"
   cmake "${configure_args[@]}" >/dev/null
@@ -124,12 +137,58 @@ if [ "$build_it" = 1 ]; then
   start="$(now)"
   bash scripts/build-installer.sh "$build"
   echo "build-windows: built the installer in $(elapsed "$start")"
+
+  start="$(now)"
+  bash scripts/build-msi.sh "$build"
+  echo "build-windows: built the MSI in $(elapsed "$start")"
 elif [ ! -f "$build/quenora.exe" ] || [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "build-windows: --test-only needs a build in $build; run without it first" >&2
   exit 1
 fi
 
 [ "$run_tests" = 1 ] || exit 0
+
+# ---- the same program from another folder --------------------------------
+# A copy of the sources (the files git knows of, committed or not) in another
+# folder, configured as above without the compiler cache, builds the program
+# target only; its quenora.exe must be the built one byte for byte. It runs
+# beside the tests under Wine, which mostly wait.
+repro="$(mktemp -d "${TMPDIR:-/tmp}/quenora-reproduce.XXXXXX")"
+reproduce() {
+  local start status=0
+  start="$(now)"
+  mkdir "$repro/source"
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null --files-from=- --ignore-failed-read --create --file=- | tar --extract --file=- --directory="$repro/source"
+  local args=()
+  for arg in "${configure_args[@]}"; do
+    case "$arg" in
+      -S | . | -B | "$build" | -DCMAKE_*_COMPILER_LAUNCHER=*) ;;
+      *) args+=("$arg") ;;
+    esac
+  done
+  (cd "$repro/source" && CCACHE_DISABLE=1 cmake -S . -B "$repro/build" "${args[@]}" >/dev/null &&
+    CCACHE_DISABLE=1 nice cmake --build "$repro/build" -j"$jobs" --target quenora >/dev/null) ||
+    status=$?
+  echo "build-windows: second build of quenora.exe (another folder, no compiler cache) took" \
+    "$(elapsed "$start")"
+  if [ "$status" -ne 0 ]; then
+    echo "build-windows: the second build failed" >&2
+    return 1
+  fi
+  if ! cmp -s "$build/quenora.exe" "$repro/build/quenora.exe"; then
+    echo "build-windows: FAILED: quenora.exe built in $repro differs from $build/quenora.exe:" >&2
+    cmp -l "$build/quenora.exe" "$repro/build/quenora.exe" | head -20 >&2 || true
+    return 1
+  fi
+  echo "build-windows: quenora.exe is reproducible: the same $(stat -c %s "$build/quenora.exe")" \
+    "bytes from $repro (sha256 $(sha256sum "$build/quenora.exe" | cut -c1-16)...)"
+}
+# In a process group of its own, so that an early end stops all of it.
+set -m
+reproduce >"$repro/log" 2>&1 &
+repro_pid=$!
+set +m
 
 # ---- tests under Wine ----------------------------------------------------
 # Debian's wine64 keeps its programs out of PATH unless `wine` is installed.
@@ -144,6 +203,11 @@ cleanup() {
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
   rm -rf "$WINEPREFIX"
+  if [ -n "${repro_pid:-}" ]; then
+    kill -- "-$repro_pid" 2>/dev/null || true
+    wait "$repro_pid" 2>/dev/null || true
+  fi
+  rm -rf "$repro"
 }
 trap cleanup EXIT
 
@@ -177,4 +241,15 @@ start="$(now)"
 python3 tests/win32/installer_test.py --build-dir "$build" --wine "$wine" \
   --wineserver "$wineserver" || status=$?
 echo "build-windows: installer test took $(elapsed "$start")"
+
+start="$(now)"
+python3 tests/win32/msi_test.py --build-dir "$build" --wine "$wine" \
+  --wineserver "$wineserver" || status=$?
+echo "build-windows: MSI test took $(elapsed "$start")"
+
+repro_status=0
+wait "$repro_pid" || repro_status=$?
+repro_pid=
+cat "$repro/log"
+[ "$repro_status" = 0 ] || status=1
 exit "$status"
