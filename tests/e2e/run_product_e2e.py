@@ -434,12 +434,61 @@ def test_links_the_engine_does_not_show_go_to_the_desktop(c, ctx):
     c.equal(len([i for i in ctx.reports.all() if i["name"] == "loaded"]), 1, "documents")
 
 
+def dialog_of(ctx, run, main_window, timeout=30):
+    """The program's managed window other than main_window, waiting for it."""
+    def find():
+        return next((w for w in ctx.x.managed_windows()
+                     if w[1] == run.pid and w[0] != main_window[0]), None)
+    return wait_until(find, timeout)
+
+
+def answer_dialog(c, ctx, dialog, key):
+    suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", dialog[0])
+    suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", key)
+
+
+def test_permissions_are_asked_for_the_application_origin_only(c, ctx):
+    """The hosted application's page is asked about notifications and the
+    location in a dialog of its window that names its origin; an answer
+    holds for the rest of the run (the second location request is refused
+    without a dialog); a page of another origin is refused without one."""
+    home = ctx.home()
+    run = ctx.start(home, ("page", "permissions.html"))
+    ctx.report(c, run, "ready")
+    main = ctx.window(c, run)
+    origin = session.LOCAL_ORIGIN
+    suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", main[0])
+    suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", "space")
+
+    dialog = c.need(dialog_of(ctx, run, main), "no dialog asked about notifications")
+    c.equal(dialog[4], f"Permiso para {origin}", "the dialog's title")
+    transient = ctx.x.run_tool("xprop", "-id", dialog[0], "WM_TRANSIENT_FOR").stdout
+    c.true(transient.strip().endswith(hex(int(main[0], 16))),
+           f"the dialog is not the window's own: {transient.strip()} (window {main[0]})")
+    answer_dialog(c, ctx, dialog, "alt+p")
+    c.equal(ctx.report(c, run, "notifications"), {"first": "granted"}, "after allowing")
+    c.equal(ctx.report(c, run, "notifications-after"), {"permission": "granted"},
+            "the page's permission after allowing")
+
+    dialog = c.need(dialog_of(ctx, run, main), "no dialog asked about the location")
+    c.equal(dialog[4], f"Permiso para {origin}", "the second dialog's title")
+    answer_dialog(c, ctx, dialog, "alt+b")
+    c.equal(ctx.report(c, run, "location"), {"location": "error 1"}, "after blocking")
+    c.equal(ctx.report(c, run, "location-again"), {"location": "error 1"}, "asked again")
+
+    c.equal(ctx.report(c, run, "foreign"), {"location": "error 1"},
+            "another origin's request")
+    c.equal([w for w in ctx.x.managed_windows() if w[1] == run.pid and w[0] != main[0]], [],
+            "dialogs left open")
+
+
 TESTS = [
     test_downloads_keep_existing_files,
     test_downloads_go_to_the_xdg_download_folder,
     test_cookies_survive_a_restart,
     test_one_program_per_profile,
     test_links_the_engine_does_not_show_go_to_the_desktop,
+    test_permissions_are_asked_for_the_application_origin_only,
 ]
 
 

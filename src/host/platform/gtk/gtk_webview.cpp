@@ -6,6 +6,7 @@
 #include "host/platform/gtk/extension/webext_protocol.hpp"
 #include "host/platform/gtk/gtk_external_links.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
+#include "host/platform/gtk/gtk_permissions.hpp"
 #include "host/platform/gtk/gtk_schemes.hpp"
 #include "host/platform/gtk/gtk_util.hpp"
 #include "host/scheme_url.hpp"
@@ -94,6 +95,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
   }
 
   g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  ask_permissions(widget, spec.url);
   g_signal_connect(widget, "load-changed", G_CALLBACK(on_load_changed), self.get());
   g_signal_connect(widget, "web-process-terminated", G_CALLBACK(on_process_terminated), self.get());
   g_signal_connect(widget, "create", G_CALLBACK(on_create), self.get());
