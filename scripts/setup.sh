@@ -14,8 +14,9 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgl1-mesa-dri xvfb xauth openbox x11-apps imagemagick xdotool wmctrl
   nodejs python3 clang-format unicode-data
-  # The page declarations (docs/quenora.d.ts) are type-checked with tsc.
-  node-typescript
+  # The page declarations (docs/quenora.d.ts) are type-checked with tsc; the
+  # real-engine test of the page package bundles its page with esbuild.
+  node-typescript esbuild
   # The second engine of the real-engine tests and of the Chromium host.
   chromium
   # The fuzz targets and the address + undefined-behaviour build: clang with

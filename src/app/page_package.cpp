@@ -124,6 +124,11 @@ std::string package_json(const std::string& version) {
   "sideEffects": false,
   "main": "./src/index.js",
   "types": "./src/index.d.ts",
+  "typesVersions": {
+    "*": {
+      "mock": ["./src/mock.d.ts"]
+    }
+  },
   "exports": {
     ".": {
       "types": "./src/index.d.ts",

@@ -268,7 +268,7 @@ def test_product_keys(c, ctx):
 
 
 def packed_package(folder):
-    """The page package as `npm pack` makes it, unpacked into folder; the
+    """The page package as `npm pack` makes it, unpacked into folder: the
     folder that holds its files."""
     npm = shutil.which("npm")
     if npm is None:
@@ -286,18 +286,50 @@ def packed_package(folder):
     return folder / "unpacked" / "package"
 
 
+def bundled_page(c, package, folder):
+    """The page script as an app that installed the tarball builds it: type-
+    checked with tsc against the installed package's declarations, then
+    bundled with esbuild into one script; the folder that holds it."""
+    tools = {name: shutil.which(name) for name in ("tsc", "esbuild")}
+    missing = [name for name, path in tools.items() if path is None]
+    if missing:
+        raise session.SetupError(f"{', '.join(missing)} not found (Debian: node-typescript, "
+                                 "esbuild): the page package's page cannot be built")
+    app = folder / "app"
+    shutil.copytree(package, app / "node_modules" / "@brevalon" / "quenora-api")
+    shutil.copy(PAGES_DIR / "page-package.js", app / "page-package.js")
+    (app / "e2e.d.ts").write_text("declare const e2e: any;\n", encoding="utf-8")
+    (app / "tsconfig.json").write_text(json.dumps({
+        "compilerOptions": {"target": "es2022", "module": "es2022", "moduleResolution": "node",
+                            "lib": ["es2022", "dom"], "allowJs": True, "checkJs": True,
+                            "noEmit": True, "types": []},
+        "files": ["page-package.js", "e2e.d.ts"]}), encoding="utf-8")
+    checked = subprocess.run([tools["tsc"], "--pretty", "false", "-p", str(app)],
+                             capture_output=True, text=True, timeout=120)
+    c.true(checked.returncode == 0, f"the page does not type-check: {checked.stdout[-800:]}")
+    out = folder / "bundle"
+    built = subprocess.run([tools["esbuild"], str(app / "page-package.js"), "--bundle",
+                            "--format=esm", "--target=es2022", f"--outfile={out / 'page-package.js'}"],
+                           capture_output=True, text=True, timeout=120)
+    c.true(built.returncode == 0, f"esbuild failed: {built.stderr[-800:]}")
+    return out
+
+
 def test_page_package(c, ctx):
-    """A page that imports the packed page package (served as ES modules,
-    named by an import map) calls commands, tells the shell's errors apart,
-    listens, unlistens and hears one emission once, reads raw bytes as an
-    ArrayBuffer, builds a menu from plain data and closes what it made; the
-    menu item's action reaches the page over its channel after the menu was
-    closed. The same with a page policy that refuses the ipc scheme, so that
-    everything goes over the message channel."""
+    """A page that uses the packed page package calls commands, tells the
+    shell's errors apart, listens, unlistens and hears one emission once,
+    reads raw bytes as an ArrayBuffer, builds a menu from plain data and
+    closes what it made; the menu item's action reaches the page over its
+    channel after the menu was closed. The page script imports the package's
+    ES modules (named by an import map), and again bundled with the installed
+    tarball into one script, and bundled under a page policy that refuses the
+    ipc scheme, so that everything goes over the message channel."""
     with tempfile.TemporaryDirectory(prefix="quenora-package-") as scratch:
         package = packed_package(Path(scratch))
-        for page in ("page-package.html", "page-package-csp.html"):
-            ctx.start_program("dev", root=("page", page), trees={"/package/": package})
+        bundle = bundled_page(c, package, Path(scratch))
+        trees = {"/package/": package, "/bundle/": bundle}
+        for page in ("page-package.html", "page-package-bundle.html", "page-package-csp.html"):
+            ctx.start_program("dev", root=("page", page), trees=trees)
             r = ctx.report(c, "package", timeout=REPORT_TIMEOUT, what=f"{page}: no report")
             check_package_report(c, r, page)
             if engines.draws_native_menus(ctx.engine):

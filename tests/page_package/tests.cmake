@@ -2,7 +2,8 @@
 # quenora_page_api --write-package prints from the command tables; its own
 # tests run under Node's test runner against the package's test double; its
 # declarations type-check for right uses and refuse the wrong ones (tsc,
-# Debian: node-typescript); npm pack makes a tarball that installs and runs.
+# Debian: node-typescript); npm pack makes a tarball that installs,
+# type-checks and runs.
 # Checked by the plain Linux build, as the page API documents are.
 if(CMAKE_CROSSCOMPILING OR QUENORA_SANITIZE OR QUENORA_FUZZ OR NOT TARGET quenora_page_api)
   return()
@@ -40,10 +41,11 @@ else()
   quenora_test_not_registered(
     "tsc or node not found (Debian: node-typescript, nodejs): the page package's declarations are not type-checked")
 endif()
-if(QUENORA_NODE AND QUENORA_NPM)
+if(QUENORA_NODE AND QUENORA_NPM AND QUENORA_TSC)
   add_test(NAME page_package_pack
            COMMAND ${QUENORA_NODE} ${QUENORA_PAGE_PACKAGE}/checks/pack.mjs ${QUENORA_NPM}
-                   ${CMAKE_BINARY_DIR}/page-package-pack)
+                   ${QUENORA_TSC} ${CMAKE_BINARY_DIR}/page-package-pack)
 else()
-  quenora_test_not_registered("npm or node not found (Debian: nodejs): the page package is not packed")
+  quenora_test_not_registered(
+    "npm, tsc or node not found (Debian: nodejs, node-typescript): the page package is not packed")
 endif()

@@ -1,8 +1,10 @@
 // The packed tarball: `npm pack` makes it with exactly the package's files
 // and the product's version, and an app that has it in node_modules imports
-// both entry points by the package's name and runs against the test double.
+// both entry points by the package's name, type-checks them with tsc (with
+// the package's own declarations, found through its manifest) and runs
+// against the test double.
 //
-//   node pack.mjs <npm> <scratch dir>
+//   node pack.mjs <npm> <tsc> <scratch dir>
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs'
@@ -11,7 +13,7 @@ import { fileURLToPath } from 'node:url'
 
 import { version } from '../src/generated/rows.js'
 
-const [npm, scratch] = process.argv.slice(2)
+const [npm, tsc, scratch] = process.argv.slice(2)
 const here = path.dirname(fileURLToPath(import.meta.url))
 const pkg = path.join(here, '..')
 rmSync(scratch, { recursive: true, force: true })
@@ -75,6 +77,41 @@ const manifest = createRequire(import.meta.url)('@brevalon/quenora-api/package.j
 console.log(manifest.name + ' ' + manifest.version)
 `
 )
+// The same imports in TypeScript, resolved as a bundler or an older
+// TypeScript project does (the manifest's types and typesVersions) and as
+// Node does (its exports).
+writeFileSync(
+  path.join(app, 'use.ts'),
+  `import { commands, listen, type PhysicalSize } from '@brevalon/quenora-api'
+import { installMock, type Mock } from '@brevalon/quenora-api/mock'
+
+export async function use(): Promise<PhysicalSize> {
+  const mock: Mock = installMock({ handlers: { 'plugin:window|inner_size': () => ({ width: 1, height: 2 }) } })
+  await listen('kavra://resize', (e) => e.payload.width)
+  const size = await commands.window.innerSize()
+  mock.uninstall()
+  return size
+}
+`
+)
+for (const moduleResolution of ['node', 'node16']) {
+  writeFileSync(
+    path.join(app, 'tsconfig.json'),
+    JSON.stringify({
+      compilerOptions: {
+        target: 'es2022', module: moduleResolution === 'node' ? 'es2022' : 'node16', moduleResolution,
+        lib: ['es2022', 'dom'], strict: true, noEmit: true, types: []
+      },
+      files: ['use.ts']
+    })
+  )
+  try {
+    execFileSync(tsc, ['--pretty', 'false', '-p', app], { encoding: 'utf8' })
+  } catch (e) {
+    console.error(String(e.stdout))
+    throw new Error(`the installed package does not type-check with moduleResolution ${moduleResolution}`)
+  }
+}
 const out = execFileSync(process.execPath, ['use.mjs'], { cwd: app, encoding: 'utf8' })
 assert.equal(out.trim(), `@brevalon/quenora-api ${version}`)
 console.log(`${packed.filename}: ${files.length} files, installs and runs`)

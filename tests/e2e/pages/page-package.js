@@ -1,15 +1,17 @@
 // The page package on a real engine: a page that imports the package (the
 // files of the packed tarball, served under /package/ and named by the
-// page's import map) calls commands, listens and unlistens, emits, builds a
-// menu whose item action arrives over a channel, reads an image's raw bytes
-// and closes what it made. Everything it found goes to one report,
-// "package"; the item's action reports "package-action".
+// page's import map, or bundled with the installed tarball after a
+// type-check against its declarations) calls commands, listens and
+// unlistens, emits, builds a menu whose item action arrives over a channel,
+// reads an image's raw bytes and closes what it made. Everything it found
+// goes to one report, "package"; the item's action reports "package-action".
 import {
   AccessDeniedError,
   Image,
   InvalidArgumentsError,
   InvalidResourceError,
   Menu,
+  Submenu,
   commands,
   emit,
   invoke,
@@ -41,7 +43,10 @@ try {
   await step('version', () => commands.app.version())
   await step('join', () => commands.path.join({ paths: ['C:\\a', 'b'] }))
   await step('innerSize', () => commands.window.innerSize())
+  // Calls the declarations refuse, to see the shell refuse them too.
+  // @ts-expect-error: the main window may not call set_title
   await step('refused', () => invoke('plugin:window|set_title', { value: 'x' }))
+  // @ts-expect-error: join needs `paths`
   await step('badArgs', () => commands.path.join({}))
   out.classes = {
     refused: out.refused.ok === false && out.refused.error.name === AccessDeniedError.name,
@@ -107,6 +112,7 @@ try {
   })
   await step('previous', () => menu.setAsWindowMenu())
   const [file] = await menu.items()
+  if (!(file instanceof Submenu)) throw new Error(`the menu's child is a ${file.kind}`)
   out.file = { kind: file.kind, id: file.id, text: await file.text() }
   const [save] = await file.items()
   out.save = { kind: save.kind, id: save.id, text: await save.text() }
