@@ -8,7 +8,7 @@ installed, upgraded and uninstalled silently in a Wine prefix of its own
 shortcut, the per-machine product registration and the installed-programs
 entry with its version and icon; an older MSI is upgraded in place by a newer
 one and a downgrade is refused with the MSI's message; uninstalling leaves
-nothing of the package. The installed program starts to its missing-runtime
+nothing of the package, and leaves the user's WebView2 profile. The installed program starts to its missing-runtime
 dialog and ends with exit code 101 (tests/win32/program_window.py). With a
 throw-away certificate the MSI and the program in it are signed.
 
@@ -235,6 +235,28 @@ class MsiTest:
                 self.wine.run(self.wine.wine, "reg", "delete", RUNTIME_KEY, "/f", "/reg:32",
                               check_status=False)
 
+    def test_uninstall_keeps_user_data(self):
+        """The program's WebView2 profile is the user's, not the package's:
+        uninstalling removes what the MSI installed and leaves the profile
+        (here beside the program, where it is kept when that folder can be
+        written) with its folder."""
+        self.install(self.msi)
+        profile = self.wine.unix_path(PROGRAM + ".WebView2")
+        cookies = profile / "EBWebView" / "Default" / "Network" / "Cookies"
+        cookies.parent.mkdir(parents=True)
+        cookies.write_bytes(b"the user's sign-in")
+        self.uninstall(self.msi)
+        check(cookies.read_bytes() == b"the user's sign-in", "the user's profile is gone")
+        left = sorted(str(p.relative_to(self.wine.unix_path(INSTALL_DIR)))
+                      for p in self.wine.unix_path(INSTALL_DIR).rglob("*") if p.is_file())
+        check(left == ["quenora.exe.WebView2/EBWebView/Default/Network/Cookies"],
+              f"left in the install folder: {left}")
+        check(self.products() == {} and self.shortcut() is None,
+              "the entry or the shortcut is left")
+        shutil.rmtree(profile)
+        self.wine.unix_path(INSTALL_DIR).rmdir()
+        self.check_uninstalled()
+
     def test_upgrade_and_downgrade(self):
         self.install(self.older)
         older_code = self.check_installed("0.9.0")
@@ -314,7 +336,8 @@ def main():
     parser.add_argument("--only", nargs="+", help="run only these tests (test_* names)")
     args = parser.parse_args()
     names = ("test_marker_is_the_only_difference", "test_install_and_uninstall",
-             "test_installs_with_or_without_runtime", "test_upgrade_and_downgrade",
+             "test_installs_with_or_without_runtime", "test_uninstall_keeps_user_data",
+             "test_upgrade_and_downgrade",
              "test_installed_program_starts", "test_signed_build")
     unknown = [n for n in args.only or () if n not in names]
     if unknown:
