@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgl1-mesa-dri xvfb xauth openbox x11-apps imagemagick xdotool wmctrl
+  # The real-engine tests' own desktop program (Xlib) and window properties.
+  libx11-dev x11-utils
   nodejs python3 clang-format unicode-data
   # The page declarations (docs/quenora.d.ts) are type-checked with tsc; the
   # real-engine test of the page package bundles its page with esbuild.

@@ -32,6 +32,10 @@ NOT_ON = {
         "focus_events": "the DevTools protocol reports no window focus change",
         "menu_accelerator": "the Chromium host draws no native menu",
         "close_held": "the browser closes its window itself; no close request reaches the shell",
+        "close_other_label": "the browser closes its window itself; no close request reaches the shell",
+        "theme_changed": "the DevTools protocol reports no change of the system's theme",
+        "scale_change": "the browser takes its display scale once, at its start, and the "
+                        "DevTools protocol reports no change of it",
         "file_drag": "the browser gives a page no paths of dropped files, and the DevTools "
                      "protocol reports no drags from other programs",
         "dev_menu_f5": "the Chromium host draws no native menu",
@@ -83,6 +87,12 @@ def draws_native_menus(engine):
     """Whether a menu bar the page sets is drawn, so that its accelerators
     reach the items: the Chromium host draws no native menu."""
     return engine == GTK
+
+
+def closed_page_is_left(engine):
+    """Whether a page closed with window.close() is left as a document is
+    (its pagehide runs): on Chromium, where an empty document replaces it."""
+    return engine == CHROMIUM
 
 
 def needs_extension(engine):

@@ -239,6 +239,26 @@ def test_window_queries(c, ctx):
            f"current_monitor among the monitors: {short(r['current_monitor'])}")
     c.true(r["monitor_from_point"].get("value") in monitors,
            f"monitor_from_point of the window: {short(r['monitor_from_point'])}")
+    # The display is one Xvfb screen, with no panel taking part of it.
+    width, height = ctx.x.size
+    screen = {"size": {"width": width, "height": height}, "position": {"x": 0, "y": 0},
+              "workArea": {"position": {"x": 0, "y": 0}, "size": {"width": width, "height": height}},
+              "scaleFactor": 1}
+    for name in ("current_monitor", "monitor_from_point", "primary_monitor"):
+        got = dict(r[name].get("value") or {})
+        got.pop("name", None)
+        c.equal(got, screen, f"{name} against the Xvfb screen")
+    # Opened centred: the client area's centre is the screen's, give or take
+    # the frame the window manager puts around it.
+    frame = (outer.get("width", 0) - inner.get("width", 0),
+             outer.get("height", 0) - inner.get("height", 0))
+    centre = (inner_pos.get("x", 0) + inner.get("width", 0) / 2,
+              inner_pos.get("y", 0) + inner.get("height", 0) / 2)
+    c.true(abs(centre[0] - width / 2) <= frame[0] and abs(centre[1] - height / 2) <= frame[1],
+           f"the window is centred on the screen: client at {short(inner_pos)}, "
+           f"{short(inner)}, frame {frame}")
+    c.equal(desktop_tools.client_origin(ctx.x, window[0]),
+            (inner_pos.get("x"), inner_pos.get("y")), "inner_position as X places the client")
     c.answer(r["monitor_from_far_point"], None, "monitor_from_point far away")
     cursor = r["cursor_position"].get("value") or {}
     c.true(isinstance(cursor.get("x"), (int, float)) and isinstance(cursor.get("y"), (int, float)),
@@ -717,6 +737,12 @@ def test_script_close(c, ctx):
             time.sleep(0.1)
         c.equal(engines.content_processes(ctx.engine, pid), [],
                 "web content processes after window.close() (the web view lives on)")
+    if engines.closed_page_is_left(ctx.engine):
+        # The document is replaced: it is left, and no tick of it comes after
+        # the last one it counted.
+        last = ctx.report(c, "left", what="the page was never left after window.close()")
+        ticks = [i["data"] for i in ctx.reports.all() if i["name"] == "tick"]
+        c.equal([t for t in ticks if t > last], [], f"ticks after the page was left at tick {last}")
     c.true(not ctx.run.exited(), f"the program ended with code {ctx.run.proc.returncode}")
     c.true(any(w[0] == window[0] for w in ctx.x.managed_windows()), "the window was closed")
 
@@ -874,6 +900,136 @@ def test_dropped_link(c, ctx):
             "the page was left")
 
 
+def settings_event(c, ctx, event, payload, what):
+    ctx.report(c, "desktop-event",
+               where=lambda d: d["listener"] == "window" and d["event"] == event
+               and d["payload"] == payload,
+               what=f"{what}: no {event} with {short(payload)}; events: "
+                    f"{short(desktop_events(ctx), 900)}")
+
+
+def test_theme_changed(c, ctx):
+    """The desktop's settings manager switches the theme to a dark one and
+    back: each switch reaches the window's listeners as kavra://theme-changed
+    with "dark" or "light" (the web view's and another label's listeners get
+    nothing), and the theme query follows."""
+    need_desktop(c, ctx)
+    ctx.start(desktop_root("kavra://theme-changed"))
+    ctx.report(c, "ready")
+    with desktop_tools.SettingsManager(ctx.desktop, ctx.x) as settings:
+        settings.publish(Net__ThemeName="Adwaita-dark")
+        settings_event(c, ctx, "kavra://theme-changed", "dark", "a dark theme")
+        settings.publish(Net__ThemeName="Adwaita")
+        settings_event(c, ctx, "kavra://theme-changed", "light", "the light theme again")
+    c.equal(desktop_events(ctx, "window"), [("kavra://theme-changed", "dark"),
+                                            ("kavra://theme-changed", "light")],
+            "what the window's listeners got")
+    c.equal(desktop_events(ctx, "webview") + desktop_events(ctx, "other"), [],
+            "what the web view's and another label's listeners got")
+
+
+def test_scale_change(c, ctx):
+    """The settings manager doubles the display's scale and restores it: the
+    window's listeners get kavra://scale-change with the factor and the
+    client size in physical pixels each time."""
+    need_desktop(c, ctx)
+    ctx.start(desktop_root("kavra://scale-change"))
+    ctx.report(c, "ready")
+    with desktop_tools.SettingsManager(ctx.desktop, ctx.x) as settings:
+        settings.publish(Gdk__WindowScalingFactor=2)
+        settings_event(c, ctx, "kavra://scale-change",
+                       {"scaleFactor": 2, "size": {"width": 2560, "height": 1600}}, "scale 2")
+        settings.publish(Gdk__WindowScalingFactor=1)
+        settings_event(c, ctx, "kavra://scale-change",
+                       {"scaleFactor": 1, "size": {"width": 1280, "height": 800}}, "scale 1")
+    c.equal([e for e in desktop_events(ctx, "window")], [
+        ("kavra://scale-change", {"scaleFactor": 2, "size": {"width": 2560, "height": 1600}}),
+        ("kavra://scale-change", {"scaleFactor": 1, "size": {"width": 1280, "height": 800}})],
+        "what the window's listeners got")
+    c.equal(desktop_events(ctx, "webview") + desktop_events(ctx, "other"), [],
+            "what the web view's and another label's listeners got")
+
+
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def wait_states(ctx, window, maximized, timeout=REPORT_TIMEOUT):
+    """The window's _NET_WM_STATE once it says maximized (or not), or the
+    last one read after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        states = desktop_tools.window_states(ctx.x, window)
+        if (MAXIMIZED <= states) == maximized or time.monotonic() > deadline:
+            return states
+        time.sleep(0.1)
+
+
+def test_drag_region(c, ctx):
+    """A double press on the page's drag region maximizes the window and a
+    second one restores it, as the window manager records it; a single
+    press asks to move the window, which the compiled-in grants refuse
+    without an unhandled rejection in the page."""
+    ctx.start(desktop_root())
+    ready = ctx.report(c, "ready")
+    window = ctx.window(c)
+    left, top = desktop_tools.client_origin(ctx.x, window[0])
+    c.true(not MAXIMIZED & desktop_tools.window_states(ctx.x, window[0]),
+           "the window starts maximized")
+    # Each double press, and the single press after them, at a place of its
+    # own: the engine counts presses at one place together.
+    for maximized, x in ((True, 400), (False, 700)):
+        # A press and a second one at the same place, as a double click.
+        xdo(c, ctx, "xdotool", "mousemove", "--sync", str(left + x), str(top + 40),
+            "click", "--repeat", "2", "1")
+        states = wait_states(ctx, window[0], maximized)
+        c.equal(MAXIMIZED <= states, maximized,
+                f"maximized after a double press on the drag region: _NET_WM_STATE {sorted(states)}")
+        # The window manager moves the region with the window.
+        left, top = desktop_tools.client_origin(ctx.x, window[0])
+    xdo(c, ctx, "xdotool", "mousemove", "--sync", str(left + 1000), str(top + 40), "click", "1")
+    pressed = ctx.report(c, "pressed", count=3, what="the page never finished its single press")
+    c.refusal(pressed["own"], acl("plugin:window|start_dragging"),
+              "start_dragging under the compiled-in grants")
+    c.equal([i["data"] for i in ctx.reports.all() if i["name"] == "page-error"], [],
+            "unhandled errors and rejections in the page")
+    c.equal([i["data"]["detail"] for i in ctx.reports.all() if i["name"] == "press"],
+            [1, 2, 1, 2, 1], "presses the page saw")
+    c.true(not MAXIMIZED & desktop_tools.window_states(ctx.x, window[0]),
+           "the single press maximized the window")
+    c.equal({i["data"]["doc"] for i in ctx.reports.all() if "doc" in (i["data"] or {})},
+            {ready["doc"]}, "documents that reported")
+
+
+def test_unlisten(c, ctx):
+    """plugin:event|unlisten in a real page: the shell stops delivering to
+    the listener it forgot while the other listener of the event still gets
+    every emission; unknown ids answer null, a bad event name is refused."""
+    ctx.start(("page", "unlisten.html"))
+    r = ctx.report(c, "unlisten")
+    c.answer(r["emitBefore"], None, "emit before unlisten")
+    c.answer(r["unlisten"], None, "unlisten")
+    c.answer(r["emitAfter"], None, "emit after unlisten")
+    c.answer(r["unlistenAgain"], None, "unlisten of an id already forgotten")
+    c.answer(r["unlistenUnknown"], None, "unlisten of an id never given")
+    c.refusal(r["unlistenBadName"], "invalid args `event` for command `unlisten`: Event name must "
+              "include only alphanumeric characters, `-`, `/`, `:` and `_`.", "a bad event name")
+    c.equal(sorted(r["got"]), [["first", 1], ["second", 1], ["second", 2]],
+            "deliveries (the forgotten listener gets nothing after unlisten)")
+
+
+def test_close_other_label(c, ctx):
+    """A close-requested listener on another window's label does not hold
+    this window: the close request closes it and the program ends with 0."""
+    ctx.start(("redirect", "/desktop-events.html?events=kavra://close-requested&targets=other"))
+    ready = ctx.report(c, "ready")
+    c.true(ready["listens"].get("kavra://close-requested other", {}).get("ok"),
+           f"listen on the other label: {short(ready['listens'])}")
+    window = ctx.window(c)
+    xdo(c, ctx, "wmctrl", "-i", "-c", window[0])
+    c.equal(ctx.run.wait_exit(EXIT_TIMEOUT), 0, "exit code after the close request")
+    c.equal(desktop_events(ctx), [], "events the other label's listener got")
+
+
 def test_fatal_no_display(c, ctx):
     """Pointed at a display with no X server, the program exits with 101 and
     says why on standard error."""
@@ -916,6 +1072,11 @@ TESTS = [
     test_script_close,
     test_file_drag,
     test_dropped_link,
+    test_theme_changed,
+    test_scale_change,
+    test_drag_region,
+    test_unlisten,
+    test_close_other_label,
     test_fatal_no_display,
 ]
 
@@ -931,7 +1092,8 @@ def run_one(fn, program, x, servers, engine=engines.GTK, desktop=None):
     """Runs one test; returns its failures (empty when it passed)."""
     c = Check()
     ctx = Context(program, x, servers, engine, desktop)
-    expect_running = fn not in (test_close_exits, test_close_after_reload, test_fatal_no_display)
+    expect_running = fn not in (test_close_exits, test_close_after_reload, test_fatal_no_display,
+                                test_close_other_label)
     try:
         fn(c, ctx)
         if expect_running and ctx.run is not None and ctx.run.exited():
