@@ -23,6 +23,7 @@ import tarfile
 import tempfile
 import time
 import traceback
+import urllib.request
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -248,20 +249,81 @@ def test_dev_menu_f5(c, ctx):
     c.equal(messages, [{"message": "dev-refresh", "index": 0}], "menu handler messages")
 
 
+class InspectorWatch:
+    """The engine's own record of its inspectors, read from outside the
+    program: on GTK the web processes of the program (an inspector's page
+    has one of its own, started as the inspector is made, while the key
+    press that asks for it is handled); on Chromium the browser's list of
+    targets, where a DevTools page is one as soon as it is made (the browser
+    is started through a wrapper that also opens a debugging port)."""
+
+    def __init__(self, ctx, folder):
+        self.ctx = ctx
+        self.folder = Path(folder)
+        self.env = {}
+        if ctx.engine == engines.CHROMIUM:
+            browser = os.environ.get("QUENORA_CHROMIUM") or (
+                "/usr/lib/chromium/chromium" if os.access("/usr/lib/chromium/chromium", os.X_OK)
+                else "/usr/bin/chromium")
+            self.profile_note = self.folder / "profile"
+            wrapper = self.folder / "browser"
+            wrapper.write_text(
+                "#!/bin/sh\n"
+                "for a in \"$@\"; do case \"$a\" in --user-data-dir=*) "
+                f"printf '%s' \"${{a#--user-data-dir=}}\" > '{self.profile_note}';; esac; done\n"
+                f"exec '{browser}' --remote-debugging-port=0 \"$@\"\n")
+            wrapper.chmod(0o755)
+            self.env = {"QUENORA_CHROMIUM": str(wrapper)}
+
+    def start(self):
+        """Called once the program's page has loaded: what is there before."""
+        self.before = self.inspectors()
+        return self.before
+
+    def _devtools_targets(self):
+        deadline = time.monotonic() + INSPECTOR_TIMEOUT
+        while True:
+            try:
+                profile = self.profile_note.read_text()
+                port = int((Path(profile) / "DevToolsActivePort").read_text().split()[0])
+                direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+                with direct.open(f"http://127.0.0.1:{port}/json/list", timeout=10) as r:
+                    targets = json.loads(r.read().decode("utf-8"))
+                return sorted(t.get("id", "") for t in targets
+                              if str(t.get("url", "")).startswith("devtools://"))
+            except (OSError, ValueError, IndexError):
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+
+    def inspectors(self):
+        if self.ctx.engine == engines.CHROMIUM:
+            return self._devtools_targets()
+        return sorted(engines.content_processes(self.ctx.engine, self.ctx.run.pid))
+
+
 def test_product_keys(c, ctx):
     """In the product program F12 and Ctrl+Shift+I do nothing of the kind:
-    the page sees the presses and no inspector opens (a last key press, seen
-    by the same document, closes the test)."""
-    ctx.start_program("product")
-    loaded = ctx.loaded(c)
-    before = ctx.program_windows()
-    ctx.press(c, "F12", "ctrl+shift+i", "q")
-    last = ctx.report(c, "key", where=lambda d: d["key"] == "q",
-                      what="the closing key press never reached the page")
+    the page sees the presses and no inspector is made. A last key press,
+    seen by the same document, closes the test: the program has handled the
+    inspector keys before it, so an inspector asked for by them is in the
+    engine's record by then."""
+    with tempfile.TemporaryDirectory(prefix="quenora-e2e-inspector-") as folder:
+        watch = InspectorWatch(ctx, folder)
+        ctx.start_program("product", env=watch.env)
+        loaded = ctx.loaded(c)
+        before = ctx.program_windows()
+        inspectors = watch.start()
+        ctx.press(c, "F12", "ctrl+shift+i", "q")
+        last = ctx.report(c, "key", where=lambda d: d["key"] == "q",
+                          what="the closing key press never reached the page")
+        c.equal(watch.inspectors(), inspectors,
+                "the engine's inspectors (GTK: web processes; Chromium: DevTools targets) "
+                "after the keys")
     c.equal(last["doc"], loaded["doc"], "the document that saw the last key")
     keys = [i["data"]["key"] for i in ctx.reports.all() if i["name"] == "key"]
     c.true("F12" in keys and "I" in keys, f"keys the page saw: {keys}")
-    c.equal(ctx.program_windows() - before, set(), "windows opened by the keys")
+    c.equal(sorted(ctx.program_windows() - before), [], "windows opened by the keys")
     lower = [i["data"] for i in ctx.reports.all()
              if i["name"] == "resize" and i["data"]["height"] < loaded["height"]]
     c.equal(lower, [], "the page made lower")
