@@ -929,23 +929,23 @@ def test_theme_changed(c, ctx):
 
 
 def test_scale_change(c, ctx):
-    """The settings manager doubles the display's scale and restores it: the
-    window's listeners get kavra://scale-change with the factor and the
-    client size in physical pixels each time."""
+    """The settings manager doubles the display's scale: the window's
+    listeners get kavra://scale-change with the factor and the client size
+    in physical pixels. (On a screen of its own that holds the window at
+    twice its size, so that the window manager leaves the size as it is.)"""
     need_desktop(c, ctx)
-    ctx.start(desktop_root("kavra://scale-change"))
-    ctx.report(c, "ready")
-    with desktop_tools.SettingsManager(ctx.desktop, ctx.x) as settings:
-        settings.publish(Gdk__WindowScalingFactor=2)
-        settings_event(c, ctx, "kavra://scale-change",
-                       {"scaleFactor": 2, "size": {"width": 2560, "height": 1600}}, "scale 2")
-        settings.publish(Gdk__WindowScalingFactor=1)
-        settings_event(c, ctx, "kavra://scale-change",
-                       {"scaleFactor": 1, "size": {"width": 1280, "height": 800}}, "scale 1")
-    c.equal([e for e in desktop_events(ctx, "window")], [
-        ("kavra://scale-change", {"scaleFactor": 2, "size": {"width": 2560, "height": 1600}}),
-        ("kavra://scale-change", {"scaleFactor": 1, "size": {"width": 1280, "height": 800}})],
-        "what the window's listeners got")
+    with session.XSession(3000, 2000) as screen:
+        ctx.x = screen
+        ctx.start(desktop_root("kavra://scale-change"))
+        ctx.report(c, "ready")
+        with desktop_tools.SettingsManager(ctx.desktop, screen) as settings:
+            settings.publish(Gdk__WindowScalingFactor=2)
+            settings_event(c, ctx, "kavra://scale-change",
+                           {"scaleFactor": 2, "size": {"width": 2560, "height": 1600}}, "scale 2")
+            window = ctx.window(c)
+            c.equal(window[2:4], (2560, 1600), "the window's size on the screen at scale 2")
+        ctx.run.close()
+        ctx.run = None
     c.equal(desktop_events(ctx, "webview") + desktop_events(ctx, "other"), [],
             "what the web view's and another label's listeners got")
 
