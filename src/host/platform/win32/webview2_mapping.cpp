@@ -55,8 +55,14 @@ std::wstring browser_arguments(const std::optional<std::string>& additional,
     auto url = Url::parse(*proxy_url);
     if (url && url->host() && (url->scheme() == "http" || url->scheme() == "socks5")) {
       const auto port = url->port_or_known_default();
-      std::string proxy = " --proxy-server=" + url->scheme() + "://" + *url->host();
-      if (port) proxy += ":" + std::to_string(*port);
+      std::string proxy = " --proxy-server=";
+      proxy += url->scheme();
+      proxy += "://";
+      proxy += *url->host();
+      if (port) {
+        proxy += ':';
+        proxy += std::to_string(*port);
+      }
       arguments += wide_from_utf8(proxy);
     }
   }
