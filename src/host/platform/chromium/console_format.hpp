@@ -7,8 +7,8 @@
 //     saved cart in 12 ms {id: 4, tags: Array(1)}
 //
 // - the first argument, when it is a string, is a format: %s (the value as
-//   String() gives it, which the engine has done before the message comes), %d and %i (a number's integer part, NaN
-//   for what is no number), %f (a number), %o and %O (a summary, strings in
+//   String() gives it, which the engine has done before the message comes), %d and %i (a number's
+//   integer part, NaN for what is no number), %f (a number), %o and %O (a summary, strings in
 //   quotes), %c (its style argument is dropped), %% (a percent sign); a
 //   directive without an argument left stays as it is; the arguments the
 //   format does not use follow, separated by spaces;
