@@ -482,6 +482,81 @@ def test_permissions_are_asked_for_the_application_origin_only(c, ctx):
             "dialogs left open")
 
 
+def press(c, ctx, window, *keys):
+    suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", window[0])
+    for key in keys:
+        suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", key)
+
+
+MODIFIERS = {"Alt", "Control", "Shift", "Meta"}
+
+
+def keys_seen(ctx, doc):
+    """The keys (modifier presses left out) document doc saw, in order."""
+    return [i["data"]["key"] for i in ctx.reports.all()
+            if i["name"] == "key" and i["data"]["doc"] == doc
+            and i["data"]["key"] not in MODIFIERS]
+
+
+def test_browser_keys(c, ctx):
+    """F5 and Ctrl+R reload, Alt+Left and Alt+Right go back and forward,
+    Ctrl+F opens a find bar that takes the typing until Escape, Ctrl+P
+    opens the print dialog of the window; a page that keeps F5 and Ctrl+F
+    for itself gets them and nothing else happens."""
+    home = ctx.home()
+    run = ctx.start(home, ("page", "keys.html"))
+    first = ctx.report(c, run, "loaded")
+    window = ctx.window(c, run)
+    docs = [first["doc"]]
+    for count, key in ((2, "F5"), (3, "ctrl+r")):
+        press(c, ctx, window, key)
+        docs.append(ctx.report(c, run, "loaded", count=count, what=f"{key} loaded nothing")["doc"])
+    c.equal(len(set(docs)), 3, "documents after F5 and Ctrl+R")
+
+    press(c, ctx, window, "n")
+    ctx.report(c, run, "loaded", where=lambda d: d["search"] == "?second",
+               what="the link was not followed")
+    press(c, ctx, window, "alt+Left")
+    ctx.report(c, run, "shown", where=lambda d: d["search"] == "", count=4,
+               what="Alt+Left did not go back")
+    press(c, ctx, window, "alt+Right")
+    ctx.report(c, run, "shown", where=lambda d: d["search"] == "?second", count=2,
+               what="Alt+Right did not go forward")
+
+    shown = [i["data"] for i in ctx.reports.all() if i["name"] == "shown"][-1]
+    press(c, ctx, window, "ctrl+f", "z", "a", "n", "Return", "Escape", "q")
+    ctx.report(c, run, "key", where=lambda d: d["key"] == "q" and d["doc"] == shown["doc"],
+               what="the key after the find bar's Escape never reached the page")
+    # The page sees Ctrl+F first (it may keep it), then nothing until the
+    # find bar has closed.
+    c.equal(keys_seen(ctx, shown["doc"]), ["f", "q"],
+            "keys the page saw while the find bar had the typing")
+
+    before = {w[0] for w in ctx.x.managed_windows() if w[1] == run.pid}
+    press(c, ctx, window, "ctrl+p")
+    dialog = wait_until(lambda: next((w for w in ctx.x.managed_windows()
+                                      if w[1] == run.pid and w[0] not in before), None), 30)
+    if c.true(dialog is not None, "Ctrl+P opened no print dialog"):
+        transient = ctx.x.run_tool("xprop", "-id", dialog[0], "WM_TRANSIENT_FOR").stdout
+        c.true(transient.strip().endswith(hex(int(window[0], 16))),
+               f"the print dialog is not the window's own: {transient.strip()}")
+        suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", dialog[0])
+        suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", "Escape")
+        c.true(wait_until(lambda: dialog[0] not in {w[0] for w in ctx.x.managed_windows()}, 20),
+               "the print dialog did not close on Escape")
+    close_window(c, ctx, run)
+
+    ctx.reports.clear()
+    run = ctx.start(home, ("redirect", "/keys.html?keep"))
+    kept = ctx.report(c, run, "loaded")
+    window = ctx.window(c, run)
+    press(c, ctx, window, "F5", "ctrl+f", "x", "q")
+    ctx.report(c, run, "key", where=lambda d: d["key"] == "q", what="the last key never came")
+    c.equal(keys_seen(ctx, kept["doc"]), ["F5", "f", "x", "q"], "keys the page kept and saw")
+    c.equal(len([i for i in ctx.reports.all() if i["name"] == "loaded"]), 1,
+            "documents after the kept F5")
+
+
 TESTS = [
     test_downloads_keep_existing_files,
     test_downloads_go_to_the_xdg_download_folder,
@@ -489,6 +564,7 @@ TESTS = [
     test_one_program_per_profile,
     test_links_the_engine_does_not_show_go_to_the_desktop,
     test_permissions_are_asked_for_the_application_origin_only,
+    test_browser_keys,
 ]
 
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/platform/gtk/extension/webext_protocol.hpp"
+#include "host/platform/gtk/gtk_browser_keys.hpp"
 #include "host/platform/gtk/gtk_external_links.hpp"
 #include "host/platform/gtk/gtk_main_queue.hpp"
 #include "host/platform/gtk/gtk_permissions.hpp"
@@ -104,6 +105,7 @@ Expected<std::unique_ptr<NativeWebView>, std::string> GtkNativeWebView::create(
   g_signal_connect(widget, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), self.get());
   g_signal_connect(widget, "user-message-received", G_CALLBACK(on_user_message), self.get());
   g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key_press), self.get());
+  add_browser_keys(widget, overlay);
   g_signal_connect(widget, "scroll-event", G_CALLBACK(on_scroll), self.get());
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), self.get());
   g_signal_connect(overlay, "get-child-position", G_CALLBACK(on_child_position), self.get());
