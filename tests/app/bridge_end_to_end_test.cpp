@@ -3,6 +3,9 @@
 // channel) and the reply comes back through the whole shell.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "json_text_literal.hpp"
 #include "shell_harness.hpp"
 
@@ -247,6 +250,33 @@ TEST(BridgeEndToEnd, ClosedWebViewLosesItsParkedDataAndListeners) {
   // The window itself stays open.
   EXPECT_EQ(shell.app->shell().window_labels(), std::vector<std::string>{"main"});
 }
+
+// The page package's test double refuses calls with the shell's own texts:
+// its tests hold it to packages/quenora-api/test/refusals.json, and this
+// test holds the whole shell to the same table. Read from the source folder,
+// which the Windows test programs under Wine need not see; what the table
+// checks is the portable core's, the same there.
+#if !defined(_WIN32)
+TEST(BridgeEndToEnd, TheShellRefusesThePagePackagesTableWithItsTexts) {
+  const std::string path = std::string(QUENORA_PAGE_PACKAGE_DIR) + "/test/refusals.json";
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << path;
+  std::stringstream text;
+  text << file.rdbuf();
+  const Json table = Json::parse(text.str());
+  ASSERT_FALSE(table.at("cases").empty());
+  ShellHarness shell;
+  for (const auto& c : table.at("cases")) {
+    const std::string cmd = c.at("cmd").get<std::string>();
+    auto response = shell.invoke(cmd, c.at("payload").dump());
+    ASSERT_TRUE(response) << cmd;
+    ASSERT_NE(response->headers.find("Kavra-Response"), nullptr) << cmd;
+    EXPECT_EQ(*response->headers.find("Kavra-Response"), "error") << cmd;
+    EXPECT_EQ(response->body, Json(c.at("error").get<std::string>()).dump())
+        << cmd << " " << c.at("payload").dump();
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quenora::testing

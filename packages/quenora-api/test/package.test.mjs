@@ -1,6 +1,7 @@
 // The package against its test double: errors, raw replies, events,
 // channels, menus and images, and the shell's argument checks.
 import assert from 'node:assert/strict'
+import { readFileSync } from 'node:fs'
 import { afterEach, beforeEach, describe, test } from 'node:test'
 
 import {
@@ -25,6 +26,8 @@ import {
   once
 } from '../src/index.js'
 import { installMock, Rejection } from '../src/mock.js'
+
+const refusals = JSON.parse(readFileSync(new URL('./refusals.json', import.meta.url), 'utf8'))
 
 // Waits for a condition the double's replies bring about (they come after a
 // zero timeout), with a deadline.
@@ -93,28 +96,16 @@ describe('with the test double', () => {
     assert.equal(commands.tray, undefined, 'the shell has no tray group')
   })
 
-  // Rejections as the shell words them, and the error class the page sees.
-  const rejections = [
-    ['plugin:window|set_title', { value: 'x' }, AccessDeniedError, 'Command plugin:window|set_title not allowed by ACL'],
-    ['plugin:window|titel', {}, AccessDeniedError, 'Command plugin:window|titel not allowed by ACL'],
-    ['plugin:tray|new', {}, CommandError, 'plugin tray not found'],
-    ['plugin:window|activity_name', {}, CommandError, 'Command activity_name not found'],
-    ['plugin:path|join', {}, InvalidArgumentsError, 'invalid args `paths` for command `join`: command join missing required key paths'],
-    ['plugin:path|join', { paths: 'a' }, InvalidArgumentsError, 'invalid args `paths` for command `join`: invalid type: string "a", expected a sequence'],
-    ['plugin:path|join', { paths: ['a', 5] }, InvalidArgumentsError, 'invalid args `paths` for command `join`: invalid type: integer `5`, expected a string'],
-    ['plugin:path|basename', { path: 'a', ext: 1.5 }, InvalidArgumentsError, 'invalid args `ext` for command `basename`: invalid type: floating point `1.5`, expected a string'],
-    ['plugin:event|listen', { target: { kind: 'Any' }, handler: 1 }, InvalidArgumentsError, 'invalid args `event` for command `listen`: command listen missing required key event'],
-    ['plugin:event|listen', { event: 'a b', target: { kind: 'Any' }, handler: 1 }, InvalidArgumentsError, 'invalid args `event` for command `listen`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.'],
-    ['plugin:event|listen', { event: 'a', target: { kind: 'Any' }, handler: -5 }, InvalidArgumentsError, 'invalid args `handler` for command `listen`: invalid value: integer `-5`, expected u32'],
-    ['plugin:resources|close', { rid: null }, InvalidArgumentsError, 'invalid args `rid` for command `close`: invalid type: null, expected u32'],
-    ['plugin:resources|close', { rid: 4294967296 }, InvalidArgumentsError, 'invalid args `rid` for command `close`: invalid value: integer `4294967296`, expected u32'],
-    ['plugin:resources|close', { rid: 7 }, InvalidResourceError, 'The resource id 7 is invalid.'],
-    ['plugin:menu|new', { kind: 'Menu', handler: '7' }, InvalidArgumentsError, 'invalid args `handler` for command `new`: invalid channel value `7`, expected a string in the `__CHANNEL__:ID` format'],
-    ['plugin:menu|new', { kind: 'Menu', handler: '__CHANNEL__:' }, InvalidArgumentsError, 'invalid args `handler` for command `new`: invalid channel value `__CHANNEL__:`, expected a string in the `__CHANNEL__:ID` format'],
-    ['plugin:image|new', { rgba: [256], width: 1, height: 1 }, InvalidArgumentsError, 'invalid args `rgba` for command `new`: invalid value: integer `256`, expected u8'],
-    ['plugin:window|title', { label: 5 }, InvalidArgumentsError, 'invalid args `label` for command `title`: invalid type: integer `5`, expected a string'],
-    ['plugin:path|join', new Uint8Array([1]), InvalidArgumentsError, 'invalid args `paths` for command `join`: command join expected a value for key paths but the IPC call used a bytes payload']
-  ]
+  // Rejections as the shell words them (the shell's unit suite holds the
+  // shell to the same table), and the error class the page sees.
+  const classes = { AccessDeniedError, CommandError, InvalidArgumentsError, InvalidResourceError }
+  const rejections = refusals.cases.map((c) => [c.cmd, c.payload, classes[c.class], c.error])
+  rejections.push([
+    'plugin:path|join',
+    new Uint8Array([1]),
+    InvalidArgumentsError,
+    'invalid args `paths` for command `join`: command join expected a value for key paths but the IPC call used a bytes payload'
+  ])
   for (const [cmd, args, Class, text] of rejections) {
     test(`${cmd} ${JSON.stringify(args)} rejects with ${Class.name}`, async () => {
       // The double's own resource table answers an unknown id; nothing else may run.
