@@ -146,6 +146,18 @@ export function refusal(cmd, payload) {
   return undefined
 }
 
+// A payload the page emits as the shell delivers it: object members sorted
+// by name.
+function sorted(value) {
+  if (Array.isArray(value)) return value.map(sorted)
+  if (value === null || typeof value !== 'object') return value
+  return Object.fromEntries(
+    Object.keys(value)
+      .sort((a, b) => (a < b ? -1 : a > b ? 1 : 0))
+      .map((key) => [key, sorted(value[key])])
+  )
+}
+
 // Event targets: whether a listener's target hears an emission's.
 function hears(listener, emission) {
   if (listener.kind === 'Any' || emission === undefined || emission.kind === 'Any') return true
@@ -412,11 +424,11 @@ class Mock {
         return null
       },
       emit({ event, payload }) {
-        this.emit(event, payload ?? null)
+        this.emit(event, sorted(payload ?? null))
         return null
       },
       emit_to({ target, event, payload }) {
-        this.emit(event, payload ?? null, target)
+        this.emit(event, sorted(payload ?? null), target)
         return null
       }
     },

@@ -172,6 +172,13 @@ describe('with the test double', () => {
     assert.deepEqual(mock.callsOf('plugin:event|unlisten').length, 1, 'a second unlisten does nothing')
   })
 
+  test("a page's emission arrives with its object members sorted by name, as the shell sends it", async () => {
+    const got = []
+    await listen('sorted', (e) => got.push(e.payload))
+    await emit('sorted', { b: 1, a: { d: [{ z: 1, y: 2 }], c: 2 } })
+    assert.equal(JSON.stringify(got[0]), '{"a":{"c":2,"d":[{"y":2,"z":1}]},"b":1}')
+  })
+
   test('once hears one emission', async () => {
     const got = []
     await once('tick', (e) => got.push(e.payload))
