@@ -137,6 +137,10 @@ FindBar* find_bar_of(GtkOverlay* overlay, WebKitWebView* view, bool make) {
                    overlay);
   g_object_set_data(G_OBJECT(overlay), kFindBarKey, bar);
   gtk_overlay_add_overlay(overlay, bar->revealer);
+  // Realized at once: the rest of the key press that opens the bar (its
+  // release) reaches the entry before the bar is drawn.
+  gtk_widget_show(bar->revealer);
+  gtk_widget_realize(bar->entry);
   return bar;
 }
 
