@@ -474,7 +474,8 @@ def test_permissions_are_asked_for_the_application_origin_only(c, ctx):
     c.equal(dialog[4], f"Permiso para {origin}", "the second dialog's title")
     answer_dialog(c, ctx, dialog, "alt+b")
     c.equal(ctx.report(c, run, "location"), {"location": "error 1"}, "after blocking")
-    c.equal(ctx.report(c, run, "location-again"), {"location": "error 1"}, "asked again")
+    c.equal(ctx.report(c, run, "location-again"),
+            {"location": "error 1", "notifications": "granted"}, "in the next document")
 
     c.equal(ctx.report(c, run, "foreign"), {"location": "error 1"},
             "another origin's request")
