@@ -165,6 +165,9 @@ class NativeWebView {
   virtual void evaluate_script(const std::string& script) = 0;
   // Loads the current address again (a new document).
   virtual void reload() = 0;
+  // The page failed again and again and is not reloaded any more: a host
+  // with a window of its own tells the user (default: nothing).
+  virtual void page_given_up(const std::string& reason) { (void)reason; }
   virtual WebViewBounds bounds() const = 0;
   virtual void set_bounds(const WebViewBounds& bounds) = 0;
   virtual void set_auto_resize(bool follow_window) = 0;

@@ -64,6 +64,7 @@ void ShellWebView::process_failed(const std::string& reason) {
                  "quenora: the page of web view %s stopped (%s) %d times in a short while; "
                  "it is not reloaded again\n",
                  ref_.label.c_str(), reason.c_str(), Shell::kFailureLimit);
+    if (native_) native_->page_given_up(reason);
     return;
   }
   std::fprintf(stderr, "quenora: the page of web view %s stopped (%s); reloading it\n",

@@ -1,6 +1,7 @@
 // quenora.exe on the Windows host when it cannot give its main window a web
-// view: without a WebView2 runtime (Wine has none), and with a runtime that
-// refuses to start. Either way the program says why in an "Error" dialog
+// view: without a WebView2 runtime (Wine has none), with one older than it
+// needs, with a runtime that refuses to start, and with one that no longer
+// offers the entry point the program calls. Each time the program says why in an "Error" dialog
 // owned by the main window, then ends with 101 and the fatal text on
 // standard error.
 #include <gtest/gtest.h>
@@ -151,11 +152,64 @@ TEST(Win32Program, ARuntimeThatFailsToStartIsExplainedAndEndsWith101) {
   SetEnvironmentVariableW(kFolderVariable, nullptr);
   EXPECT_EQ(outcome.code, 101u);
   const char* reason =
-      "Failed to setup app: failed to create webview: CreateCoreWebView2EnvironmentWithOptions "
+      "Failed to setup app: failed to create webview: CreateWebViewEnvironmentWithOptionsInternal "
       "failed with HRESULT 0x80070005";
   EXPECT_EQ(outcome.error_output.rfind(reason, 0), 0u) << outcome.error_output;
   EXPECT_NE(outcome.dialog_text.find(L"profile folder cannot be written"), std::wstring::npos)
       << utf8_from_wide(outcome.dialog_text);
+}
+
+TEST(Win32Program, ARuntimeThatNoLongerOffersItsEntryPointAsksForAnUpdate) {
+  // A newer runtime without the entry point this program calls.
+  SetEnvironmentVariableW(kFolderVariable,
+                          wide_from_utf8(QUENORA_PLANTED_NEWER_RUNTIME_FOLDER).c_str());
+  Outcome outcome = run_program(L"");
+  SetEnvironmentVariableW(kFolderVariable, nullptr);
+  EXPECT_EQ(outcome.code, 101u);
+  EXPECT_NE(outcome.error_output.find("CreateWebViewEnvironmentWithOptionsInternal failed with "
+                                      "HRESULT 0x8007007F"),
+            std::string::npos)
+      << outcome.error_output;
+  EXPECT_NE(outcome.dialog_text.find(L"Quenora needs an update"), std::wstring::npos)
+      << utf8_from_wide(outcome.dialog_text);
+  EXPECT_EQ(outcome.dialog_text.find(L"damaged"), std::wstring::npos);
+}
+
+TEST(Win32Program, AnInstalledRuntimeTooOldIsCalledSoWithHowToUpdate) {
+  SetEnvironmentVariableW(kFolderVariable, nullptr);
+  if (host::win32::webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is here";
+  // This user's runtime record names a runtime older than the minimum.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"quenora-old-runtime\\131.0.2903.70";
+  const std::wstring library = folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  for (std::size_t at = library.find(L'\\', 3); at != std::wstring::npos;
+       at = library.find(L'\\', at + 1)) {
+    CreateDirectoryW(library.substr(0, at).c_str(), nullptr);
+  }
+  HANDLE file = CreateFileW(library.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  const wchar_t key_path[] =
+      L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_path, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"EBWebView", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                 static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+
+  Outcome outcome = run_program(L"");
+  RegDeleteKeyW(HKEY_CURRENT_USER, key_path);
+  DeleteFileW(library.c_str());
+  EXPECT_EQ(outcome.code, 101u);
+  EXPECT_NE(outcome.error_output.find("the WebView2 Runtime is too old (version 131.0.2903.70)"),
+            std::string::npos)
+      << outcome.error_output;
+  EXPECT_NE(outcome.dialog_text.find(L"too old"), std::wstring::npos)
+      << utf8_from_wide(outcome.dialog_text);
+  EXPECT_EQ(outcome.dialog_text.find(L"Could not find the WebView2 Runtime"), std::wstring::npos);
 }
 
 }  // namespace

@@ -15,22 +15,45 @@ if(TARGET quenora_win32)
   target_compile_definitions(quenora_win32_tests PRIVATE
     QUENORA_PROGRAM_FILE="$<TARGET_FILE:quenora>")
   # Stand-ins for WebView2's libraries, each alone in a folder of its own:
-  # the loader (planted where the program must not look for it) and a
-  # runtime's client library (in a private runtime's layout).
+  # the loader (planted where the program must not look for it), a runtime's
+  # client library (in a private runtime's layout), one of a runtime that no
+  # longer exports the entry point the program calls, and a loader that finds
+  # only an old runtime.
   set(QUENORA_PLANTED_DIR ${CMAKE_BINARY_DIR}/tests/planted)
-  add_library(planted_webview2_loader SHARED ${CMAKE_CURRENT_LIST_DIR}/planted_webview2.c)
-  add_library(planted_webview2_runtime SHARED ${CMAKE_CURRENT_LIST_DIR}/planted_webview2.c)
-  target_link_libraries(planted_webview2_loader PRIVATE ole32)
-  target_link_libraries(planted_webview2_runtime PRIVATE ole32)
+  set(QUENORA_PLANTED_SOURCE ${CMAKE_CURRENT_LIST_DIR}/planted_webview2.cpp)
+  add_library(planted_webview2_loader SHARED ${QUENORA_PLANTED_SOURCE})
+  add_library(planted_webview2_runtime SHARED ${QUENORA_PLANTED_SOURCE})
+  add_library(planted_webview2_newer_runtime SHARED ${QUENORA_PLANTED_SOURCE})
+  add_library(planted_webview2_old_loader SHARED ${QUENORA_PLANTED_SOURCE})
+  target_compile_definitions(planted_webview2_newer_runtime PRIVATE QUENORA_PLANTED_NO_ENTRY)
+  target_compile_definitions(planted_webview2_old_loader PRIVATE
+    "QUENORA_PLANTED_VERSION=L\"120.0.2210.55\"")
+  foreach(planted planted_webview2_loader planted_webview2_runtime planted_webview2_newer_runtime
+          planted_webview2_old_loader)
+    target_link_libraries(${planted} PRIVATE ole32)
+    target_include_directories(${planted} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR}/..)
+    # No runtime libraries of the compiler to look for beside it.
+    target_link_options(${planted} PRIVATE -static-libgcc -static-libstdc++)
+    # Two of them share each file name: their import libraries may not.
+    set_target_properties(${planted} PROPERTIES ARCHIVE_OUTPUT_NAME ${planted})
+  endforeach()
   set_target_properties(planted_webview2_loader PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
     RUNTIME_OUTPUT_DIRECTORY ${QUENORA_PLANTED_DIR}/loader)
+  set_target_properties(planted_webview2_old_loader PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+    RUNTIME_OUTPUT_DIRECTORY ${QUENORA_PLANTED_DIR}/old-loader)
   set_target_properties(planted_webview2_runtime PROPERTIES PREFIX ""
     OUTPUT_NAME EmbeddedBrowserWebView
     RUNTIME_OUTPUT_DIRECTORY ${QUENORA_PLANTED_DIR}/runtime/EBWebView/x64)
-  add_dependencies(quenora_win32_tests planted_webview2_loader planted_webview2_runtime)
+  set_target_properties(planted_webview2_newer_runtime PROPERTIES PREFIX ""
+    OUTPUT_NAME EmbeddedBrowserWebView
+    RUNTIME_OUTPUT_DIRECTORY ${QUENORA_PLANTED_DIR}/newer-runtime/EBWebView/x64)
+  add_dependencies(quenora_win32_tests planted_webview2_loader planted_webview2_runtime
+                   planted_webview2_newer_runtime planted_webview2_old_loader)
   target_compile_definitions(quenora_win32_tests PRIVATE
     QUENORA_PLANTED_LOADER="$<TARGET_FILE:planted_webview2_loader>"
-    QUENORA_PLANTED_RUNTIME_FOLDER="${QUENORA_PLANTED_DIR}/runtime")
+    QUENORA_PLANTED_OLD_LOADER="$<TARGET_FILE:planted_webview2_old_loader>"
+    QUENORA_PLANTED_RUNTIME_FOLDER="${QUENORA_PLANTED_DIR}/runtime"
+    QUENORA_PLANTED_NEWER_RUNTIME_FOLDER="${QUENORA_PLANTED_DIR}/newer-runtime")
   # The program's icon group, as quenora.exe carries it: windows given the
   # program's icon draw each size from it.
   set(QUENORA_TEST_RC ${CMAKE_CURRENT_BINARY_DIR}/win32_test_icon.rc)

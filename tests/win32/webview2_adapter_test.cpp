@@ -11,6 +11,7 @@
 #include "bridge/init_scripts.hpp"
 #include "host/platform/win32/webview2_drop_script.hpp"
 #include "host/platform/win32/webview2_requests.hpp"
+#include "host/platform/win32/win32_startup_dialog.hpp"
 #include "host/platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 #include "win32/webview2_fakes.hpp"
@@ -47,7 +48,11 @@ struct RecordingWebViewEvents : WebViewEvents {
     return url != refuse;
   }
   void document_started(const std::string& url) override { documents.push_back(url); }
-  void process_failed(const std::string& reason) override { failures.push_back(reason); }
+  std::function<void()> on_failure;  // what the shell does then
+  void process_failed(const std::string& reason) override {
+    failures.push_back(reason);
+    if (on_failure) on_failure();
+  }
   void closed_by_script() override { ++script_closes; }
   void fullscreen_element_changed(bool value) override { fullscreen.push_back(value); }
 };
@@ -554,22 +559,30 @@ TEST_F(WebView2Test, ALostPageIsReportedAndReloaded) {
   EXPECT_EQ(source->created.size(), 1u);
 }
 
-TEST_F(WebView2Test, ALostBrowserIsMadeAgainOnReload) {
+TEST_F(WebView2Test, ALostBrowserIsMadeAgainOnceItHasLetGoOfTheProfile) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
   core().navigate_from_page(L"https://app.test/orders");
   ASSERT_TRUE(pump_until([&] { return events_.documents.size() == 2; }));
 
-  auto args =
-      fake::make<fake::FailureArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
-  core().on_failure.raise(&core(), args.get());
+  // The shell answers a lost page with a reload, from inside the event.
+  events_.on_failure = [&] { webview->reload(); };
+  environment().crash_browser();
   ASSERT_EQ(events_.failures, std::vector<std::string>{"the browser process exited"});
-  webview->reload();
+  // While the old browser still holds the profile, nothing is made: a new
+  // environment would be refused.
+  drain();
+  settle();
   EXPECT_EQ(controller().closed, 1);
+  EXPECT_EQ(source->environments.size(), 1u);
+  EXPECT_EQ(source->refused, 0);
+
+  environment().finish_exit(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED);
   ASSERT_TRUE(pump_until([&] {
     return source->environments.size() == 2 && !environment(1).controllers.empty() &&
            !core(0, 1).navigations.empty();
   }));
+  EXPECT_EQ(source->refused, 0);
   // A new environment, controller and core, set up as before, at the page
   // the user was on.
   EXPECT_EQ(core(0, 1).navigations, std::vector<std::wstring>{L"https://app.test/orders"});
@@ -584,6 +597,118 @@ TEST_F(WebView2Test, ALostBrowserIsMadeAgainOnReload) {
   auto later = make_webview();
   ASSERT_TRUE(later);
   EXPECT_EQ(source->created.size(), 2u);
+}
+
+TEST_F(WebView2Test, AFailedRecoveryIsShownToTheUserAndTheWindowStays) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  events_.on_failure = [&] { webview->reload(); };
+  source->controller_result = E_ABORT;  // the new browser's controller fails
+  environment().crash_browser();
+  drain();
+  DialogWatcher dialog(window->hwnd());
+  environment().finish_exit(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED);
+  ASSERT_TRUE(pump_until([&] { return source->environments.size() == 2; }));
+  settle();
+  drain();
+  EXPECT_TRUE(dialog.finish()) << "the failure is shown, not only written to standard error";
+  EXPECT_EQ(dialog.title(), L"Error");
+  EXPECT_NE(dialog.text().find(L"could not start it again"), std::wstring::npos)
+      << utf8_from_wide(dialog.text());
+  EXPECT_TRUE(IsWindow(window->hwnd()));
+}
+
+TEST_F(WebView2Test, TheShellsGiveUpIsShownToTheUser) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  DialogWatcher dialog(window->hwnd());
+  webview->page_given_up("the page's render process exited");
+  drain();
+  EXPECT_TRUE(dialog.finish());
+  EXPECT_NE(dialog.text().find(L"does not load it again"), std::wstring::npos)
+      << utf8_from_wide(dialog.text());
+  EXPECT_TRUE(IsWindow(window->hwnd()));
+}
+
+TEST_F(WebView2Test, AnUnresponsivePageOffersToWaitOrReload) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  auto hung =
+      fake::make<fake::FailureArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+  {
+    DialogWatcher dialog(window->hwnd(), kReloadButton);
+    core().on_failure.raise(&core(), hung.get());
+    drain();
+    EXPECT_TRUE(dialog.finish());
+    EXPECT_NE(dialog.text().find(L"not responding"), std::wstring::npos);
+    EXPECT_EQ(core().reloads, 1);
+  }
+  {
+    DialogWatcher dialog(window->hwnd(), kWaitButton);
+    core().on_failure.raise(&core(), hung.get());
+    drain();
+    EXPECT_TRUE(dialog.finish());
+    EXPECT_EQ(core().reloads, 1) << "waiting reloads nothing";
+  }
+  // The runtime repeats the report every few seconds: the user who chose to
+  // wait is not asked again at once.
+  DialogWatcher none(window->hwnd());
+  core().on_failure.raise(&core(), hung.get());
+  drain();
+  drain();
+  EXPECT_FALSE(none.finish());
+  EXPECT_TRUE(events_.failures.empty()) << "the page is still there";
+}
+
+TEST_F(WebView2Test, AProfileHeldByABrowserThatIsEndingIsWaitedFor) {
+  // The last run's browser, in another process, lets go a moment later.
+  source->held_elsewhere = 3;
+  DialogWatcher no_dialog(window->hwnd());  // (and none left open should it fail)
+  auto webview = make_webview();
+  EXPECT_FALSE(no_dialog.finish());
+  ASSERT_TRUE(webview);
+  EXPECT_EQ(source->refused, 3);
+  EXPECT_EQ(source->created.size(), 1u);
+
+  // One that never lets go: the wait ends, and the user reads why.
+  auto owned = std::make_unique<fake::Source>(runtime.poster());
+  source = owned.get();
+  host.webview2().set_source(std::move(owned));
+  source->held_elsewhere = 1000000;
+  source->profile_release_timeout = 300;
+  DialogWatcher dialog(window->hwnd());
+  auto made = window->create_webview(main_options(), events_);
+  EXPECT_TRUE(dialog.finish());
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(),
+            "CreateCoreWebView2EnvironmentWithOptions failed with HRESULT 0x8007139F");
+  EXPECT_GT(source->refused, 1);
+  EXPECT_NE(dialog.text().find(L"profile folder is in use"), std::wstring::npos)
+      << utf8_from_wide(dialog.text());
+  EXPECT_EQ(dialog.text().find(L"damaged"), std::wstring::npos);
+}
+
+TEST_F(WebView2Test, TheLoopEndsOnlyAfterTheBrowserHasLetGoOfTheProfile) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  const int code = host.run([&] { host.exit(7); });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(controller().closed, 1) << "the controller is closed, not left to the process's end";
+  EXPECT_EQ(environment().browser_exits, 1);
+}
+
+TEST_F(WebView2Test, AnOldRuntimeIsReportedAsTooOldWithHowToUpdate) {
+  source->available = false;
+  source->problem = {RuntimeProblem::Kind::TooOld, L"131.0.2903.70"};
+  DialogWatcher dialog(window->hwnd());
+  auto made = window->create_webview(main_options(), events_);
+  EXPECT_TRUE(dialog.finish());
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), "the WebView2 Runtime is too old (version 131.0.2903.70)");
+  EXPECT_NE(dialog.text().find(L"too old"), std::wstring::npos) << utf8_from_wide(dialog.text());
+  EXPECT_NE(dialog.text().find(L"131.0.2903.70"), std::wstring::npos);
+  EXPECT_NE(dialog.text().find(L"145.0.3800.47"), std::wstring::npos);
+  EXPECT_EQ(dialog.text().find(L"Could not find"), std::wstring::npos);
 }
 
 TEST_F(WebView2Test, ClosingLetsGoOfHandlersAndEndsWaitingRequests) {
@@ -608,6 +733,9 @@ TEST_F(WebView2Test, ClosingLetsGoOfHandlersAndEndsWaitingRequests) {
   EXPECT_EQ(args->deferrals[0]->completed, 1);
   EXPECT_EQ(args->responses.size(), 1u);
   events_.requests.clear();
+  // The browser ends after its last view; the watch on it goes with it.
+  settle();
+  EXPECT_EQ(environment().browser_exits, 1);
   EXPECT_EQ(live_callbacks().load(), callbacks_before);
 }
 

@@ -507,6 +507,7 @@ struct Controller final : StubController {
   int closed = 0;
   std::optional<COREWEBVIEW2_COLOR> background;
   Event<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
+  std::function<void()> on_close;  // the environment's: its browser ends with its last view
 
   // A key message that reached the browser's window, offered to the host. A
   // browser key the host leaves unhandled the browser then acts on itself:
@@ -566,6 +567,7 @@ struct Controller final : StubController {
     core->closed = true;
     core->drop_handlers();
     on_accelerator_key.clear();
+    if (on_close) on_close();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
@@ -583,9 +585,39 @@ struct Controller final : StubController {
 
 // ---- the environment ----
 
+// Its browser process ends when its last controller is closed, or when it
+// crashes (crash_browser: every core gets ProcessFailed); either way the
+// profile folder stays held until BrowserProcessExited has been raised, as
+// the runtime releases it only once every process of the browser is gone.
 struct Environment final : StubEnvironment {
   Post post;
   bool old_runtime = false;  // answers neither Environment10 nor ICoreWebView2_22 (its cores)
+  std::wstring user_data_folder;
+  INT64 next_token = 0;
+  Event<ICoreWebView2BrowserProcessExitedEventHandler> on_browser_exited;
+  bool browser_ending = false;     // crashed or shutting down, the profile still held
+  int browser_exits = 0;           // BrowserProcessExited raised so far
+  bool end_with_last_view = true;  // false: a normal exit waits for finish_exit()
+
+  // Holds the profile folder `folder` (that the source checks).
+  bool holds(const std::wstring& folder) const {
+    return browser_ending && user_data_folder == folder;
+  }
+  // The browser process crashes: ProcessFailed on each open core web view.
+  // The profile is released by finish_exit().
+  void crash_browser();
+  // The last of the browser's processes is gone: BrowserProcessExited, and
+  // the profile is free.
+  void finish_exit(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind);
+
+  HRESULT STDMETHODCALLTYPE
+  add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    return on_browser_exited.add(handler, token, next_token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) override {
+    return on_browser_exited.remove(token);
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (old_runtime && IsEqualIID(iid, IID_ICoreWebView2Environment10)) {
@@ -652,12 +684,22 @@ struct Environment final : StubEnvironment {
     auto controller = make<Controller>(next_core());
     controller->parent = parent;
     controllers.push_back(controller);
+    controller->on_close = [this] { view_closed(); };
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
     const HRESULT result = controller_result;
     post([done, controller, result] {
       done->Invoke(result, SUCCEEDED(result) ? controller.get() : nullptr);
     });
     return S_OK;
+  }
+  void view_closed() {
+    if (browser_ending || !end_with_last_view) return;
+    for (auto& controller : controllers) {
+      if (!controller->closed) return;
+    }
+    browser_ending = true;
+    ComPtr<Environment> self(this);
+    post([self] { self->finish_exit(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL); });
   }
 };
 
@@ -674,16 +716,35 @@ class Source final : public EnvironmentSource {
   HRESULT controller_result = S_OK;  // for the environments' controllers
   HRESULT script_result = S_OK;      // for their page scripts
   bool available = true;
+  RuntimeProblem problem;  // why, when not available
+  // Creations refused because another browser held the profile, and how many
+  // more to refuse so (a browser of another process that is ending).
+  int refused = 0;
+  int held_elsewhere = 0;
+  DWORD profile_release_timeout = 10000;
 
   bool runtime_available() override { return available; }
+  RuntimeProblem runtime_problem() override { return problem; }
+  DWORD profile_release_timeout_ms() const override { return profile_release_timeout; }
   HRESULT create(const EnvironmentSettings& settings, EnvironmentHandler* handler) override {
     if (FAILED(start_result)) return start_result;
+    const bool held = std::any_of(environments.begin(), environments.end(), [&](auto& made) {
+      return made->holds(settings.user_data_folder);
+    });
+    if (held || held_elsewhere > 0) {
+      if (!held) --held_elsewhere;
+      ++refused;
+      ComPtr<EnvironmentHandler> done(handler);
+      post_([done] { done->Invoke(kUserDataFolderInUse, nullptr); });
+      return S_OK;
+    }
     created.push_back(settings);
     auto environment = make<Environment>();
     environment->post = post_;
     environment->controller_result = controller_result;
     environment->old_runtime = old_runtime;
     environment->script_result = script_result;
+    environment->user_data_folder = settings.user_data_folder;
     environments.push_back(environment);
     ComPtr<EnvironmentHandler> done(handler);
     const HRESULT result = completion_result;
@@ -892,6 +953,39 @@ struct FailureArgs final : StubFailureArgs {
     return S_OK;
   }
 };
+
+struct StubBrowserExitArgs : ComObject<ICoreWebView2BrowserProcessExitedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2BrowserProcessExitedEventArgs)
+};
+struct BrowserExitArgs final : StubBrowserExitArgs {
+  explicit BrowserExitArgs(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind) : kind(kind) {}
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind;
+  HRESULT STDMETHODCALLTYPE
+  get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* out) override {
+    *out = kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* out) override {
+    *out = 4242;
+    return S_OK;
+  }
+};
+
+inline void Environment::crash_browser() {
+  browser_ending = true;
+  for (auto& controller : controllers) {
+    if (controller->closed) continue;
+    auto args = make<FailureArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    controller->core->on_failure.raise(controller->core.get(), args.get());
+  }
+}
+
+inline void Environment::finish_exit(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind) {
+  browser_ending = false;
+  ++browser_exits;
+  auto args = make<BrowserExitArgs>(kind);
+  on_browser_exited.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
+}
 
 struct StubContentArgs : ComObject<ICoreWebView2ContentLoadingEventArgs> {
   QUENORA_FAKE_SLOTS(ICoreWebView2ContentLoadingEventArgs)

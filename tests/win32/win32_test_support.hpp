@@ -72,8 +72,9 @@ inline HWND find_owned_dialog(HWND owner) {
 // dialog on the test's thread and returns once it is closed.
 class DialogWatcher {
  public:
-  explicit DialogWatcher(HWND owner)
-      : thread_([this, owner] {
+  // `button`: the one to click (IDOK, or a task dialog's own button).
+  explicit DialogWatcher(HWND owner, int button = IDOK)
+      : thread_([this, owner, button] {
           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
           while (!stop_ && std::chrono::steady_clock::now() < deadline) {
             HWND dialog = find_owned_dialog(owner);
@@ -84,7 +85,7 @@ class DialogWatcher {
               title_ = title;
               EnumChildWindows(dialog, &DialogWatcher::read_child,
                                reinterpret_cast<LPARAM>(&text_));
-              SendMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
+              SendMessageW(dialog, TDM_CLICK_BUTTON, button, 0);
               // A plain message box, where task dialogs are missing, takes IDOK.
               if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
               seen_ = true;

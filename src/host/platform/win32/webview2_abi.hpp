@@ -181,6 +181,12 @@ enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
   COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED = 9,
 };
 
+// Why an environment's browser process ended (BrowserProcessExited).
+enum COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND : std::int32_t {
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL = 0,
+  COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED = 1,
+};
+
 enum COREWEBVIEW2_WEB_ERROR_STATUS : std::int32_t {
   COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
   COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT = 1,
@@ -341,6 +347,8 @@ struct ICoreWebView2WindowCloseRequestedEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2BrowserProcessExitedEventArgs;
+struct ICoreWebView2BrowserProcessExitedEventHandler;
 struct ICoreWebView2ClearBrowsingDataCompletedHandler;
 struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2AcceleratorKeyPressedEventHandler;
@@ -402,9 +410,12 @@ QUENORA_WV2_INTERFACE(ICoreWebView2Environment3, ICoreWebView2Environment2,
 QUENORA_WV2_INTERFACE(ICoreWebView2Environment4, ICoreWebView2Environment3,
                       "20944379-6DCF-41D6-A0A0-ABC0FC50DE0D");
 
-#define QUENORA_WV2_SLOTS_ICoreWebView2Environment5(M, R) \
-  R(add_BrowserProcessExited)                             \
-  R(remove_BrowserProcessExited)
+// BrowserProcessExited: the environment's browser process and all of its
+// children have ended and let go of everything, the profile folder included.
+#define QUENORA_WV2_SLOTS_ICoreWebView2Environment5(M, R)                                      \
+  M(add_BrowserProcessExited,                                                                  \
+    (ICoreWebView2BrowserProcessExitedEventHandler * handler, EventRegistrationToken * token)) \
+  M(remove_BrowserProcessExited, (EventRegistrationToken token))
 QUENORA_WV2_INTERFACE(ICoreWebView2Environment5, ICoreWebView2Environment4,
                       "319E423D-E0D7-4B8D-9254-AE9475DE9B17");
 
@@ -1011,6 +1022,12 @@ QUENORA_WV2_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown,
 QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown,
                       "8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
 
+#define QUENORA_WV2_SLOTS_ICoreWebView2BrowserProcessExitedEventArgs(M, R)        \
+  M(get_BrowserProcessExitKind, (COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND * value)) \
+  M(get_BrowserProcessId, (UINT32 * value))
+QUENORA_WV2_INTERFACE(ICoreWebView2BrowserProcessExitedEventArgs, IUnknown,
+                      "1F00663F-AF8C-4782-9CDD-DD01C52E34CB");
+
 // A key press that the browser offers to the host before it acts on it
 // itself (the controller's AcceleratorKeyPressed event). The lParam is the
 // one of the key message; put_Handled(TRUE) keeps the key from the page.
@@ -1100,6 +1117,11 @@ QUENORA_WV2_INTERFACE(ICoreWebView2DocumentTitleChangedEventHandler, IUnknown,
   M(Invoke, (ICoreWebView2 * sender, ICoreWebView2ProcessFailedEventArgs * args))
 QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventHandler, IUnknown,
                       "79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1");
+
+#define QUENORA_WV2_SLOTS_ICoreWebView2BrowserProcessExitedEventHandler(M, R) \
+  M(Invoke, (ICoreWebView2Environment * sender, ICoreWebView2BrowserProcessExitedEventArgs * args))
+QUENORA_WV2_INTERFACE(ICoreWebView2BrowserProcessExitedEventHandler, IUnknown,
+                      "FA504257-A216-4911-A860-FE8825712861");
 
 #define QUENORA_WV2_SLOTS_ICoreWebView2ClearBrowsingDataCompletedHandler(M, R) \
   M(Invoke, (HRESULT error_code))

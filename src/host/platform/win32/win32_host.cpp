@@ -242,7 +242,28 @@ int Win32Host::run(std::function<void()> on_ready) {
     }
     dispatch(msg);
   }
-  return exit_code().value_or(0);
+  const int code = exit_code().value_or(0);
+  release_webviews();
+  return code;
+}
+
+void Win32Host::release_webviews() {
+  if (!webview2_) return;
+  // Every web view still open closes its controller; then each browser is
+  // given the time to end and let go of its profile folder, so that the
+  // next start (or an uninstaller's "remove my data") finds it free.
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM) -> BOOL {
+        if (auto* window = static_cast<Win32Window*>(GetPropW(hwnd, kWindowProperty))) {
+          for (Win32WebView* webview : std::vector<Win32WebView*>(window->webviews_)) {
+            webview->close();
+          }
+        }
+        return TRUE;
+      },
+      0);
+  webview2_->release_browsers(*this, kBrowserExitTimeoutMs);
 }
 
 bool Win32Host::pump_until(const std::function<bool()>& done, DWORD timeout_ms) {

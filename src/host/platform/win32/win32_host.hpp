@@ -221,7 +221,11 @@ class Win32Host final : public Host, public SystemFacts {
 
   // ---- Host ----
   Expected<void, std::string> start_window_system() override;
+  // Runs the loop until an exit is asked; then closes the web views still
+  // open and waits, for a bounded time, for their browsers to end.
   int run(std::function<void()> on_ready) override;
+  void release_webviews();
+  static constexpr DWORD kBrowserExitTimeoutMs = 5000;
   void post(std::function<void()> job) override;
   void exit(int code) override;
   bool is_main_thread() const override;

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -40,6 +41,11 @@ HRESULT CALLBACK dialog_callback(HWND, UINT notification, WPARAM, LPARAM lparam,
 }
 
 constexpr wchar_t kHostWindowClass[] = L"QuenoraWebViewHost";
+
+// After the user chose to wait for a page that does not respond, how long
+// before the question comes again (the runtime reports such a page every
+// few seconds).
+constexpr ULONGLONG kUnresponsiveQuietMs = 20000;
 
 std::string hresult_text(const std::string& step, HRESULT result) {
   char text[32];
@@ -74,13 +80,11 @@ std::vector<std::string> posted_files(ICoreWebView2WebMessageReceivedEventArgs* 
 
 bool webview2_runtime_available() { return installed_runtime()->runtime_available(); }
 
-void show_missing_runtime_dialog(HWND owner) {
-  const std::wstring first =
-      L"Could not find the WebView2 Runtime.\n\n"
-      L"Make sure it is installed or download it from ";
-  const std::wstring last =
-      L"\n\nYou may have it installed on another user account, but it is not available for "
-      L"this one.\n";
+namespace {
+
+// An "Error" task dialog whose text is `first`, the download page's link and
+// `last`; a message box with the plain address where task dialogs are missing.
+void show_runtime_dialog(HWND owner, const std::wstring& first, const std::wstring& last) {
   const std::wstring link =
       std::wstring(L"<a href=\"") + kRuntimeDownloadPage + L"\">" + kRuntimeDownloadPage + L"</a>";
   // Task dialogs live in version 6 of the common controls, which the
@@ -108,6 +112,28 @@ void show_missing_runtime_dialog(HWND owner) {
   MessageBoxW(owner, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
+}  // namespace
+
+void show_missing_runtime_dialog(HWND owner) {
+  show_runtime_dialog(owner,
+                      L"Could not find the WebView2 Runtime.\n\n"
+                      L"Make sure it is installed or download it from ",
+                      L"\n\nYou may have it installed on another user account, but it is not "
+                      L"available for this one.\n");
+}
+
+void show_old_runtime_dialog(HWND owner, const std::wstring& version) {
+  show_runtime_dialog(
+      owner,
+      L"The WebView2 Runtime on this computer is too old for Quenora.\n\n"
+      L"This computer has version " +
+          version + L"; Quenora needs version " + kTargetCompatibleBrowserVersion +
+          L" or newer.\n\n"
+          L"Windows Update and Microsoft Edge Update keep the runtime up to date; to update it "
+          L"now, install the current runtime from ",
+      L" (running Quenora's installer again does the same), then start Quenora again.\n");
+}
+
 // ---------------------------------------------------------------------------
 // Web contexts
 
@@ -118,7 +144,49 @@ ComPtr<ICoreWebView2Environment> WebView2Contexts::find(const std::wstring& cont
 
 void WebView2Contexts::keep(const std::wstring& context,
                             ComPtr<ICoreWebView2Environment> environment) {
+  // Its browser is watched until it ends, whatever becomes of the context.
+  if (auto environment5 = environment.query<ICoreWebView2Environment5>()) {
+    Browser browser;
+    browser.environment = environment;
+    browser.exited = std::make_shared<bool>(false);
+    auto exited = browser.exited;
+    auto token = std::make_shared<EventRegistrationToken>();
+    // Once ended, the watch goes too.
+    auto handler = callback<ICoreWebView2BrowserProcessExitedEventHandler>(
+        [exited, token](ICoreWebView2Environment* sender,
+                        ICoreWebView2BrowserProcessExitedEventArgs*) {
+          if (*exited) return S_OK;
+          *exited = true;
+          ComPtr<ICoreWebView2Environment> ended(sender);
+          if (auto ended5 = ended.query<ICoreWebView2Environment5>()) {
+            ended5->remove_BrowserProcessExited(*token);
+          }
+          return S_OK;
+        });
+    if (SUCCEEDED(environment5->add_BrowserProcessExited(handler.get(), token.get()))) {
+      browser.token = *token;
+      browsers_.push_back(std::move(browser));
+    }
+  }
   environments_[context] = std::move(environment);
+}
+
+bool WebView2Contexts::release_browsers(Win32Host& host, DWORD timeout_ms) {
+  environments_.clear();
+  const bool ended = host.pump_until(
+      [&] {
+        return std::all_of(browsers_.begin(), browsers_.end(),
+                           [](const Browser& browser) { return *browser.exited; });
+      },
+      timeout_ms);
+  for (Browser& browser : browsers_) {
+    if (*browser.exited) continue;
+    if (auto environment5 = browser.environment.query<ICoreWebView2Environment5>()) {
+      environment5->remove_BrowserProcessExited(browser.token);
+    }
+  }
+  browsers_.clear();
+  return ended;
 }
 
 void WebView2Contexts::forget(ICoreWebView2Environment* environment) {
@@ -138,6 +206,12 @@ Expected<std::unique_ptr<NativeWebView>, std::string> Win32WebView::create(
     Win32Window& window, const WebViewOptions& options, WebViewEvents& events) {
   Win32Host& host = window.host_;
   if (!host.webview2().source().runtime_available()) {
+    const RuntimeProblem problem = host.webview2().source().runtime_problem();
+    if (problem.kind == RuntimeProblem::Kind::TooOld) {
+      show_old_runtime_dialog(window.hwnd(), problem.version);
+      return Unexpected("the WebView2 Runtime is too old (version " +
+                        utf8_from_wide(problem.version) + ")");
+    }
     show_missing_runtime_dialog(window.hwnd());
     return Unexpected(std::string("the WebView2 Runtime is not installed"));
   }
@@ -159,7 +233,8 @@ Expected<std::unique_ptr<NativeWebView>, std::string> Win32WebView::create(
   }
   if (view->stage_ == Stage::Failed) {
     // Any failure but a missing runtime: the user is told why.
-    show_startup_failure_dialog(window.hwnd(), startup_failure_text(view->error_, view->failure_));
+    show_startup_failure_dialog(
+        window.hwnd(), startup_failure_text(view->error_, view->failure_, view->entry_route_));
     return Unexpected(view->error_);
   }
   if (view->stage_ != Stage::Ready) {
@@ -220,17 +295,44 @@ void Win32WebView::fail(const std::string& step, HRESULT result) {
   failure_ = result;
   error_ = hresult_text(step, result);
   // A web view made again after its browser stopped has nobody waiting for
-  // it: the failure is only reported.
-  if (rebuilding_)
+  // it: the user is told, and the window stays until the user closes it.
+  if (rebuilding_) {
+    rebuilding_ = false;
     std::fprintf(stderr, "quenora: the web view cannot be made again: %s\n", error_.c_str());
+    show_later(L"The page stopped, and Quenora could not start it again.\n\n" +
+               startup_failure_text(error_, failure_, entry_route_) +
+               L"\n\nClose the window and start Quenora again.");
+  }
 }
 
-void Win32WebView::start() {
+void Win32WebView::show_later(std::wstring text) {
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  host_.post([alive, text = std::move(text)] {
+    auto self = alive.lock();
+    if (!self || !(*self)->window_) return;
+    show_startup_failure_dialog((*self)->window_->hwnd(), text);
+  });
+}
+
+void Win32WebView::page_given_up(const std::string& reason) {
+  show_later(L"The page stopped working (" + wide_from_utf8(reason) +
+             L") several times in a short while, and Quenora does not load it again.\n\n"
+             L"Close the window and start Quenora again. If this keeps happening, repairing "
+             L"or reinstalling the WebView2 Runtime may help.");
+}
+
+void Win32WebView::start(bool again) {
   stage_ = Stage::Environment;
+  EnvironmentSource& source = host_.webview2().source();
+  if (!again) {
+    profile_deadline_ = GetTickCount64() + source.profile_release_timeout_ms();
+    retry_delay_ms_ = 0;
+  }
   EnvironmentSettings settings = environment_settings(options_);
   context_ = settings.user_data_folder;
   if (auto known = host_.webview2().find(context_)) {
     environment_ = std::move(known);
+    watch_browser_exit();
     start_controller();
     return;
   }
@@ -239,16 +341,87 @@ void Win32WebView::start() {
       [this, alive](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
         if (alive.expired() || closed_) return S_OK;
         if (FAILED(result) || !environment) {
-          fail("CreateCoreWebView2EnvironmentWithOptions", FAILED(result) ? result : E_POINTER);
+          environment_failed(FAILED(result) ? result : E_POINTER);
           return S_OK;
         }
         environment_ = ComPtr<ICoreWebView2Environment>(environment);
         host_.webview2().keep(context_, environment_);
+        watch_browser_exit();
         start_controller();
         return S_OK;
       });
-  const HRESULT started = host_.webview2().source().create(settings, done.get());
-  if (FAILED(started)) fail("CreateCoreWebView2EnvironmentWithOptions", started);
+  const HRESULT started = source.create(settings, done.get());
+  entry_route_ = source.used_runtime_entry();
+  if (FAILED(started)) environment_failed(started);
+}
+
+void Win32WebView::environment_failed(HRESULT result) {
+  // A profile still held by a browser that is ending (this program's last
+  // run, or its browser that just crashed) is free again within moments:
+  // tried again, sooner at first, until the deadline.
+  const bool held = result == kUserDataFolderInUse || result == HRESULT_FROM_WIN32(ERROR_BUSY);
+  if (held && host_hwnd_ && GetTickCount64() < profile_deadline_) {
+    retry_delay_ms_ = retry_delay_ms_ == 0 ? 50 : std::min<UINT>(retry_delay_ms_ * 2, 1000);
+    SetTimer(host_hwnd_, kProfileRetryTimer, retry_delay_ms_, nullptr);
+    return;
+  }
+  fail(entry_route_ ? runtime::kCreateEnvironmentEntry : "CreateCoreWebView2EnvironmentWithOptions",
+       result);
+}
+
+void Win32WebView::timer(UINT_PTR id) {
+  KillTimer(host_hwnd_, id);
+  if (closed_) return;
+  if (id == kProfileRetryTimer && stage_ == Stage::Environment) {
+    start(true);
+  } else if (id == kBrowserExitTimer && awaiting_exit_) {
+    // No word from the old browser: the new one is tried anyway, and waits
+    // for the profile as a start does.
+    awaiting_exit_ = false;
+    forget_ended_browser();
+    start();
+  }
+}
+
+void Win32WebView::forget_ended_browser() {
+  if (!ended_) return;
+  if (auto environment5 = ended_.query<ICoreWebView2Environment5>()) {
+    environment5->remove_BrowserProcessExited(exit_token_);
+  }
+  ended_.reset();
+  exit_watched_ = false;
+}
+
+void Win32WebView::watch_browser_exit() {
+  if (exit_watched_) return;
+  auto environment5 = environment_.query<ICoreWebView2Environment5>();
+  if (!environment5) return;
+  browser_exited_ = false;
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  auto handler = callback<ICoreWebView2BrowserProcessExitedEventHandler>(
+      [alive](ICoreWebView2Environment* environment, ICoreWebView2BrowserProcessExitedEventArgs*) {
+        if (auto self = alive.lock()) (*self)->browser_exited(environment);
+        return S_OK;
+      });
+  exit_watched_ = SUCCEEDED(environment5->add_BrowserProcessExited(handler.get(), &exit_token_));
+}
+
+void Win32WebView::browser_exited(ICoreWebView2Environment* environment) {
+  const ICoreWebView2Environment* watched = ended_ ? ended_.get() : environment_.get();
+  if (environment != watched) return;
+  browser_exited_ = true;
+  if (!awaiting_exit_) return;
+  awaiting_exit_ = false;
+  if (host_hwnd_) KillTimer(host_hwnd_, kBrowserExitTimer);
+  // Not from inside the runtime's event: the new environment is made after
+  // it has returned.
+  std::weak_ptr<Win32WebView*> alive = alive_;
+  host_.post([alive] {
+    auto self = alive.lock();
+    if (!self || (*self)->closed_) return;
+    (*self)->forget_ended_browser();
+    (*self)->start();
+  });
 }
 
 void Win32WebView::start_controller() {
@@ -482,6 +655,7 @@ void Win32WebView::script_added(HRESULT result) {
   }
   if (--scripts_waiting_ > 0) return;
   stage_ = Stage::Ready;
+  profile_deadline_ = 0;
   if (rebuilding_) {
     rebuilding_ = false;
     show();
@@ -641,6 +815,17 @@ void Win32WebView::on_fullscreen_changed() {
 void Win32WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
   if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+  if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+    // Raised every few seconds while the page does not respond.
+    if (!asking_ && GetTickCount64() >= quiet_until_) {
+      asking_ = true;
+      std::weak_ptr<Win32WebView*> alive = alive_;
+      host_.post([alive] {
+        if (auto self = alive.lock()) (*self)->ask_about_unresponsive_page();
+      });
+    }
+    return;
+  }
   const auto reason = page_loss_reason(kind);
   if (!reason) return;
   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
@@ -751,13 +936,53 @@ void Win32WebView::evaluate_script(const std::string& script) {
 void Win32WebView::reload() {
   if (closed_) return;
   if (browser_gone_) {
-    release_engine();
-    browser_gone_ = false;
-    rebuilding_ = true;
-    start();
+    // Asked from inside the runtime's ProcessFailed event: the engine is
+    // made again after it has returned.
+    if (rebuild_posted_) return;
+    rebuild_posted_ = true;
+    std::weak_ptr<Win32WebView*> alive = alive_;
+    host_.post([alive] {
+      if (auto self = alive.lock()) (*self)->rebuild();
+    });
     return;
   }
   if (core_ && stage_ == Stage::Ready) core_->Reload();
+}
+
+void Win32WebView::rebuild() {
+  rebuild_posted_ = false;
+  if (closed_ || !browser_gone_) return;
+  browser_gone_ = false;
+  rebuilding_ = true;
+  // The old browser holds the profile until BrowserProcessExited; a new
+  // environment made before then fails.
+  const bool wait = exit_watched_ && !browser_exited_ && host_hwnd_;
+  if (wait) ended_ = environment_;
+  release_engine();
+  if (!wait) {
+    start();
+    return;
+  }
+  awaiting_exit_ = true;
+  SetTimer(host_hwnd_, kBrowserExitTimer, host_.webview2().source().profile_release_timeout_ms(),
+           nullptr);
+}
+
+void Win32WebView::ask_about_unresponsive_page() {
+  if (closed_ || !window_ || stage_ != Stage::Ready) {
+    asking_ = false;
+    return;
+  }
+  const bool reload_page = ask_wait_or_reload(window_->hwnd());
+  asking_ = false;
+  if (closed_) return;
+  if (reload_page) {
+    if (core_ && stage_ == Stage::Ready) core_->Reload();
+  } else {
+    // The runtime keeps reporting it while the page is busy: the user who
+    // chose to wait is asked again only after a while.
+    quiet_until_ = GetTickCount64() + kUnresponsiveQuietMs;
+  }
 }
 
 RECT Win32WebView::host_rect() const {
@@ -834,6 +1059,12 @@ void Win32WebView::run_editing_command(EditingCommand command) {
 }
 
 void Win32WebView::release_engine() {
+  if (exit_watched_ && !ended_) {
+    if (auto environment5 = environment_.query<ICoreWebView2Environment5>()) {
+      environment5->remove_BrowserProcessExited(exit_token_);
+    }
+  }
+  if (!ended_) exit_watched_ = false;
   // Requests still waiting end as the unanswered ones do, before WebView2
   // lets go of them.
   auto pending = std::move(pending_);
@@ -849,6 +1080,12 @@ void Win32WebView::release_engine() {
 void Win32WebView::close() {
   if (closed_) return;
   closed_ = true;
+  if (host_hwnd_) {
+    KillTimer(host_hwnd_, kProfileRetryTimer);
+    KillTimer(host_hwnd_, kBrowserExitTimer);
+  }
+  awaiting_exit_ = false;
+  forget_ended_browser();
   release_engine();
   if (host_hwnd_) {
     SetWindowLongPtrW(host_hwnd_, GWLP_USERDATA, 0);
@@ -889,6 +1126,10 @@ LRESULT CALLBACK Win32WebView::host_proc(HWND hwnd, UINT message, WPARAM wparam,
   auto* self = reinterpret_cast<Win32WebView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && message == WM_SIZE) {
     self->fit_to_host();
+    return 0;
+  }
+  if (self && message == WM_TIMER) {
+    self->timer(wparam);
     return 0;
   }
   // Until the engine draws, the area shows the window's background, not

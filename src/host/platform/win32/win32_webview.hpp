@@ -30,6 +30,9 @@ bool webview2_runtime_available();
 // The "Error" dialog owned by `owner` that says no WebView2 runtime was
 // found and links to the runtime's download page; returns once it is closed.
 void show_missing_runtime_dialog(HWND owner);
+// The same for a runtime that is there but older than the program needs:
+// its version, the one needed, and how to update it.
+void show_old_runtime_dialog(HWND owner, const std::wstring& version);
 
 // The WebView2 environments of one thread, one per web context (the profile
 // folder), and where new ones come from.
@@ -48,10 +51,22 @@ class WebView2Contexts {
   // The environment's browser process is gone: the next web view of the
   // context makes a new one.
   void forget(webview2::ICoreWebView2Environment* environment);
+  // Lets go of every environment and waits, running `host`'s messages, until
+  // the browser of each has ended (BrowserProcessExited: the profile folder
+  // is free again) or `timeout_ms` has passed; true when all have ended.
+  // Their web views must be closed first.
+  bool release_browsers(Win32Host& host, DWORD timeout_ms);
 
  private:
+  struct Browser {
+    ComPtr<webview2::ICoreWebView2Environment> environment;
+    EventRegistrationToken token{};
+    std::shared_ptr<bool> exited;
+  };
   std::unique_ptr<webview2::EnvironmentSource> source_;
   std::map<std::wstring, ComPtr<webview2::ICoreWebView2Environment>> environments_;
+  // Every environment made, until its browser has ended.
+  std::vector<Browser> browsers_;
 };
 
 class Win32WebView final : public NativeWebView {
@@ -78,6 +93,8 @@ class Win32WebView final : public NativeWebView {
   void window_resized();
   void window_moved();
   void window_gone();
+  // The shell stopped reloading the page after repeated failures.
+  void page_given_up(const std::string& reason) override;
 
   // The child window that holds the web view (null once closed).
   HWND host_window() const { return host_hwnd_; }
@@ -87,9 +104,24 @@ class Win32WebView final : public NativeWebView {
  private:
   Win32WebView(Win32Window& window, const WebViewOptions& options, WebViewEvents& events);
   enum class Stage { Environment, Controller, Scripts, Ready, Failed };
+  // Timers of the host window.
+  static constexpr UINT_PTR kProfileRetryTimer = 1;
+  static constexpr UINT_PTR kBrowserExitTimer = 2;
 
   // The creation steps, each started by the completion of the one before.
-  void start();
+  // `again`: a retry of the same creation, within its deadline.
+  void start(bool again = false);
+  void environment_failed(HRESULT result);
+  void timer(UINT_PTR id);
+  // After the browser process ended: a new engine once the old browser has
+  // let go of the profile.
+  void rebuild();
+  void watch_browser_exit();
+  void browser_exited(webview2::ICoreWebView2Environment* environment);
+  void forget_ended_browser();
+  // Dialogs, shown after the event that calls for them has returned.
+  void show_later(std::wstring text);
+  void ask_about_unresponsive_page();
   void start_controller();
   void controller_made(HRESULT result, webview2::ICoreWebView2Controller* controller);
   // The core web view's set-up, step by step, before the first navigation.
@@ -173,8 +205,22 @@ class Win32WebView final : public NativeWebView {
   bool follow_window_ = true;
   WebViewBounds bounds_{};
   bool browser_gone_ = false;
+  bool rebuild_posted_ = false;
   bool rebuilding_ = false;  // made again after its browser stopped
   bool closed_ = false;
+  bool entry_route_ = false;  // the environment came from the runtime's own entry
+  // Until when a profile held by an ending browser keeps the creation
+  // retrying, and the wait before the next try.
+  ULONGLONG profile_deadline_ = 0;
+  UINT retry_delay_ms_ = 0;
+  // The environment whose browser ended, kept until BrowserProcessExited.
+  ComPtr<webview2::ICoreWebView2Environment> ended_;
+  EventRegistrationToken exit_token_{};
+  bool exit_watched_ = false;
+  bool browser_exited_ = false;
+  bool awaiting_exit_ = false;
+  bool asking_ = false;        // the unresponsive-page question is open
+  ULONGLONG quiet_until_ = 0;  // the user chose to wait: not asked again before
 };
 
 }  // namespace quenora::host::win32
