@@ -10,6 +10,9 @@
 # tests only: the installer then carries FILE and runs it instead of
 # downloading the WebView2 Runtime's installer, or downloads from URL.
 #
+# QUENORA_WEBVIEW2_LOADER names Microsoft's WebView2Loader.dll (x64) for the
+# installer to put beside quenora.exe; nothing is downloaded for it.
+#
 # With a certificate (QUENORA_SIGN_PKCS12, see scripts/sign-windows.sh) the
 # installer and the uninstaller it writes are signed, and quenora.exe must be
 # signed already (scripts/build-windows.sh signs it): nothing unsigned ships.
@@ -76,6 +79,14 @@ if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then
   rm -rf "$probe"
   # makensis signs the installer and the uninstaller as it writes them.
   extra+=("-DQUENORA_SIGN_SCRIPT=$(realpath scripts/sign-windows.sh)")
+fi
+
+if [ -n "${QUENORA_WEBVIEW2_LOADER:-}" ]; then
+  if [ ! -f "$QUENORA_WEBVIEW2_LOADER" ] || [ "$(head -c 2 "$QUENORA_WEBVIEW2_LOADER")" != "MZ" ]; then
+    echo "build-installer: QUENORA_WEBVIEW2_LOADER=$QUENORA_WEBVIEW2_LOADER is no Windows library" >&2
+    exit 1
+  fi
+  extra+=("-DQUENORA_WEBVIEW2_LOADER=$(realpath "$QUENORA_WEBVIEW2_LOADER")")
 fi
 
 # makensis reads paths relative to the script's folder: hand it absolute ones.

@@ -22,6 +22,9 @@
 # QUENORA_SIGN_TIMESTAMP_URL; see scripts/sign-windows.sh) quenora.exe, the
 # installer, its uninstaller, the MSI and its program are signed; without one
 # nothing is.
+# QUENORA_WEBVIEW2_LOADER names Microsoft's WebView2Loader.dll (x64), which
+# then goes beside quenora.exe in the build folder and into the installer;
+# nothing is downloaded for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +35,7 @@ for arg in "$@"; do
     --test) run_tests=1 ;;
     --test-only) run_tests=1 build_it=0 ;;
     -h | --help)
-      sed -n '2,25s/^# \{0,1\}//p' "$0"
+      sed -n '2,28s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)
@@ -132,6 +135,12 @@ if [ "$build_it" = 1 ]; then
 
   if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then
     bash scripts/sign-windows.sh "$build/quenora.exe"
+  fi
+  # The loader the program prefers; build-installer.sh checks and carries it.
+  if [ -n "${QUENORA_WEBVIEW2_LOADER:-}" ]; then
+    cp "$QUENORA_WEBVIEW2_LOADER" "$build/WebView2Loader.dll"
+  else
+    rm -f "$build/WebView2Loader.dll"
   fi
 
   start="$(now)"

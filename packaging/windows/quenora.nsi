@@ -14,6 +14,9 @@
 ; when a certificate is given (scripts/sign-windows.sh reads it from the
 ; environment):
 ;   QUENORA_SIGN_SCRIPT            the script that signs a program in place
+; when a packager ships Microsoft's WebView2 loader (QUENORA_WEBVIEW2_LOADER in
+; the environment of scripts/build-installer.sh):
+;   QUENORA_WEBVIEW2_LOADER        WebView2Loader.dll, installed beside the program
 ; and, for the installer tests only, one of:
 ;   QUENORA_TEST_BOOTSTRAPPER      a program the installer carries and runs
 ;                                  instead of downloading the runtime's installer
@@ -47,6 +50,7 @@ SetCompressor /SOLID lzma
 !define PRODUCT_NAME "Quenora"
 !define PROGRAM_FILE "quenora.exe"
 !define UNINSTALLER_FILE "uninstall.exe"
+!define WEBVIEW2_LOADER_FILE "WebView2Loader.dll"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT_NAME}.lnk"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT_NAME}"
 
@@ -165,26 +169,39 @@ Function IsInstalledWebView2Version
   Exch $1
 FunctionEnd
 
-; Pushes "1" while a process runs a file named quenora.exe, else "0": the
-; system's list of processes, walked with the tool-help calls.
+; Pushes "1" while a process of this user's session runs a file named
+; quenora.exe, else "0": the system's list of processes, walked with the
+; tool-help calls. Other users' sessions (a shared computer, a terminal
+; server) run their own copies, which this user's files do not touch.
 !macro QUENORA_PROGRAM_RUNNING_FUNCTION PREFIX
 Function ${PREFIX}ProgramRunning
   Push $0
   Push $1
   Push $2
   Push $3
+  Push $4
+  Push $5
+  Push $6
   StrCpy $3 0
+  System::Call 'kernel32::GetCurrentProcessId() i .r4'
+  System::Call 'kernel32::ProcessIdToSessionId(i r4, *i .r5) i .r6'
   ; TH32CS_SNAPPROCESS
   System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r0'
   ${If} $0 P<> -1
-    ; PROCESSENTRY32W of a 64-bit process: 568 bytes, the file name at 44.
+    ; PROCESSENTRY32W of a 64-bit process: 568 bytes, the process id at 8,
+    ; the file name at 44.
     System::Call '*(i 568, i, i, i, p, i, i, i, i, i, &w260, i) p .r1'
     System::Call 'kernel32::Process32FirstW(p r0, p r1) i .r2'
     ${DoWhile} $2 <> 0
-      System::Call '*$1(i, i, i, i, p, i, i, i, i, i, &w260 .r2)'
+      System::Call '*$1(i, i, i .r4, i, p, i, i, i, i, i, &w260 .r2)'
       ${If} $2 == "${PROGRAM_FILE}"
-        StrCpy $3 1
-        ${Break}
+        ; A process whose session cannot be read counts as this session's.
+        System::Call 'kernel32::ProcessIdToSessionId(i r4, *i .r6) i .r2'
+        ${If} $2 == 0
+        ${OrIf} $6 == $5
+          StrCpy $3 1
+          ${Break}
+        ${EndIf}
       ${EndIf}
       System::Call 'kernel32::Process32NextW(p r0, p r1) i .r2'
     ${Loop}
@@ -192,6 +209,9 @@ Function ${PREFIX}ProgramRunning
     System::Call 'kernel32::CloseHandle(p r0)'
   ${EndIf}
   StrCpy $0 $3
+  Pop $6
+  Pop $5
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
@@ -263,6 +283,10 @@ Section "${PRODUCT_NAME}" SectionProgram
   ; The program goes in as built: it carries the marker that tells it it was
   ; installed by this installer.
   File "/oname=${PROGRAM_FILE}" "${QUENORA_EXE}"
+!ifdef QUENORA_WEBVIEW2_LOADER
+  ; Microsoft's loader, which the program prefers to finding the runtime itself.
+  File "/oname=${WEBVIEW2_LOADER_FILE}" "${QUENORA_WEBVIEW2_LOADER}"
+!endif
   WriteUninstaller "$INSTDIR\${UNINSTALLER_FILE}"
 
   CreateShortcut "${SHORTCUT}" "$INSTDIR\${PROGRAM_FILE}" "" "$INSTDIR\${PROGRAM_FILE}" 0
@@ -290,15 +314,69 @@ SectionEnd
 ; the user's sign-in. Kept unless the user asks: a reinstall then finds the
 ; user still signed in.
 !define DATA_FOLDER "$INSTDIR\${PROGRAM_FILE}.WebView2"
+; The browser's lock of its profile: open while a browser of the program runs
+; (also for a moment after the program itself has ended), deleted when it
+; closes.
+!define DATA_LOCK "${DATA_FOLDER}\EBWebView\lockfile"
+; How long the uninstaller waits for that browser, in milliseconds.
+!define DATA_LOCK_WAIT_MS 30000
+
+; Waits until no browser holds the profile: the lock file is gone or can be
+; deleted. Between tries it waits for a change in the lock's folder (the
+; lock going away is one), up to the deadline.
+Function un.WaitForProfileRelease
+  Push $0
+  Push $1
+  Push $2
+  System::Call 'kernel32::GetTickCount64() l .r1'
+  System::Int64Op $1 + ${DATA_LOCK_WAIT_MS}
+  Pop $1
+  ; FILE_NOTIFY_CHANGE_FILE_NAME
+  System::Call 'kernel32::FindFirstChangeNotificationW(w "${DATA_FOLDER}\EBWebView", i 0, i 1) p .r0'
+  ${Do}
+    ${IfNot} ${FileExists} "${DATA_LOCK}"
+      ${Break}
+    ${EndIf}
+    ClearErrors
+    Delete "${DATA_LOCK}"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::GetTickCount64() l .r2'
+    System::Int64Op $1 - $2
+    Pop $2
+    ${If} $0 P= -1
+    ${OrIf} $2 L<= 0
+      DetailPrint "A browser of ${PRODUCT_NAME} still uses its data; what it holds stays."
+      ${Break}
+    ${EndIf}
+    DetailPrint "Waiting for the browser of ${PRODUCT_NAME} to end..."
+    System::Call 'kernel32::WaitForSingleObject(p r0, i r2)'
+    System::Call 'kernel32::FindNextChangeNotification(p r0)'
+  ${Loop}
+  ${If} $0 P<> -1
+    System::Call 'kernel32::FindCloseChangeNotification(p r0)'
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
 
 Section /o "un.Remove my data (sign-in, settings and cache)" SectionRemoveData
+  ; What no browser holds goes at once; then, once the program's browser has
+  ; let go of the profile, the rest.
   RMDir /r "${DATA_FOLDER}"
+  ${If} ${FileExists} "${DATA_FOLDER}\*.*"
+    Call un.WaitForProfileRelease
+    RMDir /r "${DATA_FOLDER}"
+  ${EndIf}
 SectionEnd
 
 Section "-un.Program"
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\${PROGRAM_FILE}"
   Delete "$INSTDIR\${UNINSTALLER_FILE}"
+  Delete "$INSTDIR\${WEBVIEW2_LOADER_FILE}"
   ; Only when empty: the data folder, when kept, keeps the install folder
   ; too, and whatever else is there is the user's.
   RMDir "$INSTDIR"

@@ -6,8 +6,10 @@ scripts/build-installer.sh installs silently for the current user: the
 program byte for byte with its installer marker, the Start-menu shortcut, the
 uninstaller and the entry in the list of installed programs; the silent
 uninstaller then leaves nothing behind but the web view's data folder, and
-that too with /REMOVEDATA. Neither the installer nor the uninstaller goes on
-while quenora.exe runs. With a throw-away self-signed certificate made here,
+that too with /REMOVEDATA, once the browser that holds it has let go. Neither
+the installer nor the uninstaller goes on while quenora.exe runs in this
+user's session. A WebView2 loader given to the build goes in beside the
+program. With a throw-away self-signed certificate made here,
 the installer, the uninstaller it writes and the program are signed.
 
 The WebView2 step runs the runtime's bootstrapper with "/silent /install" only
@@ -311,6 +313,7 @@ class InstallerTest:
         self.installer = self.build / f"quenora-{self.version}-setup.exe"
         self.fake = self.compile_fake_bootstrapper()
         self.probe = self.compile_helper("installer_process_probe.c")
+        self.holder = self.compile_helper("installer_profile_holder.c")
         self.log = folder / "bootstrapper.log"
         self.server = BootstrapperServer(self.fake)
         # A port that refuses connections: bound, never listening.
@@ -498,6 +501,58 @@ class InstallerTest:
         self.uninstall("/REMOVEDATA")
         self.check_uninstalled()
 
+    def test_removing_data_waits_for_the_browser(self):
+        """The browser holds the profile for a moment after the program ends:
+        "Remove my data" waits for it to let go, then removes everything."""
+        self.install(self.carrying)
+        self.make_web_view_data()
+        data = self.program + r".WebView2"
+        ready = self.folder / "holder.ready"
+        ready.unlink(missing_ok=True)
+        holder = subprocess.Popen(
+            [self.wine.wine, str(self.holder), data + r"\EBWebView\lockfile",
+             data + r"\EBWebView\Default\Cookies", self.wine.windows_path(ready)],
+            env=self.wine.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + DEADLINE
+            while not ready.exists():
+                check(holder.poll() is None, f"the lock holder ended ({holder.returncode})")
+                check(time.monotonic() < deadline, "the lock holder did not start")
+                time.sleep(0.05)
+            self.uninstall("/REMOVEDATA")
+            check(holder.wait(timeout=DEADLINE) == 0, "the lock holder was not let go")
+        finally:
+            if holder.poll() is None:
+                holder.kill()
+                holder.wait()
+        self.check_uninstalled()
+
+    def test_loader_is_carried_beside_the_program(self):
+        """A packager's WebView2Loader.dll goes in beside quenora.exe and out with it."""
+        installer = self.folder / "loader-setup.exe"
+        loader = self.folder / "WebView2Loader.dll"
+        # Any PE file stands in for Microsoft's loader here.
+        shutil.copyfile(self.fake, loader)
+        env = {**unsigned_environment(), "QUENORA_WEBVIEW2_LOADER": str(loader)}
+        status = subprocess.run(["bash", str(ROOT / "scripts/build-installer.sh"),
+                                 str(self.build), "--output", str(installer),
+                                 "--test-bootstrapper", str(self.fake)],
+                                stdout=subprocess.DEVNULL, env=env).returncode
+        check(status == 0, "build-installer.sh failed with a loader")
+        self.install(installer)
+        installed = self.wine.unix_path(self.install_dir + r"\WebView2Loader.dll")
+        check(installed.is_file() and installed.read_bytes() == loader.read_bytes(),
+              "the loader is not installed beside the program")
+        self.uninstall()
+        self.check_uninstalled()
+        # Not a program library: refused before anything is built.
+        loader.write_text("not a library")
+        status = subprocess.run(["bash", str(ROOT / "scripts/build-installer.sh"),
+                                 str(self.build), "--output", str(installer)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=env).returncode
+        check(status != 0, "build-installer.sh took a loader that is no library")
+
     def test_running_program_is_refused(self):
         self.set_runtime({})
         self.install(self.carrying)
@@ -595,6 +650,8 @@ def main():
             names = ("test_install_and_uninstall", "test_runtime_cases", "test_download",
                      "test_download_fails", "test_uninstall_keeps_web_view_data",
                      "test_uninstall_removes_web_view_data_when_asked",
+                     "test_removing_data_waits_for_the_browser",
+                     "test_loader_is_carried_beside_the_program",
                      "test_running_program_is_refused", "test_signed_build")
             for name in names:
                 if args.only and name not in args.only:
