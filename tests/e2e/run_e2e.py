@@ -926,6 +926,11 @@ def test_theme_changed(c, ctx):
             "what the window's listeners got")
     c.equal(desktop_events(ctx, "webview") + desktop_events(ctx, "other"), [],
             "what the web view's and another label's listeners got")
+    answers = [(i["data"]["payload"], i["data"].get("theme")) for i in ctx.reports.all()
+               if i["name"] == "desktop-event" and i["data"]["listener"] == "window"]
+    c.equal(answers, [("dark", {"ok": True, "value": "dark"}),
+                      ("light", {"ok": True, "value": "light"})],
+            "the theme query after each change")
 
 
 def test_scale_change(c, ctx):
