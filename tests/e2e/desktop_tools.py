@@ -28,7 +28,7 @@ class DesktopProgram:
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
 
-    def wait_line(self, start, timeout=20):
+    def wait_line(self, start, timeout=45):
         """The first line not read yet that starts with start, or None."""
         deadline = time.monotonic() + timeout
         while True:

@@ -983,9 +983,10 @@ def test_drag_region(c, ctx):
     # Each double press, and the single press after them, at a place of its
     # own: the engine counts presses at one place together.
     for maximized, x in ((True, 400), (False, 700)):
-        # A press and a second one at the same place, as a double click.
+        # A press and a second one at the same place, as a double click
+        # (close together however busy the machine is).
         xdo(c, ctx, "xdotool", "mousemove", "--sync", str(left + x), str(top + 40),
-            "click", "--repeat", "2", "1")
+            "click", "--repeat", "2", "--delay", "10", "1")
         states = wait_states(ctx, window[0], maximized)
         c.equal(MAXIMIZED <= states, maximized,
                 f"maximized after a double press on the drag region: _NET_WM_STATE {sorted(states)}")
