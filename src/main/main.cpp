@@ -17,7 +17,9 @@
 #include "host/platform/gtk/gtk_host.hpp"
 #include "host/platform/gtk/gtk_instance.hpp"
 #elif defined(QUENORA_HOST_WIN32)
+#include "host/platform/win32/webview2_runtime.hpp"
 #include "host/platform/win32/win32_host.hpp"
+#include "host/platform/win32/win32_single_instance.hpp"
 #else
 #include "host/platform/headless/headless_host.hpp"
 #endif
@@ -83,6 +85,10 @@ int main(int argc, char** argv) {
   (void)argv;
   // The host reads the command line itself, in UTF-16.
   auto host = std::make_unique<quenora::host::win32::Win32Host>();
+  // One program per profile: a second start hands over to the running one.
+  if (!quenora::host::win32::claim_profile(quenora::host::win32::webview2::main_profile_folder())) {
+    std::_Exit(0);
+  }
 #else
   std::fputs("quenora: running on the headless host (no window is shown)\n", stderr);
   auto host = std::make_unique<quenora::host::headless::HeadlessHost>();

@@ -214,3 +214,80 @@ TEST(Win32Program, AnInstalledRuntimeTooOldIsCalledSoWithHowToUpdate) {
 
 }  // namespace
 }  // namespace quenora
+
+namespace quenora {
+namespace {
+
+// Starts the program with its output discarded.
+PROCESS_INFORMATION start_program() {
+  std::wstring command = L"\"" + wide_from_utf8(QUENORA_PROGRAM_FILE) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << QUENORA_PROGRAM_FILE << " (error " << GetLastError() << ")";
+  }
+  return process;
+}
+
+// Whether the program shows its dialog (it then runs until the dialog is
+// closed); false when it ends first or the deadline passes.
+bool shows_dialog(const PROCESS_INFORMATION& process) {
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (GetTickCount64() < deadline) {
+    Dialog dialog{nullptr, process.dwProcessId};
+    EnumWindows(&find_dialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog.hwnd && IsWindowVisible(dialog.hwnd)) return true;
+    if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) return false;
+  }
+  return false;
+}
+
+DWORD wait_for_end(const PROCESS_INFORMATION& process) {
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the program did not end";
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 60000);
+  }
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+TEST(Win32Program, ASecondStartOnTheSameProfileHandsOverAndEndsWith0) {
+  SetEnvironmentVariableW(kFolderVariable, nullptr);
+  SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", nullptr);
+  if (host::win32::webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is here";
+  // Without a runtime the first one waits in its dialog: it is running.
+  PROCESS_INFORMATION first = start_program();
+  ASSERT_TRUE(shows_dialog(first));
+
+  // The same profile: handed over, ended with 0, no dialog of its own.
+  PROCESS_INFORMATION second = start_program();
+  EXPECT_FALSE(shows_dialog(second));
+  EXPECT_EQ(wait_for_end(second), 0u);
+  EXPECT_EQ(WaitForSingleObject(first.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the running one goes on";
+
+  // Another profile runs side by side: its own dialog, its own end.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER",
+                          (std::wstring(temp) + L"quenora-other-profile").c_str());
+  Outcome other = run_program(L"");
+  SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", nullptr);
+  EXPECT_EQ(other.code, 101u);
+
+  std::wstring text;
+  EXPECT_TRUE(close_error_dialog(first, text));
+  EXPECT_EQ(wait_for_end(first), 101u);
+  // Once it has ended, the profile is free for the next start.
+  Outcome next = run_program(L"");
+  EXPECT_EQ(next.code, 101u);
+}
+
+}  // namespace
+}  // namespace quenora

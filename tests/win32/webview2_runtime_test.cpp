@@ -457,8 +457,12 @@ TEST_F(LoaderOverridesTest, TheProfileGoesBesideTheProgramOnlyWhereThisUserCanWr
   const std::wstring local = folder + L"\\local";
   // Writable: the loader's own default.
   EXPECT_EQ(default_profile_folder(program, local), program + L".WebView2");
-  EXPECT_EQ(GetFileAttributesW((program + L".WebView2").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
-            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW((program + L".WebView2").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the check leaves nothing behind: WebView2 makes the folder when it starts";
+  // One that is there already stays.
+  make_folders(program + L".WebView2");
+  EXPECT_EQ(default_profile_folder(program, local), program + L".WebView2");
+  EXPECT_NE(GetFileAttributesW((program + L".WebView2").c_str()), INVALID_FILE_ATTRIBUTES);
 
   // A program folder this user cannot create anything in (here: a file
   // where the folder would go, and a folder that cannot be made): this

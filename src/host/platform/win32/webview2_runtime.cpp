@@ -113,6 +113,8 @@ bool writable_folder(const std::wstring& folder) {
     return false;
   }
   CloseHandle(file);
+  // WebView2 makes it again when it starts: a check leaves nothing behind.
+  if (made) RemoveDirectoryW(folder.c_str());
   return true;
 }
 
@@ -267,6 +269,13 @@ std::wstring default_profile_folder(const std::wstring& program,
   const std::wstring beside = program + L".WebView2";
   if (writable_folder(beside) || local_app_data.empty()) return beside;
   return per_user_profile_folder(local_app_data);
+}
+
+std::wstring main_profile_folder() {
+  const std::wstring program = this_program_file();
+  const LoaderOverrides overrides = read_loader_overrides(system_override_readers(program));
+  if (overrides.user_data_folder) return *overrides.user_data_folder;
+  return default_profile_folder(program, local_app_data());
 }
 
 EnvironmentSettings environment_settings(const WebViewOptions& options) {

@@ -56,6 +56,10 @@ std::optional<RuntimeLocation> locate_runtime();
 std::wstring default_profile_folder(const std::wstring& program,
                                     const std::wstring& local_app_data);
 
+// The profile folder of a web view that names none (the main window's): an
+// override's, else the default above for this program.
+std::wstring main_profile_folder();
+
 // The environment settings of a web context: browser arguments, language,
 // extensions and scroll bars from the web view's options; its profile folder
 // when the options name one (empty: the default).
