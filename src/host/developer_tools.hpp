@@ -11,19 +11,35 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quenora::host {
 
+//  - certificate: the web developer's own server's certificate, trusted for
+//    the development origin's host only (a self-signed one, say); each host
+//    trusts it as its engine allows (trusted_certificate below).
+
+// One certificate a development build trusts for one host, whatever its
+// issuer: WebKitGTK takes it as the host's certificate exception, Chromium
+// takes its public key's SHA-256 hash in its allow-list (which holds for any
+// host that shows that key: only the developer's own server has the key).
+struct TrustedCertificate {
+  std::string pem;   // the certificate's PEM block, "-----BEGIN CERTIFICATE-----" to END
+  std::string der;   // the same certificate's bytes
+  std::string host;  // the development origin's host, as its URL writes it
+};
+
 struct DeveloperTools {
   bool inspector = false;
   bool reload_keys = false;
   bool console = false;
+  std::optional<TrustedCertificate> certificate;
 
-  bool any() const { return inspector || reload_keys || console; }
-  static DeveloperTools all() { return {true, true, true}; }
+  bool any() const { return inspector || reload_keys || console || certificate; }
+  static DeveloperTools all() { return {true, true, true, std::nullopt}; }
 };
 
 // Which keys a development build keeps for itself. `control` and `shift` are

@@ -1,6 +1,8 @@
 // Quenora's entry point: builds the platform host and runs the shell on it.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #endif
 
 #if defined(QUENORA_HOST_CHROMIUM)
+#include "host/platform/chromium/certificate_key.hpp"
 #include "host/platform/chromium/chromium_host.hpp"
 #elif defined(QUENORA_HOST_GTK)
 #include "host/platform/gtk/gtk_host.hpp"
@@ -50,6 +53,22 @@ quenora::app::StartupOptions startup_options() {
     std::fprintf(stderr, "quenora (development build): frontend %s\n",
                  options.development.frontend->serialize().c_str());
   }
+  // The web developer's own server's certificate (a self-signed one, say),
+  // trusted for the development origin's host and no other.
+  if (const char* path = std::getenv("QUENORA_DEV_CERT")) {
+    const std::string name = path;
+    if (!options.development.frontend) {
+      fail_start("QUENORA_DEV_CERT: set QUENORA_DEV_URL to the https origin it is for");
+    }
+    std::ifstream file(name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (name.empty() || !file) fail_start("QUENORA_DEV_CERT: cannot read `" + name + "`");
+    auto certificate = quenora::app::development_certificate(text, *options.development.frontend);
+    if (!certificate) fail_start("QUENORA_DEV_CERT: `" + name + "`: " + certificate.error());
+    std::fprintf(stderr, "quenora (development build): trusting %s for %s\n", name.c_str(),
+                 certificate->host.c_str());
+    options.development.tools.certificate = std::move(*certificate);
+  }
 #endif
   return options;
 }
@@ -62,6 +81,16 @@ int main(int argc, char** argv) {
 #if defined(QUENORA_HOST_CHROMIUM)
   auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(
       std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon());
+#if QUENORA_DEVELOPMENT
+  // The browser takes the certificate when it starts, before any web view:
+  // its public key's hash on the browser's allow-list, which the browser
+  // honours with a profile folder of the host's own (it always has one).
+  if (const auto& certificate = options.development.tools.certificate) {
+    auto pin = quenora::host::chromium::public_key_pin(certificate->der);
+    if (!pin) fail_start("QUENORA_DEV_CERT: the certificate holds no public key Chromium can take");
+    host->add_browser_switch("--ignore-certificate-errors-spki-list=" + *pin);
+  }
+#endif
 #elif defined(QUENORA_HOST_GTK)
   // One program per profile: a second start brings the running program's
   // window to the front and ends. Claimed before GTK starts, which takes

@@ -45,6 +45,49 @@ TEST(DevelopmentOrigin, AcceptsHttpAndHttpsUrlsAndRefusesTheRest) {
   }
 }
 
+TEST(DevelopmentCertificate, ThePemBlockOfAFileForAnHttpsOriginOnly) {
+  // A self-signed certificate as openssl writes it, with text around it.
+  const std::string block =
+      "-----BEGIN CERTIFICATE-----\n"
+      "MIIBjzCCATSgAwIBAgIUY2ihCzWlDM7o1wrZe0T6Y98K/LAwCgYIKoZIzj0EAwIw\n"
+      "FDESMBAGA1UEAwwJMTI3LjAuMC4xMB4XDTI3MDEwMzA5MDYyM1oXDTM2MTIzMTA5\n"
+      "MDYyM1owFDESMBAGA1UEAwwJMTI3LjAuMC4xMFkwEwYHKoZIzj0CAQYIKoZIzj0D\n"
+      "AQcDQgAEooIBwyiczqPzXKnGME60G4LDW3jtkGuSn+A3h6P8kInrOrfyHLET5yXA\n"
+      "AuRerZiluRcuClGd+4pHPNJMOcXTsqNkMGIwHQYDVR0OBBYEFOwVP/JQXkyuL2tE\n"
+      "o2Vjbc+MYBLTMB8GA1UdIwQYMBaAFOwVP/JQXkyuL2tEo2Vjbc+MYBLTMA8GA1Ud\n"
+      "EwEB/wQFMAMBAf8wDwYDVR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEA\n"
+      "3qC/lqR0hHO38ejb+qgAySdraRV6lAq6n0MCvPLItpwCIQCYvksb1v3g90onJihh\n"
+      "JVqwWmLPw7SP35kRUKoiMa90Ew==\n"
+      "-----END CERTIFICATE-----\n";
+  auto https = *Url::parse("https://127.0.0.1:5173/");
+  auto read = development_certificate("subject=CN = 127.0.0.1\r\n" + block + "trailing", https);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->pem, block);
+  EXPECT_EQ(read->host, "127.0.0.1");
+  EXPECT_EQ(read->der.size(), 403u);  // 0x30 0x82 0x01 0x8f: 4 + 399 bytes
+  EXPECT_EQ(read->der.substr(0, 4), std::string("\x30\x82\x01\x8f", 4));
+
+  struct Refused {
+    std::string text;
+    const char* origin;
+    const char* error;
+  };
+  const Refused refused[] = {
+      {block, "http://127.0.0.1:5173/", "https development origin only"},
+      {"no certificate here", "https://127.0.0.1/", "no PEM certificate"},
+      {"-----BEGIN CERTIFICATE-----\nMIIB*bad\n-----END CERTIFICATE-----\n", "https://h/",
+       "not valid base64 DER"},
+      {"-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n", "https://h/",
+       "not valid base64 DER"},
+      {"-----BEGIN CERTIFICATE-----\nMIIB", "https://h/", "no PEM certificate"},
+  };
+  for (const auto& c : refused) {
+    auto got = development_certificate(c.text, *Url::parse(c.origin));
+    ASSERT_FALSE(got) << c.text;
+    EXPECT_NE(got.error().find(c.error), std::string::npos) << got.error();
+  }
+}
+
 StartupOptions development_run(const char* origin) {
   StartupOptions options;
   auto url = parse_development_origin(origin);

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "host/platform/chromium/cbor.hpp"
+#include "host/platform/chromium/certificate_key.hpp"
 #include "host/platform/chromium/chromium_process.hpp"
 #include "host/platform/chromium/console_format.hpp"
 #include "host/platform/chromium/devtools_pipe.hpp"
@@ -533,6 +535,92 @@ TEST(ChromiumConsole, UncaughtExceptionsAndLevels) {
       {"error", "error"}, {"debug", "debug"}, {"assert", "error"},
       {"dir", "log"},     {"table", "log"},   {"trace", "log"}};
   for (const auto& [type, level] : levels) EXPECT_EQ(console_level(type), level) << type;
+}
+
+}  // namespace
+}  // namespace quenora::host::chromium
+
+// ---------------------------------------------------------------- certificate pins
+
+namespace quenora::host::chromium {
+namespace {
+
+std::string decode_base64_for_test(std::string_view text) {
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || !at) continue;
+    bits = (bits << 6) | static_cast<std::uint32_t>(at - digits);
+    if (++count % 4 == 0) {
+      out.push_back(static_cast<char>(bits >> 16));
+      out.push_back(static_cast<char>(bits >> 8));
+      out.push_back(static_cast<char>(bits));
+      bits = 0;
+    }
+  }
+  if (count % 4 == 2) out.push_back(static_cast<char>(bits >> 4));
+  if (count % 4 == 3) {
+    out.push_back(static_cast<char>(bits >> 10));
+    out.push_back(static_cast<char>(bits >> 2));
+  }
+  return out;
+}
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+TEST(ChromiumCertificatePin, Sha256AndBase64MeetThePublishedVectors) {
+  // FIPS 180-4 examples (one and two blocks) and the empty message.
+  EXPECT_EQ(hex(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(hex(sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(hex(sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(hex(sha256(std::string(1000000, 'a'))),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  // RFC 4648, section 10.
+  const std::pair<const char*, const char*> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}};
+  for (const auto& [data, text] : vectors) EXPECT_EQ(base64(data), text) << data;
+}
+
+TEST(ChromiumCertificatePin, TheHashOfTheCertificatesPublicKeyAsOpensslGivesIt) {
+  // A self-signed P-256 certificate for 127.0.0.1, and its pin as
+  //   openssl x509 -pubkey -noout | openssl pkey -pubin -outform der |
+  //   openssl dgst -sha256 -binary | base64
+  // gives it.
+  const std::string der = decode_base64_for_test(
+      "MIIBjzCCATSgAwIBAgIUY2ihCzWlDM7o1wrZe0T6Y98K/LAwCgYIKoZIzj0EAwIw"
+      "FDESMBAGA1UEAwwJMTI3LjAuMC4xMB4XDTI3MDEwMzA5MDYyM1oXDTM2MTIzMTA5"
+      "MDYyM1owFDESMBAGA1UEAwwJMTI3LjAuMC4xMFkwEwYHKoZIzj0CAQYIKoZIzj0D"
+      "AQcDQgAEooIBwyiczqPzXKnGME60G4LDW3jtkGuSn+A3h6P8kInrOrfyHLET5yXA"
+      "AuRerZiluRcuClGd+4pHPNJMOcXTsqNkMGIwHQYDVR0OBBYEFOwVP/JQXkyuL2tE"
+      "o2Vjbc+MYBLTMB8GA1UdIwQYMBaAFOwVP/JQXkyuL2tEo2Vjbc+MYBLTMA8GA1Ud"
+      "EwEB/wQFMAMBAf8wDwYDVR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEA"
+      "3qC/lqR0hHO38ejb+qgAySdraRV6lAq6n0MCvPLItpwCIQCYvksb1v3g90onJihh"
+      "JVqwWmLPw7SP35kRUKoiMa90Ew==");
+  EXPECT_EQ(public_key_pin(der), "/kBBfBPWxsjxUyPfKsJaT9irBqXH6i6FB+KgMfdpVJI=");
+  // Cut short anywhere, or not a certificate at all: no pin, no crash.
+  for (std::size_t size = 0; size < der.size(); size += 7) {
+    EXPECT_FALSE(public_key_pin(der.substr(0, size))) << size;
+  }
+  EXPECT_FALSE(
+      public_key_pin("\x04\x03"
+                     "abc"));
 }
 
 }  // namespace

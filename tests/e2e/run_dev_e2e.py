@@ -17,10 +17,12 @@ import argparse
 import json
 import os
 import shutil
+import ssl
 import subprocess
 import sys
 import tarfile
 import tempfile
+import threading
 import time
 import traceback
 import urllib.request
@@ -148,6 +150,98 @@ def test_dev_console(c, ctx):
                f"the stack of c5: {frames} (lines after it: {lines[found + 1:found + 4]})")
     c.true(not any("\x1b" in line or "\u009b" in line for line in lines),
            "a control character reached standard error raw")
+
+
+class TlsSite(session.Site):
+    """The pages of tests/e2e/pages over https on a port of the system's
+    choosing, with a self-signed certificate for 127.0.0.1 made for the run.
+    It counts the TLS handshakes the client refused."""
+
+    def __init__(self, reports):
+        self.name = "tls"
+        self.reports = reports
+        self.root = DEV_PAGE
+        self.requests = []
+        self.refused = 0
+        self.folder = tempfile.mkdtemp(prefix="quenora-e2e-tls-")
+        self.cert = os.path.join(self.folder, "cert.pem")
+        self.other_cert = os.path.join(self.folder, "other.pem")
+        for cert, key in ((self.cert, "key.pem"), (self.other_cert, "other-key.pem")):
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                            "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                            "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                            "-keyout", os.path.join(self.folder, key), "-out", cert],
+                           check=True, capture_output=True)
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(self.cert, os.path.join(self.folder, "key.pem"))
+        site = self
+
+        class Server(session.LoopbackServer):
+            def get_request(self):
+                try:
+                    return super().get_request()
+                except ssl.SSLError:
+                    site.refused += 1
+                    raise
+
+        self.httpd = Server(("127.0.0.1", 0), session._Handler)
+        self.httpd.socket = tls.wrap_socket(self.httpd.socket, server_side=True)
+        self.port = self.httpd.server_address[1]
+        self.origin = f"https://127.0.0.1:{self.port}"
+        self.httpd.site = self
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def test_dev_certificate(c, ctx):
+    """QUENORA_DEV_CERT trusts the development server's own self-signed
+    certificate: the page loads over https and its bridge call answers.
+    Without it, or with another certificate, the engine refuses the server
+    (the refused handshake is the sign that nothing more comes). A
+    certificate without an https development origin ends the start."""
+    site = TlsSite(ctx.servers.reports)
+    try:
+        ctx.start_program("dev", root=None, env={"QUENORA_DEV_URL": site.origin + "/",
+                                                  "QUENORA_DEV_CERT": site.cert})
+        loaded = ctx.loaded(c)
+        c.equal(loaded["origin"], site.origin, "the page's origin")
+        answered(c, loaded, "over https with the trusted certificate")
+        ctx.run.close()
+        for what, env in (("no certificate", {}), ("another certificate",
+                                                   {"QUENORA_DEV_CERT": site.other_cert})):
+            refused = site.refused
+            site.requests.clear()
+            ctx.start_program("dev", root=None, env=dict(env, QUENORA_DEV_URL=site.origin + "/"))
+
+            # Chromium fails the handshake; WebKit keeps the connection and
+            # says so on its console.
+            def turned_away():
+                return site.refused > refused or "Unacceptable TLS certificate" in ctx.run.stderr()
+            deadline = time.monotonic() + REPORT_TIMEOUT
+            while not turned_away() and time.monotonic() < deadline:
+                time.sleep(0.1)
+            c.true(turned_away(), f"{what}: the engine never refused the server "
+                   f"({suite.short(ctx.run.stderr()[-300:])})")
+            c.equal(site.requests, [], f"{what}: requests that reached the server")
+            c.equal([i for i in ctx.reports.all() if i.get("name") == "loaded"], [],
+                    f"{what}: pages loaded")
+            ctx.run.close()
+        for what, env in (("an http origin", {"QUENORA_DEV_URL": FOREIGN_ORIGIN + "/"}),
+                          ("no development origin", {}),
+                          ("a file that is not there", {"QUENORA_DEV_URL": site.origin + "/"})):
+            cert = site.cert if what != "a file that is not there" else site.cert + ".missing"
+            ctx.start_program("dev", env=dict(env, QUENORA_DEV_CERT=cert))
+            c.equal(ctx.run.wait_exit(suite.EXIT_TIMEOUT), 101, f"exit code with {what}")
+            c.true("QUENORA_DEV_CERT" in ctx.run.stderr(),
+                   f"standard error with {what}: {suite.short(ctx.run.stderr()[-400:])}")
+            ctx.run.close()
+        ctx.run = None
+    finally:
+        site.close()
 
 
 def test_product_ignores_dev_url(c, ctx):
@@ -432,7 +526,8 @@ def check_package_report(c, r, page):
     c.equal(r.get("closedMenuClass"), True, f"{page}: a closed menu: {r.get('closedMenu')}")
 
 
-TESTS = [test_dev_origin, test_dev_console, test_product_ignores_dev_url, test_dev_invalid_url,
+TESTS = [test_dev_origin, test_dev_console, test_dev_certificate, test_product_ignores_dev_url,
+         test_dev_invalid_url,
          test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys,
          test_page_package]
 

@@ -135,7 +135,7 @@ Expected<void, std::string> ChromiumHost::start_window_system() {
   if (browser_) return {};
   // An empty document of its own: --app with about:blank would open an
   // ordinary browser window (tabs and address bar) instead of an app window.
-  auto browser = ChromiumProcess::start(loop_, "data:text/html,");
+  auto browser = ChromiumProcess::start(loop_, "data:text/html,", extra_switches_);
   if (!browser) return Unexpected(std::move(browser).error());
   browser_ = std::move(*browser);
   auto& pipe = browser_->pipe();

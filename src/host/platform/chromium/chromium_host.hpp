@@ -49,6 +49,11 @@ class ChromiumHost final : public Host {
   ChromiumHost(std::vector<std::string> args, RgbaImage program_icon);
   ~ChromiumHost() override;
 
+  // A switch more for the browser (a development build's trusted
+  // certificate, which only its entry point knows). Before
+  // start_window_system.
+  void add_browser_switch(std::string text) { extra_switches_.push_back(std::move(text)); }
+
   Expected<void, std::string> start_window_system() override;
   int run(std::function<void()> on_ready) override;
   void post(std::function<void()> job) override { loop_.post(std::move(job)); }
@@ -99,6 +104,7 @@ class ChromiumHost final : public Host {
   std::map<std::string, ChromiumWindow*> windows_;  // by page target id
   std::vector<std::string> own_targets_;            // pages the host opened itself
   std::vector<std::string> devtools_targets_;       // the browser's developer-tools pages
+  std::vector<std::string> extra_switches_;         // a development build's
 };
 
 }  // namespace quenora::host::chromium

@@ -102,7 +102,7 @@ std::vector<std::string> ChromiumProcess::arguments(const std::string& profile, 
 }
 
 Expected<std::unique_ptr<ChromiumProcess>, std::string> ChromiumProcess::start(
-    MainLoop& loop, const std::string& first_url) {
+    MainLoop& loop, const std::string& first_url, const std::vector<std::string>& extra) {
   std::unique_ptr<ChromiumProcess> self(new ChromiumProcess);
   const char* display = std::getenv("DISPLAY");
   self->headless_ = !(display && *display);
@@ -122,6 +122,8 @@ Expected<std::unique_ptr<ChromiumProcess>, std::string> ChromiumProcess::start(
   }
 
   auto args = arguments(self->profile_, self->headless_, geteuid() == 0, first_url);
+  // Before the first URL, which ends the switches.
+  args.insert(args.end() - 1, extra.begin(), extra.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -18,8 +18,9 @@ namespace quenora::host::chromium {
 class ChromiumProcess {
  public:
   // Starts the browser with `first_url` as its first (app) window.
+  // `extra` switches follow the host's own.
   static Expected<std::unique_ptr<ChromiumProcess>, std::string> start(
-      MainLoop& loop, const std::string& first_url);
+      MainLoop& loop, const std::string& first_url, const std::vector<std::string>& extra = {});
   ~ChromiumProcess();
 
   DevToolsPipe& pipe() { return *pipe_; }

@@ -392,6 +392,19 @@ Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& o
   // A development build's console: asked for before the first web view of
   // the run loads, so before the profile's web processes start.
   if (options.developer_tools.console) profile.console = true;
+  // A development build's certificate, for its one host.
+  if (const auto& trusted = options.developer_tools.certificate) {
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(trusted->pem.c_str(), -1, &error);
+    if (certificate) {
+      webkit_web_context_allow_tls_certificate_for_host(profile.context, certificate,
+                                                        trusted->host.c_str());
+      g_object_unref(certificate);
+    } else {
+      g_printerr("quenora: the certificate to trust does not load: %s\n", error->message);
+      g_error_free(error);
+    }
+  }
   if (options.proxy_url) {
     // A proxy applies to the whole profile, as browser arguments do.
     const std::string& proxy = *options.proxy_url;
