@@ -17,6 +17,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import ssl
 import subprocess
 import sys
@@ -242,6 +243,63 @@ def test_dev_certificate(c, ctx):
         ctx.run = None
     finally:
         site.close()
+
+
+def test_dev_script(c, ctx):
+    """scripts/dev.sh URL waits for the server, then opens the shell on it;
+    Ctrl+C (SIGINT to its process group, as a terminal sends it) ends the
+    script and the shell with nothing of them left running."""
+    import socket
+    # A port nobody listens on yet: the script must wait for it.
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    ctx.servers.prepare(None)
+    home = tempfile.mkdtemp(prefix="quenora-e2e-devsh-")
+    env = dict(ctx.x.env(), HOME=home, QUENORA_DEV_PROGRAM=ctx.programs["dev"], LANG="C.UTF-8")
+    for var, sub in (("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                     ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "runtime")):
+        os.makedirs(os.path.join(home, sub), 0o700)
+        env[var] = os.path.join(home, sub)
+    script = Path(__file__).resolve().parents[2] / "scripts" / "dev.sh"
+    err = open(os.path.join(home, "stderr.txt"), "wb")
+    proc = subprocess.Popen(["bash", str(script), f"http://127.0.0.1:{port}/"], env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                            start_new_session=True)
+    site = None
+    try:
+        deadline = time.monotonic() + 20
+        while b"dev: waiting" not in open(err.name, "rb").read() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        c.true(len(engines.descendants(proc.pid)) <= 2 and proc.poll() is None,
+               "the script did not wait for the server")
+        site = session.Site("late", port, ctx.servers.reports)
+        site.root = DEV_PAGE
+        loaded = c.need(ctx.reports.wait("loaded", REPORT_TIMEOUT,
+                                         exited=lambda: proc.poll() is not None),
+                        "the shell never loaded the page once its server answered")
+        c.equal(loaded["origin"], f"http://127.0.0.1:{port}", "the page's origin")
+        family = engines.descendants(proc.pid)
+        os.killpg(proc.pid, signal.SIGINT)
+        try:
+            code = proc.wait(timeout=suite.EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            code = None
+        c.equal(code, 130, "the script's exit code after Ctrl+C")
+        deadline = time.monotonic() + suite.EXIT_TIMEOUT
+        while any(Path(f"/proc/{p}").exists() for p in family) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        left = [p for p in family if Path(f"/proc/{p}").exists()]
+        c.equal(left, [], "processes left after Ctrl+C")
+    finally:
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        err.close()
+        if site is not None:
+            site.close()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def test_product_ignores_dev_url(c, ctx):
@@ -526,8 +584,8 @@ def check_package_report(c, r, page):
     c.equal(r.get("closedMenuClass"), True, f"{page}: a closed menu: {r.get('closedMenu')}")
 
 
-TESTS = [test_dev_origin, test_dev_console, test_dev_certificate, test_product_ignores_dev_url,
-         test_dev_invalid_url,
+TESTS = [test_dev_origin, test_dev_console, test_dev_certificate, test_dev_script,
+         test_product_ignores_dev_url, test_dev_invalid_url,
          test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys,
          test_page_package]
 
