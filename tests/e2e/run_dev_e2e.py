@@ -162,6 +162,7 @@ class TlsSite(session.Site):
         self.name = "tls"
         self.reports = reports
         self.root = DEV_PAGE
+        self.trees = {}
         self.requests = []
         self.refused = 0
         self.folder = tempfile.mkdtemp(prefix="quenora-e2e-tls-")
