@@ -278,7 +278,12 @@ rejected with:
 
 - "Command plugin:{group}|{command} not allowed by ACL": the capability does
   not grant the command to the calling page (only pages of the hosted
-  application's origin in the main window are granted anything);
+  application's origin in the main window are granted anything). A command
+  that does not exist at all, a misspelled `plugin:path|jion` say, gets the
+  same text: the access check runs before the call is routed to its group
+  and refuses whatever no grant names, so the call never reaches the point
+  where it would be "not found". A development build says on standard error
+  which of the two it is, once per command;
 - "invalid args `{key}` for command `{command}`: {reason}": an argument is
   missing or has the wrong JSON type, for example "invalid args `event` for
   command `listen`: command listen missing required key event". An optional

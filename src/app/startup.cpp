@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/groups.hpp"
+#include "app/refusal_notes.hpp"
 #include "support/text.hpp"
 
 namespace quenora::app {
@@ -66,6 +67,8 @@ Expected<void, std::string> Application::assemble(std::string invoke_key,
   if (const Url* frontend = config.frontend_url()) origins.frontend_base_url = *frontend;
   origins.custom_schemes = {std::string(shell::kIpcScheme), std::string(shell::kAppScheme)};
   gate_ = std::make_unique<bridge::AclAccessGate>(*context_.authority, std::move(origins), *shell_);
+  // A development build says on standard error why a call was refused.
+  if (options.development.tools.console) gate_ = std::make_unique<RefusalNotes>(std::move(gate_));
   router_ = std::make_unique<bridge::Router>(invoke_key, *gate_);
   events_ = std::make_unique<bridge::EventBus>(*shell_);
   resources_ = std::make_unique<commands::ResourceTables>(commands::ids_from_random_bytes(

@@ -89,7 +89,7 @@ class Application {
   bridge::DataQueue queue_;
   std::unique_ptr<bridge::TaskPool> pool_;
   std::unique_ptr<shell::Shell> shell_;
-  std::unique_ptr<bridge::AclAccessGate> gate_;
+  std::unique_ptr<bridge::AccessGate> gate_;
   std::unique_ptr<bridge::Router> router_;
   std::unique_ptr<bridge::EventBus> events_;
   std::unique_ptr<commands::ResourceTables> resources_;

@@ -146,5 +146,42 @@ TEST(DevelopmentRun, WithoutOneTheCompiledInOriginAndNoDeveloperTools) {
   EXPECT_FALSE(shell.webview().options().developer_tools.any());
 }
 
+TEST(DevelopmentRun, ARefusalSaysOnStandardErrorWhetherTheCommandExists) {
+  ShellHarness shell(development_run("http://127.0.0.1:5173/"));
+  shell.page_origin = "http://127.0.0.1:5173";
+  ::testing::internal::CaptureStderr();
+  auto misspelled = shell.invoke("plugin:path|jion");
+  auto again = shell.invoke("plugin:path|jion");
+  auto not_granted = shell.invoke("plugin:window|set_title");
+  auto granted = shell.invoke("plugin:path|join", R"({"paths":["a"]})");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // The page's answer is the access check's, unchanged.
+  ASSERT_TRUE(misspelled && not_granted && granted);
+  EXPECT_EQ(misspelled->body, R"("Command plugin:path|jion not allowed by ACL")");
+  EXPECT_EQ(not_granted->body, R"("Command plugin:window|set_title not allowed by ACL")");
+  EXPECT_EQ(*granted->headers.find("Kavra-Response"), "ok");
+  // One note per command, naming the likely cause.
+  const std::string misspelled_note =
+      "quenora (development build): \"Command plugin:path|jion not allowed by ACL\": no command "
+      "plugin:path|jion exists (a misspelled name?)";
+  const std::string granted_note =
+      "quenora (development build): \"Command plugin:window|set_title not allowed by ACL\": the "
+      "command exists, but no grant names it";
+  EXPECT_NE(err.find(misspelled_note), std::string::npos) << err;
+  EXPECT_EQ(err.find(misspelled_note), err.rfind(misspelled_note)) << err;
+  EXPECT_NE(err.find(granted_note), std::string::npos) << err;
+  EXPECT_EQ(err.find("plugin:path|join\""), std::string::npos) << err;
+}
+
+TEST(DevelopmentRun, TheShippedProgramSaysNothingOfARefusal) {
+  ShellHarness shell;
+  ::testing::internal::CaptureStderr();
+  auto misspelled = shell.invoke("plugin:path|jion");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(misspelled);
+  EXPECT_EQ(misspelled->body, R"("Command plugin:path|jion not allowed by ACL")");
+  EXPECT_EQ(err.find("jion"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace quenora::app
