@@ -4,8 +4,13 @@
 // permission catalogue and src/commands/command_docs.cpp; do not edit by
 // hand. The reference is docs/page-api.md. Needs TypeScript 4.1 or newer and
 // its DOM library ("lib": ["dom", ...]).
+// For Quenora 1.0.0 (shell 2.12.1).
 
 declare namespace Quenora {
+  /** The program version (`plugin:app|version`) these declarations describe. */
+  type Version = "1.0.0";
+  /** The shell version (`plugin:app|kavra_version`) they describe. */
+  type ShellVersion = "2.12.1";
   /** Any JSON value. */
   type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
   /** A size in device pixels. */
@@ -156,7 +161,7 @@ declare namespace Quenora {
     /** Where the cursor is, in screen device pixels. */
     "plugin:window|cursor_position": { args: { label?: string | null }; result: CursorPosition };
     /** The labels of all open windows, in no particular order. */
-    "plugin:window|get_all_windows": { args: {}; result: string[] };
+    "plugin:window|get_all_windows": { args: Record<string, never>; result: string[] };
     /** As `toggle_maximize`, for a resizable window only, and maximizing only a maximizable one (what a double click on a drag region does). */
     "plugin:window|internal_toggle_maximize": { args: { label?: string | null }; result: null };
     /** Always rejected with "Command activity_name not found". */
@@ -164,7 +169,7 @@ declare namespace Quenora {
     /** Always rejected with "Command scene_identifier not found". */
     "plugin:window|scene_identifier": { args: { [key: string]: unknown }; result: never };
     /** One reference per open web view, in no particular order. */
-    "plugin:webview|get_all_webviews": { args: {}; result: WebviewRef[] };
+    "plugin:webview|get_all_webviews": { args: Record<string, never>; result: WebviewRef[] };
     /** Where the web view lies inside its window's client area, device pixels. */
     "plugin:webview|webview_position": { args: { label?: string | null }; result: PhysicalPosition };
     /** The web view's size, device pixels. */
@@ -172,17 +177,17 @@ declare namespace Quenora {
     /** Always rejected with "Command internal_toggle_devtools not found". */
     "plugin:webview|internal_toggle_devtools": { args: { [key: string]: unknown }; result: never };
     /** The package version, in semantic-version text. */
-    "plugin:app|version": { args: {}; result: string };
+    "plugin:app|version": { args: Record<string, never>; result: string };
     /** The product name. */
-    "plugin:app|name": { args: {}; result: string };
+    "plugin:app|name": { args: Record<string, never>; result: string };
     /** The version of the shell the bridge follows. */
-    "plugin:app|kavra_version": { args: {}; result: string };
+    "plugin:app|kavra_version": { args: Record<string, never>; result: string };
     /** The application identifier. */
-    "plugin:app|identifier": { args: {}; result: string };
+    "plugin:app|identifier": { args: Record<string, never>; result: string };
     /** How the program was packaged ("nsis" for the NSIS installer, "msi" for the MSI, "deb" for the Debian package), or null for a build that was never packaged. */
-    "plugin:app|bundle_type": { args: {}; result: BundleType | null };
+    "plugin:app|bundle_type": { args: Record<string, never>; result: BundleType | null };
     /** Always true. */
-    "plugin:app|supports_multiple_windows": { args: {}; result: boolean };
+    "plugin:app|supports_multiple_windows": { args: Record<string, never>; result: boolean };
     /** Always rejected with "Command register_listener not found". */
     "plugin:app|register_listener": { args: { [key: string]: unknown }; result: never };
     /** Always rejected with "Command remove_listener not found". */
@@ -196,13 +201,13 @@ declare namespace Quenora {
     /** The image's width and height. */
     "plugin:image|size": { args: { rid: number }; result: ImageSize };
     /** Always fails: no image decoder is built in. */
-    "plugin:image|from_bytes": { args: {}; result: never };
+    "plugin:image|from_bytes": { args: Record<string, never>; result: never };
     /** Always fails: no image decoder is built in. */
-    "plugin:image|from_path": { args: {}; result: never };
+    "plugin:image|from_path": { args: Record<string, never>; result: never };
     /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates the item. Answers [resource id, menu id]. */
     "plugin:menu|new": { args: { kind: MenuKind; options?: MenuItemOptions | null; handler: ChannelRef }; result: MenuRef };
     /** Makes the default menu: File, Edit, Window and Help submenus (shown only once set as a menu). Answers [resource id, menu id]. */
-    "plugin:menu|create_default": { args: {}; result: MenuRef };
+    "plugin:menu|create_default": { args: Record<string, never>; result: MenuRef };
     /** Adds the items at the end. Kinds: Menu, Submenu. */
     "plugin:menu|append": { args: { rid: number; kind: MenuKind; items: MenuItemPayload[] }; result: null };
     /** Puts each item at the front in turn (several end up reversed). Kinds: Menu, Submenu. */

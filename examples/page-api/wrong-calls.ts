@@ -19,6 +19,9 @@ async function wrong(): Promise<void> {
   // A misspelt argument key.
   // @ts-expect-error
   await bridge.invoke("plugin:event|unlisten", { event: "kavra://resize", event_id: 1 });
+  // A command without arguments takes no keys.
+  // @ts-expect-error
+  await bridge.invoke("plugin:app|version", { verbose: true });
   // The result is a string, not a number.
   // @ts-expect-error
   const title: number = await bridge.invoke("plugin:window|title");

@@ -186,7 +186,8 @@ Model build_model() {
 
 std::string args_type(const Entry& entry) {
   if (entry.row == nullptr || entry.gate_exempt) return "{ [key: string]: unknown }";
-  if (entry.arguments.empty()) return "{}";
+  // No key at all: `{}` would let any object through.
+  if (entry.arguments.empty()) return "Record<string, never>";
   std::string out = "{ ";
   for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
     const auto& arg = entry.arguments[i];
@@ -609,6 +610,20 @@ std::string page_api_markdown() {
 std::string page_api_declarations() {
   const Model model = build_model();
   std::string out = kDeclarationsHead;
+  // The version stamp: which program and shell the declarations describe.
+  auto config = build_app_config();
+  const std::string version = config && config->version ? *config->version : "unknown";
+  out.insert(
+      out.find("\ndeclare namespace Quenora {"),
+      "// For Quenora " + version + " (shell " + std::string(commands::kShellVersion) + ").\n");
+  out.insert(out.find("declare namespace Quenora {\n") + 28,
+             "  /** The program version (`plugin:app|version`) these declarations describe. */\n"
+             "  type Version = \"" +
+                 version +
+                 "\";\n"
+                 "  /** The shell version (`plugin:app|kavra_version`) they describe. */\n"
+                 "  type ShellVersion = \"" +
+                 std::string(commands::kShellVersion) + "\";\n");
   for (const auto& type : docs::named_types()) {
     out += ts_comment(type.summary, "  ");
     out += "  type " + type.name + " = " + type.definition + ";\n";
