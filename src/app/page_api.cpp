@@ -314,6 +314,71 @@ is read-only.
 | `window.__internal_unstable_listeners_function_id__` | the event delivery function |
 | `window.__internal_unstable_listeners_object_id__` | the listener table, made by the first listen |
 | `window.ipc.postMessage(text)` | the web view's message channel |
+
+## Base directories
+
+The `directory` codes of `plugin:path|resolve_directory`, the folder each
+means in the Windows program (its known folder, read with
+`SHGetKnownFolderPath`) and on the Linux hosts. On Linux every folder reads as
+a Windows path on drive Z: (`/home/ana` is `Z:\home\ana`), so that the path
+rules are the same everywhere. The application folders end with the
+application identifier `py.brevalon.escritorio`.
+
+| Code | Name | Windows | Linux |
+|---|---|---|---|
+| 1 | `$AUDIO` | FOLDERID_Music | the XDG music folder |
+| 2 | `$CACHE` | FOLDERID_LocalAppData | `$XDG_DATA_HOME` (`~/.local/share`) |
+| 3 | `$CONFIG` | FOLDERID_RoamingAppData | `$XDG_CONFIG_HOME` (`~/.config`) |
+| 4 | `$DATA` | FOLDERID_RoamingAppData | `$XDG_CONFIG_HOME` |
+| 5 | `$LOCALDATA` | FOLDERID_LocalAppData | `$XDG_DATA_HOME` |
+| 6 | `$DOCUMENT` | FOLDERID_Documents | the XDG documents folder |
+| 7 | `$DOWNLOAD` | FOLDERID_Downloads | the XDG download folder |
+| 8 | `$PICTURE` | FOLDERID_Pictures | the XDG pictures folder |
+| 9 | `$PUBLIC` | FOLDERID_Public | the XDG public-share folder |
+| 10 | `$VIDEO` | FOLDERID_Videos | the XDG videos folder |
+| 11 | `$RESOURCE` | the folder of `quenora.exe` | the program's folder |
+| 12 | `$TEMP` | `GetTempPath2W`, with its trailing `\` | `$TMPDIR` or `/tmp`, with a trailing `\` |
+| 13 | `$APPCONFIG` | FOLDERID_RoamingAppData`\py.brevalon.escritorio` | `$XDG_CONFIG_HOME\py.brevalon.escritorio` |
+| 14 | `$APPDATA` | FOLDERID_RoamingAppData`\py.brevalon.escritorio` | `$XDG_CONFIG_HOME\py.brevalon.escritorio` |
+| 15 | `$APPLOCALDATA` | FOLDERID_LocalAppData`\py.brevalon.escritorio` | `$XDG_DATA_HOME\py.brevalon.escritorio` |
+| 16 | `$APPCACHE` | FOLDERID_LocalAppData`\py.brevalon.escritorio` | `$XDG_DATA_HOME\py.brevalon.escritorio` |
+| 17 | `$APPLOG` | FOLDERID_LocalAppData`\py.brevalon.escritorio\logs` | `$XDG_DATA_HOME\py.brevalon.escritorio\logs` |
+| 18 | `$DESKTOP` | FOLDERID_Desktop | the XDG desktop folder |
+| 19 | `$EXE` | none: "unknown path" | none: "unknown path" |
+| 20 | `$FONT` | none: "unknown path" | none: "unknown path" |
+| 21 | `$HOME` | FOLDERID_Profile | `$HOME` |
+| 22 | `$RUNTIME` | none: "unknown path" | none: "unknown path" |
+| 23 | `$TEMPLATE` | FOLDERID_Templates | the XDG templates folder |
+
+The "XDG" folders are the user directories as the GTK program reads them
+(`xdg-user-dirs`); the Chromium program takes `~/Music`, `~/Documents`,
+`~/Downloads`, `~/Pictures`, `~/Public`, `~/Videos`, `~/Desktop` and
+`~/Templates`. A folder the system does not know answers "unknown path".
+
+## Accelerators
+
+A menu item's `accelerator` (and `plugin:menu|set_accelerator`) is text such
+as `CmdOrCtrl+Shift+S`, `ctrl + s` or `Alt+F4`: parts split at `+`, white
+space around each part ignored, every part but the last a modifier, the last
+the key, all in any letter case.
+
+- Modifiers: `Alt` (also `Option`); `Control` (`Ctrl`, and `CmdOrCtrl`,
+  `CmdOrControl`, `CommandOrCtrl`, `CommandOrControl`: the "command or control"
+  key is Control here); `Super` (`Meta`, `Cmd`, `Command`: the Windows logo
+  key); `Shift`. Repeating one changes nothing.
+- The key: its KeyboardEvent `code` name (`KeyA`, `Digit1`, `Home`, `F5`,
+  `NumpadAdd`, `AudioVolumeMute`) or a short alias (`A`, `1`, `Esc`, `NumPlus`,
+  `VolumeMute`).
+- `+` is never a key: `Ctrl+`, `Ctrl++` fail; the plus key is `Shift+Equal`,
+  or `NumAdd` on the numeric keypad.
+
+The failures, each inside "menu error: {}": "Found empty token while parsing
+accelerator: {text}" (an empty part), "Invalid accelerator format: \"{text}\",
+an accelerator should have the modifiers first and only one main key, for
+example: \"Shift + Alt + K\"" (a part before the last is no modifier),
+"Unrecognized accelerator key: \"{part}\"" (the last part names no key), in
+that order. A development build's F5, Ctrl+R, F12 and Ctrl+Shift+I give way
+to a menu accelerator on the same key.
 )";
 
 const char* const kMarkdownEvents = R"(
