@@ -12,7 +12,7 @@
 #   tsan        the unit suite under the thread sanitizer
 #   windows     the Windows program cross-built with mingw-w64, its tests and
 #               installer test under Wine
-#   release     the Linux programs and the benchmarks as users and the
+#   release     the GTK program and the benchmarks as users and the
 #               benchmark figures build them (CMake's Release, its own flags),
 #               the headless benchmark run once briefly
 # Every step runs even when an earlier one failed; the run fails at the end,
@@ -108,14 +108,14 @@ build_linux() {
 }
 
 # The build users and the benchmarks use: CMake's Release with its own flags
-# (-O3), warnings as errors; the programs and the benchmarks, no tests.
+# (-O3), warnings as errors; the GTK program and the benchmarks, no tests.
 build_release() {
   local build=build-release
   quenora_reset_if_other_generator "$build"
   cmake -S . -B "$build" "${quenora_configure_args[@]}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DCMAKE_BUILD_TYPE=Release -DQUENORA_CHROMIUM_PROGRAM=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DQUENORA_BENCHMARKS=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target quenora quenora-chromium quenora_bench
+  cmake --build "$build" -j"$(nproc)" --target quenora quenora_bench
 }
 
 # The builds ahead: each one's log, exit status and time go to $ahead/.
