@@ -267,8 +267,11 @@ std::string rows_js(const PageApiModel& model, const std::string& version) {
         for (std::size_t i = 0; i < command.arguments.size(); ++i) {
           const auto& arg = command.arguments[i];
           if (i > 0) row += ", ";
-          row += "[" + js_string(arg.key) + ", " + js_string(check_of(arg.decoded)) + ", " +
-                 (arg.optional ? "true" : "false") + "]";
+          row += '[';
+          row += js_string(arg.key);
+          row += ", ";
+          row += js_string(check_of(arg.decoded));
+          row += arg.optional ? ", true]" : ", false]";
         }
         row += "]";
       }

@@ -125,9 +125,10 @@ TEST_F(CallOnce, TheSameCallbackIdOnEitherTransportRunsOnceAndTheSecondGetsTheFi
     const std::size_t over_ipc = (c.first == Via::Ipc) + (c.second == Via::Ipc);
     EXPECT_EQ(ipc_answers(), std::vector<std::string>(over_ipc, "null"));
     const std::size_t over_messages = 2 - over_ipc;
-    EXPECT_EQ(got.replies,
-              std::vector<std::string>(over_messages, "window.__KAVRA_INTERNALS__.runCallback(" +
-                                                          std::to_string(callback) + ", null)"));
+    std::string reply = "window.__KAVRA_INTERNALS__.runCallback(";
+    reply += std::to_string(callback);
+    reply += ", null)";
+    EXPECT_EQ(got.replies, std::vector<std::string>(over_messages, reply));
   }
 }
 

@@ -237,7 +237,8 @@ std::vector<std::string> exception_lines(const Json& details) {
   message.line = details.value("text", std::string("Uncaught"));
   if (auto exception = details.find("exception");
       exception != details.end() && exception->is_object()) {
-    message.line += " " + value_text(*exception, false, message);
+    message.line += ' ';
+    message.line += value_text(*exception, false, message);
   }
   return lines_of(message);
 }
