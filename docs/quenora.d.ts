@@ -345,6 +345,11 @@ declare namespace Quenora {
     /**
      * Calls a command; rejects with the error text (a string).
      * Only the commands the main window may call are typed.
+     * The result has the same type over either transport (a POST to
+     * http://ipc.localhost/, or the message channel once a POST has failed):
+     * JSON as its value, raw bytes as an ArrayBuffer. The page's
+     * Content-Security-Policy must allow `connect-src http://ipc.localhost`
+     * for the POST; without it every call goes over the message channel.
      */
     invoke<C extends CommandName>(cmd: C, ...rest: InvokeRest<C>): Promise<Result<C>>;
     /** Registers a callback and returns its id; `once` removes it after its first call. */

@@ -292,6 +292,50 @@ rejected with:
 
 Results and event payloads give positions and sizes in device pixels.
 
+## Transports and the page's Content-Security-Policy
+
+`invoke` sends each call as a POST to the bridge's own address,
+`http://ipc.localhost/<command>`. Once such a POST fails in a document (the
+engine refuses to send it, or its reply cannot be read), the console shows
+the warning "IPC custom protocol failed, Kavra will now use the postMessage
+interface instead" and that document sends the failed call again, and every
+later call, over the web view's message channel (`window.ipc.postMessage`),
+for as long as it lives; a reload starts with the POST again. A development
+build also says so on standard error, once per document, with the likely
+cause. A call runs at most once whichever way it comes: a call sent again
+gets the answer of its first run, and a call of a document that has ended (a
+reload while calls were in flight) runs nowhere else.
+
+What the promise settles with is the same on both transports:
+
+| Result | POST to `http://ipc.localhost/` | Message channel |
+|---|---|---|
+| a JSON value | the value | the value |
+| raw bytes (`plugin:image\|rgba`) | an `ArrayBuffer` | an `ArrayBuffer` (the shell writes the bytes into its reply as an array of numbers; the invoke script makes the `ArrayBuffer`) |
+| a failure | the error text | the error text |
+
+What changes on the message channel: every reply is a script the shell runs
+in the page, so a large reply is written out in full (a 16 KiB byte result
+becomes about 60 KB of script text) where the POST carries it as it is; a
+reply that arrives after its document has ended is dropped on both. A
+message the shell cannot read only writes a console error and leaves its
+promise pending, where a POST it cannot read is rejected with the reason.
+
+The sources the bridge needs in the page's policy, the same on every engine
+(WebView2 in the product, Chromium and WebKitGTK in development: each engine
+checks the page's requests against these addresses, whatever it does with
+them afterwards):
+
+| Directive | Source | For |
+|---|---|---|
+| `connect-src` | `http://ipc.localhost` | every call (`https://ipc.localhost` in a web view that uses the https scheme) |
+| `connect-src`, or the directive of what loads it (`img-src`, `script-src`, ...) | `http://kavra.localhost` | content of the application scheme, if the page loads any |
+
+For example `Content-Security-Policy: connect-src 'self' http://ipc.localhost`.
+Without `http://ipc.localhost` the bridge still works, over the message
+channel, as above; without `http://kavra.localhost` the application scheme's
+content does not load.
+
 ## Page globals
 
 The shell installs these before any script of the page runs. Every property
@@ -547,6 +591,11 @@ const char* const kDeclarationsTail = R"(
     /**
      * Calls a command; rejects with the error text (a string).
      * Only the commands the main window may call are typed.
+     * The result has the same type over either transport (a POST to
+     * http://ipc.localhost/, or the message channel once a POST has failed):
+     * JSON as its value, raw bytes as an ArrayBuffer. The page's
+     * Content-Security-Policy must allow `connect-src http://ipc.localhost`
+     * for the POST; without it every call goes over the message channel.
      */
     invoke<C extends CommandName>(cmd: C, ...rest: InvokeRest<C>): Promise<Result<C>>;
     /** Registers a callback and returns its id; `once` removes it after its first call. */

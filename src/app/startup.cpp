@@ -4,6 +4,7 @@
 
 #include "app/groups.hpp"
 #include "app/refusal_notes.hpp"
+#include "commands/command_docs.hpp"
 #include "support/text.hpp"
 
 namespace quenora::app {
@@ -103,7 +104,15 @@ Expected<void, std::string> Application::assemble(std::string invoke_key,
     if (!script.empty())
       group_templates.emplace_back(std::string(group->name()), std::move(script));
   }
-  scripts_ = bridge::render_process_scripts(std::move(invoke_key), group_templates);
+  scripts_ = bridge::render_process_scripts(std::move(invoke_key), group_templates,
+                                            commands::docs::byte_result_commands());
+
+  if (options.development.fallback_notice) {
+    router_->on_first_fallback([notice = options.development.fallback_notice](
+                                   const shell::WebViewRef&, std::string_view url, bool earlier) {
+      notice(url, earlier);
+    });
+  }
 
   ipc_ = std::make_unique<bridge::IpcScheme>(*router_, *shell_);
   messages_ = std::make_unique<bridge::MessageTransport>(*router_, *shell_, queue_);

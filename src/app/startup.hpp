@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/context.hpp"
@@ -38,6 +39,9 @@ struct DevelopmentRun {
   // local origin and everything else that follows the origin.
   std::optional<Url> frontend;
   host::DeveloperTools tools;
+  // Told once per document when a page has fallen back to the message
+  // channel: the page's URL, and whether its POSTs had worked before.
+  std::function<void(std::string_view url, bool earlier_calls)> fallback_notice;
 };
 
 // Hooks for tests and tools; the shipped program passes none.

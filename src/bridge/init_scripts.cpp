@@ -36,12 +36,14 @@ std::string json_string_literal(std::string_view text) {
 
 std::string bootstrap_script() { return std::string(script("bootstrap")); }
 
-std::string invoke_script(std::string_view invoke_key) {
+std::string invoke_script(std::string_view invoke_key,
+                          const std::vector<std::string>& byte_result_commands) {
   const std::vector<Marker> markers = {
       Marker::of_raw("process_ipc_message_fn", std::string(script("process-ipc-message"))),
       Marker::of_value("os_name", kOsName),
       Marker::of_value("fetch_channel_data_command", kFetchCommand),
       Marker::of_value("invoke_key", invoke_key),
+      Marker::of_value("byte_result_commands", Json(byte_result_commands)),
   };
   return render_fixed("invoke", markers);
 }
@@ -109,10 +111,10 @@ std::string window_group_script_template() {
 }
 
 ProcessScripts render_process_scripts(
-    std::string invoke_key,
-    const std::vector<std::pair<std::string, std::string>>& group_templates) {
+    std::string invoke_key, const std::vector<std::pair<std::string, std::string>>& group_templates,
+    const std::vector<std::string>& byte_result_commands) {
   ProcessScripts p;
-  p.invoke_script = invoke_script(invoke_key);
+  p.invoke_script = invoke_script(invoke_key, byte_result_commands);
   p.invoke_key = std::move(invoke_key);
   p.group_scripts.reserve(group_templates.size());
   for (const auto& [group, text] : group_templates) {

@@ -46,10 +46,12 @@ struct ProcessScripts {
 
 // `group_templates` holds (group name, script text) in group registration
 // order, each text with its own markers already filled (see the *_template()
-// helpers below).
+// helpers below). `byte_result_commands` names the commands whose result is
+// raw bytes ("plugin:image|rgba"): the invoke transport hands those to the
+// page as an ArrayBuffer on either transport.
 ProcessScripts render_process_scripts(
-    std::string invoke_key,
-    const std::vector<std::pair<std::string, std::string>>& group_templates);
+    std::string invoke_key, const std::vector<std::pair<std::string, std::string>>& group_templates,
+    const std::vector<std::string>& byte_result_commands = {});
 
 // The per-web-view list. `use_https_scheme` selects "https" for the custom
 // scheme URLs (convertFileSrc); `freeze_prototype` makes the core bundle start
@@ -61,7 +63,8 @@ std::vector<InitScript> build_webview_scripts(const ProcessScripts& process,
 
 // The pieces, for the builders above and for tests.
 std::string bootstrap_script();
-std::string invoke_script(std::string_view invoke_key);
+std::string invoke_script(std::string_view invoke_key,
+                          const std::vector<std::string>& byte_result_commands = {});
 std::string metadata_script(std::string_view window_label, std::string_view webview_label);
 std::string pattern_script();
 std::string dispatch_script();

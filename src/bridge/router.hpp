@@ -49,6 +49,11 @@ class Router {
   void document_ended(const shell::WebViewRef& webview) { calls_.document_ended(webview); }
   void webview_closed(const shell::WebViewRef& webview) { calls_.webview_closed(webview); }
   const TakenCalls& taken_calls() const { return calls_; }
+  // A development build's notice of a document that has fallen back to the
+  // message channel (TakenCalls::on_first_fallback).
+  void on_first_fallback(TakenCalls::FallbackNotice notice) {
+    calls_.on_first_fallback(std::move(notice));
+  }
 
  private:
   std::string invoke_key_;

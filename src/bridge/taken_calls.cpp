@@ -46,6 +46,18 @@ std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
   CallId id{std::string(origin_of(caller_url)), callback};
   std::shared_ptr<Document> document;
   std::shared_ptr<Call> call;
+  FallbackNotice notice;
+  bool earlier_calls = false;
+  // Told after the lock is let go, on every path below.
+  struct Tell {
+    FallbackNotice& notice;
+    const shell::WebViewRef& webview;
+    std::string_view url;
+    bool& earlier;
+    ~Tell() {
+      if (notice) notice(webview, url, earlier);
+    }
+  } tell{notice, webview, caller_url, earlier_calls};
   {
     std::unique_lock lock(state_->mutex);
     auto& slot = state_->documents[key_of(webview)];
@@ -57,6 +69,14 @@ std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
         for (const auto& ids : ended->second) {
           if (std::binary_search(ids.begin(), ids.end(), id)) return std::nullopt;
         }
+      }
+    }
+    // The first resend of a document: it has fallen back.
+    if (resent && !document->fell_back) {
+      document->fell_back = true;
+      if (state_->fallback_notice) {
+        notice = state_->fallback_notice;
+        earlier_calls = !document->calls.empty();
       }
     }
     auto [found, inserted] = document->calls.try_emplace(id);
@@ -105,6 +125,11 @@ void TakenCalls::answered(State& state, const std::weak_ptr<Document>& weak, con
   for (auto& responder : waiting) {
     if (responder) responder(result);
   }
+}
+
+void TakenCalls::on_first_fallback(FallbackNotice notice) {
+  std::lock_guard lock(state_->mutex);
+  state_->fallback_notice = std::move(notice);
 }
 
 void TakenCalls::document_ended(const shell::WebViewRef& webview) {

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,14 @@ class TakenCalls {
   // when it has no "://".
   static std::string_view origin_of(std::string_view url);
 
+  // Called once per document, outside the lock, with the caller's URL, when
+  // the document's first resend arrives (it has fallen back to the message
+  // channel): `earlier_calls` says whether the document had made calls
+  // before (its POSTs had worked), or not (its first POST never got here).
+  using FallbackNotice = std::function<void(const shell::WebViewRef& webview,
+                                            std::string_view caller_url, bool earlier_calls)>;
+  void on_first_fallback(FallbackNotice notice);
+
   // Forget everything of a document, or of every document of a web view.
   void document_ended(const shell::WebViewRef& webview);
   void webview_closed(const shell::WebViewRef& webview);
@@ -91,6 +100,7 @@ class TakenCalls {
     std::deque<CallId> answered;  // oldest first
     std::deque<CallId> kept;      // answered with an answer kept, oldest first
     std::size_t kept_bytes = 0;
+    bool fell_back = false;
   };
   using Key = std::tuple<std::string, std::uint64_t, std::uint64_t>;
   static Key key_of(const shell::WebViewRef& webview) {
@@ -106,6 +116,7 @@ class TakenCalls {
     std::mutex mutex;
     std::map<Key, std::shared_ptr<Document>> documents;
     std::map<WebViewKey, EndedIds> ended;
+    FallbackNotice fallback_notice;
   };
 
   static void answered(State& state, const std::weak_ptr<Document>& document, const CallId& id,

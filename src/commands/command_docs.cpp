@@ -617,6 +617,17 @@ const CommandDoc* find_command_doc(std::string_view group, std::string_view comm
   return nullptr;
 }
 
+std::vector<std::string> byte_result_commands() {
+  std::vector<std::string> names;
+  for (const auto& doc : command_docs()) {
+    if (doc.result != "ArrayBuffer") continue;
+    std::string name = "plugin:";
+    name.append(doc.group).append("|").append(doc.command);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 const std::vector<ParamTypeDoc>& parameter_types() {
   static const std::vector<ParamTypeDoc> types{
       {typeid(bool), "boolean"},

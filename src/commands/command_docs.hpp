@@ -56,6 +56,9 @@ struct EventDoc {
 };
 
 const std::vector<CommandDoc>& command_docs();
+// The full names ("plugin:image|rgba") of the commands whose result is raw
+// bytes (documented as an ArrayBuffer), for the invoke transport's script.
+std::vector<std::string> byte_result_commands();
 const CommandDoc* find_command_doc(std::string_view group, std::string_view command);
 
 const std::vector<ParamTypeDoc>& parameter_types();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/default_icon.hpp"
@@ -44,6 +45,18 @@ quenora::app::StartupOptions startup_options() {
   // the page's console on standard error, and the web developer's own server
   // in place of the compiled-in origin when QUENORA_DEV_URL names one.
   options.development.tools = quenora::host::DeveloperTools::all();
+  options.development.fallback_notice = [](std::string_view url, bool earlier) {
+    const std::string line =
+        "quenora (development build): " + std::string(url) +
+        " now sends its calls over the message channel: " +
+        (earlier ? "a POST to http://ipc.localhost/ that the shell had received failed in the page "
+                   "(a reload or navigation while calls were in flight, or a reply the page "
+                   "could not read)"
+                 : "its POSTs to http://ipc.localhost/ never reached the shell (most likely the "
+                   "page's Content-Security-Policy: connect-src needs http://ipc.localhost)") +
+        "\n";
+    std::fputs(line.c_str(), stderr);
+  };
   // Set but empty is a mistake like any other text that is no URL: refused,
   // never quietly the compiled-in origin.
   if (const char* text = std::getenv("QUENORA_DEV_URL")) {

@@ -151,6 +151,30 @@ TEST(TakenCalls, AResendOfAnEndedDocumentsCallArrivingInTheNextDocumentIsDropped
   EXPECT_FALSE(calls.take(shell::WebViewRef{"main", 1, 99}, kTakenPage, 100, true, {}).has_value());
 }
 
+TEST(TakenCalls, ADocumentsFirstResendIsNoticedOnceWithWhetherItsPostsHadWorked) {
+  TakenCalls calls;
+  std::vector<std::string> notices;
+  calls.on_first_fallback(
+      [&](const shell::WebViewRef& webview, std::string_view url, bool earlier) {
+        notices.push_back(std::to_string(webview.document) + " " + std::string(url) +
+                          (earlier ? " after calls" : " at once"));
+      });
+  // A document whose POSTs worked, then failed: its later resends are not noticed again.
+  calls.take(kTakenDocument, kTakenPage, 1, false, {});
+  calls.take(kTakenDocument, "http://127.0.0.1:47801/app.html", 1, true, {});
+  calls.take(kTakenDocument, "http://127.0.0.1:47801/app.html", 2, true, {});
+  // The next document: its very first call comes as a resend.
+  calls.document_ended(kTakenDocument);
+  calls.take(kTakenNextDocument, "http://127.0.0.1:47801/app.html", 7, true, {});
+  EXPECT_EQ(notices, (std::vector<std::string>{"10 http://127.0.0.1:47801/app.html after calls",
+                                               "11 http://127.0.0.1:47801/app.html at once"}));
+  // An ended document's late resend says nothing of the document it arrives in.
+  const shell::WebViewRef third{"main", 1, 13};
+  calls.document_ended(kTakenNextDocument);
+  calls.take(third, kTakenPage, 7, true, {});
+  EXPECT_EQ(notices.size(), 2u);
+}
+
 TEST(TakenCalls, WhatADocumentKeepsIsBounded) {
   TakenCalls calls;
   const std::uint32_t total = TakenCalls::kKeptCalls + 10;

@@ -585,10 +585,29 @@ def check_package_report(c, r, page):
     c.equal(r.get("closedMenuClass"), True, f"{page}: a closed menu: {r.get('closedMenu')}")
 
 
+def test_dev_fallback_notice(c, ctx):
+    """A page whose policy keeps it from the ipc scheme falls back to the
+    message channel: a development build says so on standard error once for
+    the document, with the likely cause; the product says nothing."""
+    notice = "now sends its calls over the message channel"
+    for which in ("dev", "product"):
+        ctx.start_program(which, root=("page", "csp-fallback.html"))
+        ctx.report(c, "csp-fallback")
+        lines = [line for line in ctx.run.stderr().splitlines() if notice in line]
+        if which == "product":
+            c.equal(lines, [], "the product's notices")
+            break
+        c.equal(lines, [f"quenora (development build): {LOCAL_ORIGIN}/ {notice}: its POSTs to "
+                        "http://ipc.localhost/ never reached the shell (most likely the page's "
+                        "Content-Security-Policy: connect-src needs http://ipc.localhost)"],
+                "the development build's notices")
+        ctx.run.close()
+
+
 TESTS = [test_dev_origin, test_dev_console, test_dev_certificate, test_dev_script,
          test_product_ignores_dev_url, test_dev_invalid_url,
          test_dev_reload_keys, test_dev_inspector, test_dev_menu_f5, test_product_keys,
-         test_page_package]
+         test_page_package, test_dev_fallback_notice]
 
 
 def run_one(fn, programs, x, servers, engine):

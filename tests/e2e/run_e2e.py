@@ -450,7 +450,8 @@ def test_channel_parked(c, ctx):
             c.equal(fetches, [], f"{name}: fetches")
         c.answer(got.get("close"), None, f"{name}: close")
 
-    bytes_reply("blocked", "Array", 16384, fetched=False)
+    # Answered inline as an array of numbers, handed to the page as bytes.
+    bytes_reply("blocked", "ArrayBuffer", 16384, fetched=False)
     bytes_reply("big", "ArrayBuffer", 16384, fetched=True)
     bytes_reply("below", "ArrayBuffer", 1023, fetched=False)
     bytes_reply("at", "ArrayBuffer", 1024, fetched=True)
@@ -510,6 +511,18 @@ def test_csp_fallback(c, ctx):
             [f"csp-{i}" for i in range(20)], "items after 20 appends")
     switched = [w for w in r.get("warnings", []) if w.startswith("IPC custom protocol failed")]
     c.true(len(switched) >= 1, f"switch warnings {short(r.get('warnings'))}")
+    c.equal(r.get("bytes"), [{"length": n, "form": "[object ArrayBuffer]", "same": True}
+                             for n in (16, 16384)], "image bytes over the message channel")
+
+
+def test_csp_allows_the_bridge(c, ctx):
+    """With `connect-src 'self' http://ipc.localhost` (what the reference
+    asks of a page's policy) the calls go over the ipc scheme: no fallback."""
+    ctx.start(("page", "csp-allowed.html"))
+    r = ctx.report(c, "csp-allowed")
+    c.answer(r.get("version"), "1.0.0", "app version")
+    c.equal(r.get("warnings"), [], "console warnings")
+    c.equal(r.get("posted"), 0, "calls posted over the message channel")
 
 
 def events_root(*events):
@@ -1066,6 +1079,7 @@ TESTS = [
     test_reload_in_flight,
     test_reply_not_parsed,
     test_csp_fallback,
+    test_csp_allows_the_bridge,
     test_resize_events,
     test_move_events,
     test_focus_events,

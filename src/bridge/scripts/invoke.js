@@ -6,6 +6,11 @@
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
   const invokeKey = __TEMPLATE_invoke_key__
+  // Commands whose result is raw bytes. Over the custom protocol they arrive
+  // as an ArrayBuffer; over the message channel the shell writes them as an
+  // array of byte numbers when it answers inline, which the page is given
+  // as an ArrayBuffer all the same.
+  const byteResultCommands = new Set(__TEMPLATE_byte_result_commands__)
 
   // Platforms whose web view cannot answer a POST on a custom scheme only
   // ever use the message channel; channel data is still pulled by POST there.
@@ -19,8 +24,18 @@
     return headers
   }
 
+  // The success callback `id` gets an array of byte numbers as the
+  // ArrayBuffer it stands for.
+  function deliverBytesAsArrayBuffer(id) {
+    const callbacks = window.__KAVRA_INTERNALS__.callbacks
+    const deliver = callbacks && callbacks.get(id)
+    if (!deliver) return
+    callbacks.set(id, (data) => deliver(Array.isArray(data) ? new Uint8Array(data).buffer : data))
+  }
+
   function sendOverMessageChannel(message) {
     const { cmd, callback, error, payload, options } = message
+    if (byteResultCommands.has(cmd)) deliverBytesAsArrayBuffer(callback)
     const channelOptions = { ...options, customProtocolIpcBlocked: customProtocolIpcFailed }
     if (options && options.headers !== undefined) {
       channelOptions.headers = plainHeaders(options.headers)

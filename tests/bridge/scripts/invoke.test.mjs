@@ -266,6 +266,44 @@ describe('fallback to the message channel', () => {
     assert.deepEqual(third.options, { headers: { 'X-C': 'd' }, other: 5, customProtocolIpcBlocked: true })
   })
 
+  test('a byte result is an ArrayBuffer over the message channel too', async () => {
+    // The shell answers such a result inline as an array of byte numbers
+    // (directly, or as JSON.parse of one when it is long); other results,
+    // arrays of numbers among them, stay as they are.
+    const long = Array.from({ length: 20000 }, (_, i) => i % 256)
+    const cases = [
+      ['plugin:image|rgba', '[1, 2, 255]', 'bytes:1,2,255'],
+      ['plugin:image|rgba', `JSON.parse('${JSON.stringify(long)}')`, 'bytes:' + long.join(',')],
+      ['plugin:image|rgba', 'new Uint8Array([7]).buffer', 'bytes:7'],
+      ['plugin:image|size', '[1, 2, 255]', [1, 2, 255]],
+      ['plugin:menu|new', '[5, "id"]', [5, 'id']]
+    ]
+    for (const [cmd, replyExpr, expected] of cases) {
+      const page = createPage()
+      page.respond = () => Promise.reject(new TypeError('Failed to fetch'))
+      page.nextRandom = 90
+      const outcome = invoke(page, cmd, '{ rid: 1 }')
+      await settle()
+      page.run(`__KAVRA_INTERNALS__.runCallback(90, ${replyExpr})`)
+      await settle()
+      const value =
+        Object.prototype.toString.call(outcome.value) === '[object ArrayBuffer]'
+          ? 'bytes:' + Array.from(new Uint8Array(outcome.value)).join(',')
+          : plain(outcome.value)
+      assert.deepEqual([outcome.state, value], ['resolved', expected], `${cmd} ${replyExpr.slice(0, 40)}`)
+      assert.equal(page.internals().callbacks.size, 0)
+    }
+    // A failure of such a command is its error text, as on every command.
+    const page = createPage()
+    page.respond = () => Promise.reject(new TypeError('Failed to fetch'))
+    page.nextRandom = 90
+    const outcome = invoke(page, 'plugin:image|rgba', '{ rid: 1 }')
+    await settle()
+    page.run('__KAVRA_INTERNALS__.runCallback(91, "The resource id 1 is invalid.")')
+    await settle()
+    assert.deepEqual([outcome.state, outcome.value], ['rejected', 'The resource id 1 is invalid.'])
+  })
+
   test('channel data is still fetched over the custom protocol', async () => {
     const page = createPage()
     page.respond = () => Promise.reject(new TypeError('Failed to fetch'))

@@ -23,6 +23,7 @@
 
 #include "bridge/event_scripts.hpp"
 #include "bridge/init_scripts.hpp"
+#include "commands/command_docs.hpp"
 #include "host/platform/win32/webview2_drop_script.hpp"
 #include "support/json.hpp"
 
@@ -74,9 +75,11 @@ void write_variant(const fs::path& dir, const ProcessScripts& process, bool http
 
 int render_all(const fs::path& dir) {
   const ProcessScripts process =
-      render_process_scripts(kTestInvokeKey, {{"path", path_group_script_template()},
-                                              {"event", event_group_script_template()},
-                                              {"window", window_group_script_template()}});
+      render_process_scripts(kTestInvokeKey,
+                             {{"path", path_group_script_template()},
+                              {"event", event_group_script_template()},
+                              {"window", window_group_script_template()}},
+                             commands::docs::byte_result_commands());
   fs::create_directories(dir / "parts");
   write_file(dir / "shim.js", std::string(kIpcMessageShim));
   write_variant(dir / "webview", process, false, false);
