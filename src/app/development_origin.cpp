@@ -91,7 +91,7 @@ Expected<host::TrustedCertificate, std::string> development_certificate(std::str
   const auto begin = pem_text.find(kBegin);
   const auto end = begin == std::string_view::npos ? begin : pem_text.find(kEnd, begin);
   if (end == std::string_view::npos) {
-    return Unexpected(std::string("no PEM certificate (") + std::string(kBegin) + ") in it");
+    return Unexpected(std::string("no PEM certificate (-----BEGIN CERTIFICATE-----) in it"));
   }
   const auto body = pem_text.substr(begin + kBegin.size(), end - begin - kBegin.size());
   auto der = base64_decode(body);
@@ -100,7 +100,8 @@ Expected<host::TrustedCertificate, std::string> development_certificate(std::str
     return Unexpected(std::string("the PEM certificate is not valid base64 DER"));
   }
   host::TrustedCertificate certificate;
-  certificate.pem = std::string(kBegin) + "\n";
+  certificate.pem = kBegin;
+  certificate.pem += '\n';
   for (std::size_t at = 0; at < der->size(); at += 48) {
     // Lines of 64 characters, as PEM writes them: re-encoded from the bytes.
     static constexpr char kDigits[] =
