@@ -325,6 +325,20 @@ TEST_F(WebView2Test, CreationFailuresNameTheFailingCall) {
   EXPECT_TRUE(IsWindow(window->hwnd()));
 }
 
+TEST_F(WebView2Test, OtherHostsTheSchemeFiltersLetThroughGoToTheNetwork) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  for (const wchar_t* uri : {L"http://ipc.example.com/x", L"http://kavra.cdn.test/x"}) {
+    SCOPED_TRACE(utf8_from_wide(uri));
+    auto args = request(core(), uri);
+    EXPECT_TRUE(args->responses.empty()) << "not answered as ours";
+    EXPECT_TRUE(args->deferrals.empty());
+    EXPECT_TRUE(args->went_to_network);
+  }
+  EXPECT_TRUE(events_.requests.empty()) << "the shell never hears of them";
+  EXPECT_EQ(webview->pending_requests(), 0u);
+}
+
 TEST_F(WebView2Test, SchemeRequestsReachTheShellAndTheAnswerComesBackOnce) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
@@ -400,6 +414,99 @@ TEST_F(WebView2Test, ARequestTheShellLeavesUnansweredHoldsNothing) {
   worker.join();
   ASSERT_TRUE(pump_until([&] { return webview->pending_requests() == 0; }));
   expect_unanswered(*late.get());
+}
+
+// The page's invoke as the engine sends it: a POST to another origin with
+// headers of its own, so a preflight goes first; both reach the shell.
+TEST_F(WebView2Test, ThePagesFetchIsPreflightedAndSettlesByTheCorsRules) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  // What the invoke transport answers: every answer with
+  // Access-Control-Allow-Origin "*", the reply's with Kavra-Response exposed.
+  const auto preflight_answer = [] {
+    HttpResponse response;
+    response.status = 200;
+    response.headers.add("Access-Control-Allow-Headers", "*");
+    response.headers.add("Access-Control-Max-Age", "7200");
+    response.headers.add("Access-Control-Allow-Origin", "*");
+    return response;
+  };
+  const auto reply = [](bool exposed) {
+    HttpResponse response;
+    response.status = 200;
+    response.headers.add("Content-Type", "application/json");
+    response.headers.add("Kavra-Response", "ok");
+    response.headers.add("Access-Control-Allow-Origin", "*");
+    if (exposed) response.headers.add("Access-Control-Expose-Headers", "Kavra-Response");
+    response.body = R"("1.0.0")";
+    return response;
+  };
+  enum class Answer { Yes, Unexposed, None };
+  struct Case {
+    const char* what;
+    Answer preflight;
+    Answer request;
+    bool rejected;
+    const wchar_t* kavra_response;  // as the page reads it; null: unreadable
+  };
+  const Case cases[] = {
+      {"both answered", Answer::Yes, Answer::Yes, false, L"ok"},
+      {"the reply without its header exposed", Answer::Yes, Answer::Unexposed, false, nullptr},
+      {"the request unanswered", Answer::Yes, Answer::None, true, nullptr},
+      {"the preflight unanswered", Answer::None, Answer::Yes, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events_.requests.clear();
+    auto fetch =
+        core().fetch_from_page(L"https://app.test", L"http://ipc.localhost/plugin%3Aapp%7Cversion",
+                               {{L"Content-Type", L"application/json"},
+                                {L"Kavra-Callback", L"1"},
+                                {L"Kavra-Error", L"2"},
+                                {L"Kavra-Invoke-Key", L"key"}},
+                               "{}");
+    // The preflight reaches the shell first, asking for the page's headers.
+    ASSERT_EQ(events_.requests.size(), 1u);
+    EXPECT_EQ(events_.requests[0].request.method, "OPTIONS");
+    ASSERT_NE(events_.requests[0].request.headers.find("access-control-request-headers"), nullptr);
+    EXPECT_EQ(*events_.requests[0].request.headers.find("access-control-request-headers"),
+              "content-type,kavra-callback,kavra-error,kavra-invoke-key");
+    ASSERT_NE(events_.requests[0].request.headers.find("origin"), nullptr);
+    EXPECT_EQ(*events_.requests[0].request.headers.find("origin"), "https://app.test");
+    if (c.preflight == Answer::Yes) {
+      events_.requests[0].respond(preflight_answer());
+    } else {
+      events_.requests[0].respond = nullptr;
+    }
+    if (c.preflight == Answer::Yes) {
+      ASSERT_TRUE(pump_until([&] { return events_.requests.size() == 2; }));
+      EXPECT_EQ(events_.requests[1].request.method, "POST");
+      if (c.request == Answer::None) {
+        events_.requests[1].respond = nullptr;
+      } else {
+        events_.requests[1].respond(reply(c.request == Answer::Yes));
+      }
+    }
+    ASSERT_TRUE(pump_until([&] { return fetch->settled; }));
+    EXPECT_EQ(fetch->rejected, c.rejected) << fetch->why;
+    if (c.preflight != Answer::Yes) {
+      EXPECT_FALSE(fetch->request) << "the request itself is never sent";
+      EXPECT_EQ(events_.requests.size(), 1u);
+    }
+    if (!c.rejected) {
+      EXPECT_EQ(fetch->status, 200);
+      EXPECT_EQ(fetch->body, R"("1.0.0")");
+      const std::wstring* read = fetch->header(L"Kavra-Response");
+      if (c.kavra_response) {
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(*read, c.kavra_response);
+      } else {
+        EXPECT_EQ(read, nullptr) << "the page cannot read it, and takes the reply as an error";
+      }
+      ASSERT_NE(fetch->header(L"Content-Type"), nullptr) << "a safelisted header";
+    }
+  }
+  EXPECT_EQ(webview->pending_requests(), 0u);
 }
 
 TEST_F(WebView2Test, EveryRequestOfOursEndsWithAResponseOfOurs) {
@@ -739,6 +846,31 @@ TEST_F(WebView2Test, ClosingLetsGoOfHandlersAndEndsWaitingRequests) {
   EXPECT_EQ(live_callbacks().load(), callbacks_before);
 }
 
+TEST_F(WebView2Test, AScriptRunsInTheDocumentOfWhenTheBrowserGetsToIt) {
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  ASSERT_TRUE(pump_until([&] { return core().documents.size() == 1; }));
+
+  // A reply sent while the document is still there runs in it.
+  webview->evaluate_script("window.__KAVRA_REPLY__(1)");
+  settle();
+  ASSERT_EQ(core().documents.size(), 1u);
+  EXPECT_EQ(core().documents[0].evaluated, std::vector<std::wstring>{L"window.__KAVRA_REPLY__(1)"});
+
+  // The page moves on; a reply for the old document, sent before the
+  // browser commits the new one, runs in the new one, after that
+  // document's own scripts (where it finds no callback of its id).
+  core().navigate_from_page(L"https://app.test/orders");
+  webview->evaluate_script("window.__KAVRA_REPLY__(2)");
+  settle();
+  ASSERT_EQ(core().documents.size(), 2u);
+  EXPECT_EQ(core().documents[0].evaluated, std::vector<std::wstring>{L"window.__KAVRA_REPLY__(1)"})
+      << "the old document is gone: nothing more runs in it";
+  EXPECT_EQ(core().documents[1].evaluated, std::vector<std::wstring>{L"window.__KAVRA_REPLY__(2)"});
+  EXPECT_EQ(core().documents[1].ran.size(), core().scripts.size());
+  EXPECT_EQ(events_.documents.back(), "https://app.test/orders");
+}
+
 TEST_F(WebView2Test, WebViewCommandsReachTheController) {
   auto webview = make_webview();
   ASSERT_TRUE(webview);
@@ -852,11 +984,14 @@ TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {
   ASSERT_TRUE(webview);
 
   // The keys reach the browser's window, not our loop: the browser offers
-  // each one through the controller's event.
+  // each one through the controller's event and waits meanwhile. The item
+  // runs once the event is over, when calls to other processes work again.
   auto f5 = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, VK_F5);
   controller().press_key(f5.get());
-  EXPECT_THAT(menu_events.activations, ::testing::ElementsAre("reload"));
   EXPECT_TRUE(f5->handled) << "the page does not also get it";
+  EXPECT_TRUE(menu_events.activations.empty()) << "not while the browser waits";
+  drain();
+  EXPECT_THAT(menu_events.activations, ::testing::ElementsAre("reload"));
   EXPECT_EQ(core().reloads, 0) << "nor does the browser reload on it";
 
   BYTE keys[256] = {};
@@ -867,6 +1002,7 @@ TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {
   controller().press_key(save_key.get());
   keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
   SetKeyboardState(keys);
+  drain();
   EXPECT_THAT(menu_events.activations, ::testing::ElementsAre("reload", "save"));
   EXPECT_TRUE(save_key->handled);
 
@@ -875,25 +1011,166 @@ TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {
   controller().press_key(release.get());
   auto other = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, VK_F6);
   controller().press_key(other.get());
+  drain();
   EXPECT_EQ(menu_events.activations.size(), 2u);
   EXPECT_FALSE(release->handled);
   EXPECT_FALSE(other->handled);
   window->set_menu(nullptr);
 }
 
-// Presses `key` in the page with the modifiers held, as the browser offers it.
-bool press_in_page(fake::Controller& controller, UINT key, bool control = false,
-                   bool shift = false) {
+// An item whose shortcut is a plain letter: a key that types a character
+// is never offered to the host, so in the page it types; the item runs only
+// while our own window has the keyboard.
+TEST_F(WebView2Test, APlainLetterShortcutIsThePagesWhileThePageHasTheKeyboard) {
+  MenuItemSpec file;
+  file.kind = MenuItemSpec::Kind::Submenu;
+  file.id = "file";
+  file.text = "&File";
+  MenuItemSpec next;
+  next.id = "next";
+  next.text = "Next";
+  next.accelerator = MenuAccelerator{false, false, false, false, "KeyN"};
+  file.children = {next};
+  RecordingMenuEvents menu_events;
+  auto menu = host.create_menu(MenuSpec{"menu-1", {file}}, menu_events);
+  ASSERT_TRUE(menu);
+  window->set_menu(menu->get());
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+
+  auto n = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'N');
+  controller().press_key(n.get());
+  drain();
+  EXPECT_TRUE(menu_events.activations.empty());
+  EXPECT_EQ(controller().page_keys, std::vector<UINT>{'N'}) << "the page types it";
+  window->set_menu(nullptr);
+}
+
+// Presses `key` in the page with the modifiers held, as the browser offers
+// it (a system key, WM_SYSKEYDOWN, with Alt held, and for F10).
+bool press_in_page(fake::Controller& controller, UINT key, bool control = false, bool shift = false,
+                   bool alt = false,
+                   COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) {
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
   keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+  keys[VK_MENU] = keys[VK_LMENU] = alt ? 0x80 : 0;
   SetKeyboardState(keys);
-  auto args = fake::make<fake::AcceleratorKeyArgs>(COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, key);
+  if ((alt || key == VK_F10) && kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) {
+    kind = COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+  }
+  auto args = fake::make<fake::AcceleratorKeyArgs>(kind, key);
   controller.press_key(args.get());
   keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+  keys[VK_MENU] = keys[VK_LMENU] = 0;
   SetKeyboardState(keys);
   return args->handled;
+}
+
+// The keyboard-menu command the window was sent, if any: the SC_KEYMENU
+// parameter. Taken from the queue unhandled (handling it would open the
+// menu, modally).
+std::optional<LPARAM> take_key_menu(HWND hwnd) {
+  MSG msg{};
+  std::optional<LPARAM> found;
+  while (PeekMessageW(&msg, hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE)) {
+    if ((msg.wParam & 0xFFF0) == SC_KEYMENU) found = msg.lParam;
+  }
+  return found;
+}
+
+TEST_F(WebView2Test, TheMenuKeysReachTheWindowsMenusFromThePage) {
+  MenuItemSpec file;
+  file.kind = MenuItemSpec::Kind::Submenu;
+  file.id = "file";
+  file.text = "&File";
+  MenuItemSpec open;
+  open.id = "open";
+  open.text = "&Open";
+  file.children = {open};
+  MenuItemSpec view = file;
+  view.id = "view";
+  view.text = "Vie&w";
+  RecordingMenuEvents menu_events;
+  auto menu = host.create_menu(MenuSpec{"menu-1", {file, view}}, menu_events);
+  ASSERT_TRUE(menu);
+  window->set_menu(menu->get());
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  HWND hwnd = window->hwnd();
+  const auto up = COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP;
+
+  // Alt pressed and released alone: into the menu bar, on the release.
+  EXPECT_FALSE(press_in_page(controller(), VK_MENU, false, false, true));
+  EXPECT_FALSE(take_key_menu(hwnd));
+  EXPECT_TRUE(press_in_page(controller(), VK_MENU, false, false, false, up));
+  EXPECT_EQ(take_key_menu(hwnd), LPARAM{0});
+  // F10 too; Shift+F10 is the page's context menu.
+  EXPECT_TRUE(press_in_page(controller(), VK_F10));
+  EXPECT_EQ(take_key_menu(hwnd), LPARAM{0});
+  EXPECT_FALSE(press_in_page(controller(), VK_F10, false, true));
+  EXPECT_FALSE(take_key_menu(hwnd));
+
+  // Alt and a mnemonic of the bar: that menu. The Alt release after it is
+  // no lone Alt.
+  EXPECT_FALSE(press_in_page(controller(), VK_MENU, false, false, true));
+  EXPECT_TRUE(press_in_page(controller(), 'F', false, false, true));
+  EXPECT_EQ(take_key_menu(hwnd), LPARAM{'f'});
+  EXPECT_FALSE(press_in_page(controller(), VK_MENU, false, false, false, up));
+  EXPECT_FALSE(take_key_menu(hwnd));
+  EXPECT_TRUE(press_in_page(controller(), 'W', false, false, true));
+  EXPECT_EQ(take_key_menu(hwnd), LPARAM{'w'});
+  // A letter no menu has, and AltGr (Ctrl+Alt, which types on many
+  // layouts), stay the page's.
+  EXPECT_FALSE(press_in_page(controller(), 'Q', false, false, true));
+  EXPECT_FALSE(press_in_page(controller(), 'F', true, false, true));
+  EXPECT_FALSE(take_key_menu(hwnd));
+
+  // Alt+Space: the system menu.
+  EXPECT_TRUE(press_in_page(controller(), VK_SPACE, false, false, true));
+  EXPECT_EQ(take_key_menu(hwnd), LPARAM{' '});
+  EXPECT_TRUE(menu_events.activations.empty());
+
+  // Without a menu bar, Alt and F10 stay the page's; the system menu is
+  // still there.
+  window->set_menu(nullptr);
+  EXPECT_FALSE(press_in_page(controller(), VK_MENU, false, false, true));
+  EXPECT_FALSE(press_in_page(controller(), VK_MENU, false, false, false, up));
+  EXPECT_FALSE(press_in_page(controller(), VK_F10));
+  EXPECT_FALSE(press_in_page(controller(), 'F', false, false, true));
+  EXPECT_FALSE(take_key_menu(hwnd));
+  EXPECT_TRUE(press_in_page(controller(), VK_SPACE, false, false, true));
+  EXPECT_EQ(take_key_menu(hwnd), LPARAM{' '});
+}
+
+TEST_F(WebView2Test, TheDarkMenuBarAnswersItsMnemonics) {
+  MenuItemSpec file;
+  file.kind = MenuItemSpec::Kind::Submenu;
+  file.id = "file";
+  file.text = "&File";
+  MenuItemSpec help = file;
+  help.id = "help";
+  help.text = "&Help";
+  RecordingMenuEvents menu_events;
+  auto menu = host.create_menu(MenuSpec{"menu-1", {file, help}}, menu_events);
+  ASSERT_TRUE(menu);
+  window->set_theme(Theme::Dark);
+  window->set_menu(menu->get());
+  HWND hwnd = window->hwnd();
+  HMENU bar = GetMenu(hwnd);
+  ASSERT_NE(bar, nullptr);
+  // The system asks the window for mnemonics of items it draws itself.
+  EXPECT_EQ(
+      SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(L'h', MF_POPUP), reinterpret_cast<LPARAM>(bar)),
+      MAKELRESULT(1, MNC_EXECUTE));
+  EXPECT_EQ(
+      SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(L'F', MF_POPUP), reinterpret_cast<LPARAM>(bar)),
+      MAKELRESULT(0, MNC_EXECUTE));
+  EXPECT_EQ(HIWORD(SendMessageW(hwnd, WM_MENUCHAR, MAKEWPARAM(L'x', MF_POPUP),
+                                reinterpret_cast<LPARAM>(bar))),
+            MNC_IGNORE);
+  window->set_menu(nullptr);
 }
 
 TEST_F(WebView2Test, DevelopmentBuildsToggleTheDevToolsOnF12AndReloadOnF5) {

@@ -8,7 +8,10 @@
 // NavigationStarting, then ContentLoading for the new document, whose
 // document-created scripts run in order; request filters decide which
 // requests reach the handlers, and a request left without a response goes
-// on to the network; every event keeps all its handlers, each with its own
+// on to the network; a page's fetch of another origin is preflighted and
+// checked by the CORS rules; scripts run later, in the document current
+// then; the controller offers only the keys the runtime offers, while the
+// browser waits; every event keeps all its handlers, each with its own
 // token; after the controller's Close() every call fails.
 #pragma once
 
@@ -19,6 +22,7 @@
 #include <cwctype>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -292,6 +296,7 @@ struct Deferral final : ComObject<ICoreWebView2Deferral> {
 // ---- the core web view ----
 
 struct NavigationArgs;
+struct PageFetch;
 
 struct Core final : StubCore {
   bool old_runtime = false;  // has no ICoreWebView2_13 or _22
@@ -320,9 +325,10 @@ struct Core final : StubCore {
     std::wstring url;
     std::vector<std::wstring> ran;
     std::vector<std::wstring> errors;
+    std::vector<std::wstring> evaluated;  // ExecuteScript, where it ran
   };
   std::vector<Document> documents;
-  std::vector<std::wstring> executed;                                 // ExecuteScript
+  std::vector<std::wstring> executed;                                 // ExecuteScript, as called
   std::vector<std::pair<std::wstring, std::wstring>> devtools_calls;  // method, parameters
   std::vector<std::pair<std::wstring, std::uint32_t>> filters;        // pattern, source kinds
   int reloads = 0;
@@ -363,6 +369,14 @@ struct Core final : StubCore {
   // A request as the page sends it: it reaches the handlers only when a
   // filter matches its address; false when none does.
   bool send_request(RequestArgs* args);
+  // A fetch() of the page at `origin` (scheme://host), as the engine makes
+  // it: a request to another origin that is not a simple one goes after a
+  // preflight (OPTIONS) that must allow it, and its answer reaches the page
+  // only with an Access-Control-Allow-Origin that lets the page read it.
+  // The fetch settles later, once the handlers answer.
+  std::shared_ptr<PageFetch> fetch_from_page(
+      const std::wstring& origin, const std::wstring& url,
+      std::vector<std::pair<std::wstring, std::wstring>> headers, const std::string& body);
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
     if (closed) return kClosed;
@@ -421,10 +435,20 @@ struct Core final : StubCore {
     post([done, result, id] { done->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+  // The script runs later, in the top document of that moment: a navigation
+  // that commits before then takes it into the new document.
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     if (closed) return kClosed;
+    if (!script) return E_INVALIDARG;
     executed.push_back(script);
+    ComPtr<Core> self(this);
+    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
+    post([self, done, text = std::wstring(script)] {
+      if (self->closed) return;
+      if (!self->documents.empty()) self->documents.back().evaluated.push_back(text);
+      if (done) done->Invoke(S_OK, L"null");
+    });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
@@ -509,12 +533,22 @@ struct Controller final : StubController {
   Event<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
   std::function<void()> on_close;  // the environment's: its browser ends with its last view
 
-  // A key message that reached the browser's window, offered to the host. A
-  // browser key the host leaves unhandled the browser then acts on itself:
-  // F5 / Ctrl+R reload while its accelerator keys are on; F12 /
+  // A key message that reached the browser's window. The browser offers it
+  // to the host only when Ctrl or Alt is held, for Escape, and for keys that
+  // type no character (never Shift), and waits meanwhile: the handlers run
+  // at once, with `in_key_event` set, and a cross-process call made then
+  // fails. A key not offered, or left unhandled, is the page's (`page_keys`).
+  // A browser key the host leaves unhandled the browser then acts on
+  // itself: F5 / Ctrl+R reload while its accelerator keys are on; F12 /
   // Ctrl+Shift+I open the developer tools while those keys and the
   // developer tools are on.
   void press_key(AcceleratorKeyArgs* args);
+  bool in_key_event = false;
+  std::vector<UINT> page_keys;
+  // What a call to another process answers now.
+  HRESULT cross_process_call() const {
+    return in_key_event ? RPC_E_CANTCALLOUT_ININPUTSYNCCALL : S_OK;
+  }
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* out) override {
     if (closed) return kClosed;
@@ -834,6 +868,8 @@ struct RequestArgs final : StubRequestArgs {
   // The runtime sent the request on to the network (it was handed back
   // without a response).
   bool went_to_network = false;
+  // Runs once the request is handed back (answered or not), later.
+  std::function<void()> on_handed_back;
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
     *out = request.get();
     (*out)->AddRef();
@@ -1029,9 +1065,26 @@ struct AcceleratorKeyArgs final : StubAcceleratorKeyArgs {
   }
 };
 
+// Whether the browser offers a key to the host.
+inline bool offered_to_host(UINT key) {
+  if (key == VK_SHIFT || key == VK_LSHIFT || key == VK_RSHIFT) return false;
+  if (key == VK_ESCAPE) return true;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return true;
+  return MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) == 0;
+}
+
 inline void Controller::press_key(AcceleratorKeyArgs* args) {
+  if (closed) return;
+  if (!offered_to_host(args->key)) {
+    page_keys.push_back(args->key);
+    return;
+  }
+  in_key_event = true;
   on_accelerator_key.raise(this, args);
-  if (args->handled || args->kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || core->closed) return;
+  in_key_event = false;
+  if (args->handled) return;
+  page_keys.push_back(args->key);
+  if (args->kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || core->closed) return;
   // A setting the host never put keeps the runtime's default, on.
   auto on = [&](const char* setting) {
     auto it = core->settings->values.find(setting);
@@ -1050,6 +1103,7 @@ inline void Controller::press_key(AcceleratorKeyArgs* args) {
 inline HRESULT STDMETHODCALLTYPE Deferral::Complete() {
   if (completed++ > 0) return E_UNEXPECTED;
   if (owner && owner->responses.empty()) owner->went_to_network = true;
+  if (owner && owner->on_handed_back) owner->on_handed_back();
   return S_OK;
 }
 
@@ -1094,7 +1148,205 @@ inline bool Core::send_request(RequestArgs* args) {
   if (!filtered) return false;
   on_request.raise(this, args);
   if (args->deferrals.empty() && args->responses.empty()) args->went_to_network = true;
+  if (args->deferrals.empty() && args->on_handed_back) args->on_handed_back();
   return true;
+}
+
+// How a page's fetch ended.
+struct PageFetch {
+  bool settled = false;
+  bool rejected = false;          // the page's promise rejects (a TypeError)
+  std::string why;                // of a rejection
+  ComPtr<RequestArgs> preflight;  // null: none was needed
+  ComPtr<RequestArgs> request;    // null: never sent
+  int status = 0;
+  // The response headers the page can read: the safelisted ones and those
+  // the answer exposes.
+  std::vector<std::pair<std::wstring, std::wstring>> headers;
+  std::string body;
+  const std::wstring* header(const std::wstring& name) const {
+    for (const auto& [n, v] : headers) {
+      if (lstrcmpiW(n.c_str(), name.c_str()) == 0) return &v;
+    }
+    return nullptr;
+  }
+};
+
+namespace cors {
+
+inline std::wstring lower(std::wstring text) {
+  for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
+  return text;
+}
+inline std::wstring trim(const std::wstring& text) {
+  const auto first = text.find_first_not_of(L" \t");
+  if (first == std::wstring::npos) return L"";
+  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+// "scheme://host[:port]" of a URL.
+inline std::wstring origin_of(const std::wstring& url) {
+  const auto scheme_end = url.find(L"://");
+  if (scheme_end == std::wstring::npos) return L"";
+  const auto path = url.find_first_of(L"/?#", scheme_end + 3);
+  return lower(url.substr(0, path));
+}
+// The response's headers, from the text CreateWebResourceResponse took.
+inline std::vector<std::pair<std::wstring, std::wstring>> parse_headers(const std::wstring& text) {
+  std::vector<std::pair<std::wstring, std::wstring>> headers;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto end = text.find(L"\r\n", at);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring line = text.substr(at, end - at);
+    const auto colon = line.find(L':');
+    if (colon != std::wstring::npos) {
+      headers.push_back({trim(line.substr(0, colon)), trim(line.substr(colon + 1))});
+    }
+    at = end + 2;
+  }
+  return headers;
+}
+inline std::optional<std::wstring> find(
+    const std::vector<std::pair<std::wstring, std::wstring>>& headers, const std::wstring& name) {
+  for (const auto& [n, v] : headers) {
+    if (lower(n) == lower(name)) return v;
+  }
+  return std::nullopt;
+}
+inline std::vector<std::wstring> list(const std::wstring& text) {
+  std::vector<std::wstring> items;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    auto end = text.find(L',', at);
+    if (end == std::wstring::npos) end = text.size();
+    auto item = lower(trim(text.substr(at, end - at)));
+    if (!item.empty()) items.push_back(item);
+    at = end + 1;
+  }
+  return items;
+}
+// A request header a page may send to another origin without asking first.
+inline bool safelisted_request_header(const std::wstring& name, const std::wstring& value) {
+  const std::wstring n = lower(name);
+  if (n == L"accept" || n == L"accept-language" || n == L"content-language") return true;
+  if (n != L"content-type") return false;
+  const std::wstring type = lower(trim(value.substr(0, value.find(L';'))));
+  return type == L"application/x-www-form-urlencoded" || type == L"multipart/form-data" ||
+         type == L"text/plain";
+}
+inline bool safelisted_response_header(const std::wstring& name) {
+  for (const wchar_t* safe : {L"cache-control", L"content-language", L"content-length",
+                              L"content-type", L"expires", L"last-modified", L"pragma"}) {
+    if (lower(name) == safe) return true;
+  }
+  return false;
+}
+// Whether an answer lets the page at `origin` read it.
+inline bool allows_origin(const std::vector<std::pair<std::wstring, std::wstring>>& headers,
+                          const std::wstring& origin) {
+  const auto allowed = find(headers, L"Access-Control-Allow-Origin");
+  return allowed && (*allowed == L"*" || lower(*allowed) == origin);
+}
+
+}  // namespace cors
+
+inline std::shared_ptr<PageFetch> Core::fetch_from_page(
+    const std::wstring& origin, const std::wstring& url,
+    std::vector<std::pair<std::wstring, std::wstring>> headers, const std::string& body) {
+  auto fetch = std::make_shared<PageFetch>();
+  ComPtr<Core> self(this);
+  const std::wstring page_origin = cors::lower(origin);
+  const bool cross_origin = cors::origin_of(url) != page_origin;
+  auto reject = [fetch](std::string why) {
+    fetch->settled = fetch->rejected = true;
+    fetch->why = std::move(why);
+  };
+  // The request itself, once allowed.
+  auto send = [self, fetch, url, headers, body, page_origin, cross_origin, reject] {
+    auto args = make<RequestArgs>();
+    args->request->uri = url;
+    args->request->method = L"POST";
+    args->request->headers->list = headers;
+    args->request->headers->list.push_back({L"Origin", page_origin});
+    args->request->set_body(body);
+    fetch->request = args;
+    RequestArgs* raw = args.get();
+    args->on_handed_back = [self, fetch, raw, page_origin, cross_origin, reject] {
+      self->post([fetch, raw, page_origin, cross_origin, reject] {
+        Response* response = raw->response();
+        if (!response) return reject("the network has nothing at that address");
+        const auto answer = cors::parse_headers(response->headers);
+        if (cross_origin && !cors::allows_origin(answer, page_origin)) {
+          return reject("no Access-Control-Allow-Origin for the page");
+        }
+        std::vector<std::wstring> exposed;
+        if (auto listed = cors::find(answer, L"Access-Control-Expose-Headers")) {
+          exposed = cors::list(*listed);
+        }
+        for (const auto& [name, value] : answer) {
+          const bool readable =
+              !cross_origin || cors::safelisted_response_header(name) ||
+              std::find(exposed.begin(), exposed.end(), cors::lower(name)) != exposed.end();
+          if (readable) fetch->headers.push_back({name, value});
+        }
+        fetch->status = response->status;
+        fetch->body = response->body;
+        fetch->settled = true;
+      });
+    };
+    if (!self->send_request(raw)) {
+      raw->went_to_network = true;
+      self->post([reject] { reject("the network has nothing at that address"); });
+    }
+  };
+  std::vector<std::wstring> unsafe;
+  for (const auto& [name, value] : headers) {
+    if (!cors::safelisted_request_header(name, value)) unsafe.push_back(cors::lower(name));
+  }
+  if (!cross_origin || unsafe.empty()) {
+    send();
+    return fetch;
+  }
+  // The preflight: may the page POST these headers?
+  std::sort(unsafe.begin(), unsafe.end());
+  std::wstring requested;
+  for (const auto& name : unsafe) requested += (requested.empty() ? L"" : L",") + name;
+  auto preflight = make<RequestArgs>();
+  preflight->request->uri = url;
+  preflight->request->method = L"OPTIONS";
+  preflight->request->headers->list = {{L"Origin", page_origin},
+                                       {L"Access-Control-Request-Method", L"POST"},
+                                       {L"Access-Control-Request-Headers", requested}};
+  fetch->preflight = preflight;
+  RequestArgs* raw = preflight.get();
+  preflight->on_handed_back = [self, raw, unsafe, page_origin, reject, send] {
+    self->post([raw, unsafe, page_origin, reject, send] {
+      Response* response = raw->response();
+      if (!response) return reject("the preflight found nothing at that address");
+      const auto answer = cors::parse_headers(response->headers);
+      if (response->status < 200 || response->status > 299) {
+        return reject("the preflight was answered " + std::to_string(response->status));
+      }
+      if (!cors::allows_origin(answer, page_origin)) {
+        return reject("the preflight has no Access-Control-Allow-Origin for the page");
+      }
+      const auto allowed =
+          cors::list(cors::find(answer, L"Access-Control-Allow-Headers").value_or(L""));
+      const bool any = std::find(allowed.begin(), allowed.end(), L"*") != allowed.end();
+      for (const auto& name : unsafe) {
+        if (!any && std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+          return reject("the preflight does not allow the header " +
+                        std::string(name.begin(), name.end()));
+        }
+      }
+      send();
+    });
+  };
+  if (!send_request(raw)) {
+    raw->went_to_network = true;
+    post([reject] { reject("the preflight found nothing at that address"); });
+  }
+  return fetch;
 }
 
 }  // namespace quenora::host::win32::testing::fake

@@ -32,6 +32,15 @@ TEST(WebView2Mapping, SchemeRequestsMapToTheSchemeUrlsTheShellSees) {
       {"http://ipc.localhost/x", true, nullptr, nullptr},
       {"http://ipcx.localhost/", false, nullptr, nullptr},
       {"http://example.com/ipc.localhost/", false, nullptr, nullptr},
+      // Other hosts the filters "http://ipc.*" and "http://kavra.*" let
+      // through are real sites, left to the network.
+      {"http://ipc.example.com/x", false, nullptr, nullptr},
+      {"http://kavra.cdn.test/x", false, nullptr, nullptr},
+      {"https://kavra.cdn.test/x", true, nullptr, nullptr},
+      {"http://ipc.localhost.example.com/x", false, nullptr, nullptr},
+      {"http://ipc.localhostx/x", false, nullptr, nullptr},
+      {"http://kavra.localhost", false, "kavra", "kavra://localhost"},
+      {"http://kavra.localhost?q=1", false, "kavra", "kavra://localhost?q=1"},
       {"", false, nullptr, nullptr},
   };
   for (const Case& c : cases) {

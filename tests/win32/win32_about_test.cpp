@@ -1,56 +1,12 @@
 // The about box of a predefined About item: a message box owned by the
 // window with the page's metadata.
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "support/utf16.hpp"
 #include "win32/win32_test_support.hpp"
 
 namespace quenora::host::win32::testing {
 namespace {
-
-struct SeenBox {
-  HWND owner = nullptr;
-  HWND hwnd = nullptr;
-  std::wstring title;
-  std::wstring text;
-};
-
-BOOL CALLBACK read_static_text(HWND child, LPARAM data) {
-  auto* seen = reinterpret_cast<SeenBox*>(data);
-  wchar_t class_name[16] = {};
-  GetClassNameW(child, class_name, 16);
-  if (lstrcmpiW(class_name, L"Static") != 0) return TRUE;
-  wchar_t text[1024] = {};
-  GetWindowTextW(child, text, 1024);
-  if (wcslen(text) > seen->text.size()) seen->text = text;
-  return TRUE;
-}
-
-// Shows the about box and reads it from another thread, which then closes it.
-SeenBox show_and_read(Win32Window& window, const AboutDialog& about) {
-  SeenBox seen;
-  seen.owner = window.hwnd();
-  std::thread reader([&] {
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (GetTickCount64() < deadline) {
-      seen.hwnd = find_owned_dialog(seen.owner);
-      if (seen.hwnd) {
-        wchar_t title[128] = {};
-        GetWindowTextW(seen.hwnd, title, 128);
-        seen.title = title;
-        EnumChildWindows(seen.hwnd, &read_static_text, reinterpret_cast<LPARAM>(&seen));
-        PostMessageW(seen.hwnd, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  window.show_about(about);
-  reader.join();
-  return seen;
-}
 
 TEST_F(Win32HostTest, AboutBoxShowsTheMetadataTheItemCarries) {
   WindowOptions options;
@@ -82,10 +38,14 @@ TEST_F(Win32HostTest, AboutBoxShowsTheMetadataTheItemCarries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SeenBox seen = show_and_read(*window, c.about);
-    ASSERT_NE(seen.hwnd, nullptr) << "no box owned by the window";
-    EXPECT_EQ(seen.title, c.title);
-    EXPECT_EQ(seen.text, c.text);
+    // Read once the box is on screen with its texts, then closed with OK.
+    DialogWatcher box(window->hwnd());
+    window->show_about(c.about);
+    ASSERT_TRUE(box.finish()) << "no box owned by the window";
+    EXPECT_EQ(box.title(), c.title);
+    EXPECT_NE(std::find(box.texts().begin(), box.texts().end(), c.text), box.texts().end())
+        << "no control reads exactly the metadata; they read:\n"
+        << utf8_from_wide(box.text());
   }
 }
 

@@ -85,6 +85,8 @@ class DialogWatcher {
               title_ = title;
               EnumChildWindows(dialog, &DialogWatcher::read_child,
                                reinterpret_cast<LPARAM>(&text_));
+              EnumChildWindows(dialog, &DialogWatcher::collect_child,
+                               reinterpret_cast<LPARAM>(&texts_));
               SendMessageW(dialog, TDM_CLICK_BUTTON, button, 0);
               // A plain message box, where task dialogs are missing, takes IDOK.
               if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -104,6 +106,8 @@ class DialogWatcher {
   const std::wstring& title() const { return title_; }
   // The texts of the dialog's controls, one per line.
   const std::wstring& text() const { return text_; }
+  // The same texts, one entry per control.
+  const std::vector<std::wstring>& texts() const { return texts_; }
 
  private:
   static bool has_text(HWND dialog) {
@@ -117,9 +121,16 @@ class DialogWatcher {
     *reinterpret_cast<std::wstring*>(data) += std::wstring(text) + L"\n";
     return TRUE;
   }
+  static BOOL CALLBACK collect_child(HWND child, LPARAM data) {
+    wchar_t text[2048] = {};
+    GetWindowTextW(child, text, 2048);
+    reinterpret_cast<std::vector<std::wstring>*>(data)->push_back(text);
+    return TRUE;
+  }
   std::atomic<bool> stop_{false};
   bool seen_ = false;
   std::wstring title_, text_;
+  std::vector<std::wstring> texts_;
   std::thread thread_;
 };
 

@@ -155,22 +155,6 @@ struct NoWebViewEvents : WebViewEvents {
   void fullscreen_element_changed(bool) override {}
 };
 
-struct SeenDialog {
-  HWND owner = nullptr;
-  HWND hwnd = nullptr;
-  std::wstring title;
-  bool says_why = false;
-};
-
-BOOL CALLBACK read_child_text(HWND child, LPARAM data) {
-  auto* seen = reinterpret_cast<SeenDialog*>(data);
-  wchar_t text[512] = {};
-  GetWindowTextW(child, text, 512);
-  if (std::wstring(text).find(L"Could not find the WebView2 Runtime.") != std::wstring::npos)
-    seen->says_why = true;
-  return TRUE;
-}
-
 TEST_F(Win32HostTest, WithoutARuntimeTheWindowShowsWhyAndGetsNoWebView) {
   SetEnvironmentVariableW(kFolderVariable, nullptr);
   if (webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is installed here";
@@ -179,37 +163,19 @@ TEST_F(Win32HostTest, WithoutARuntimeTheWindowShowsWhyAndGetsNoWebView) {
   auto window = make_window(options);
   ASSERT_TRUE(window);
 
-  // The dialog is modal on this thread: another one reads and closes it.
-  SeenDialog seen;
-  seen.owner = window->hwnd();
-  std::atomic<bool> done{false};
-  std::thread closer([&] {
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    while (!done && GetTickCount64() < deadline) {
-      seen.hwnd = find_owned_dialog(seen.owner);
-      if (seen.hwnd) {
-        wchar_t title[32] = {};
-        GetWindowTextW(seen.hwnd, title, 32);
-        seen.title = title;
-        EnumChildWindows(seen.hwnd, &read_child_text, reinterpret_cast<LPARAM>(&seen));
-        SendMessageW(seen.hwnd, TDM_CLICK_BUTTON, IDOK, 0);
-        // A plain message box, where task dialogs are missing, takes IDOK.
-        if (IsWindow(seen.hwnd)) PostMessageW(seen.hwnd, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  // The dialog is modal on this thread: another one reads it once it is on
+  // screen with its texts, and closes it.
+  DialogWatcher dialog(window->hwnd());
   NoWebViewEvents webview_events;
   auto made = window->create_webview(WebViewOptions{}, webview_events);
-  done = true;
-  closer.join();
+  const bool seen = dialog.finish();
 
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error(), "the WebView2 Runtime is not installed");
-  ASSERT_NE(seen.hwnd, nullptr) << "no dialog owned by the window";
-  EXPECT_EQ(seen.title, L"Error");
-  EXPECT_TRUE(seen.says_why);
+  ASSERT_TRUE(seen) << "no dialog owned by the window";
+  EXPECT_EQ(dialog.title(), L"Error");
+  EXPECT_NE(dialog.text().find(L"Could not find the WebView2 Runtime."), std::wstring::npos)
+      << utf8_from_wide(dialog.text());
   EXPECT_TRUE(IsWindow(window->hwnd())) << "the window stays; the shell decides its fate";
 }
 

@@ -40,9 +40,18 @@ std::optional<SchemeRequestUrl> map_request_url(std::string_view uri,
   const std::string_view http = https ? "https://" : "http://";
   for (const std::string& scheme : schemes) {
     const std::string prefix = std::string(http) + scheme + ".";
-    if (starts_with_ignoring_case(uri, prefix)) {
-      return SchemeRequestUrl{scheme, scheme + "://" + std::string(uri.substr(prefix.size()))};
+    if (!starts_with_ignoring_case(uri, prefix)) continue;
+    // The filter also lets through other hosts under the same name
+    // (http://ipc.example.com/): those are real sites, on their way to the
+    // network, and none of ours.
+    const std::string_view rest = uri.substr(prefix.size());
+    constexpr std::string_view kHost = "localhost";
+    if (!starts_with_ignoring_case(rest, kHost)) return std::nullopt;
+    if (rest.size() > kHost.size() &&
+        std::string_view("/?#").find(rest[kHost.size()]) == std::string_view::npos) {
+      return std::nullopt;
     }
+    return SchemeRequestUrl{scheme, scheme + "://" + std::string(rest)};
   }
   return std::nullopt;
 }

@@ -21,7 +21,9 @@ namespace quenora::host::win32::webview2 {
 std::wstring request_filter(std::string_view scheme, bool https);
 
 // A request caught by a scheme's filter: the scheme and the URL its handler
-// sees, "<scheme>://" in place of "http(s)://<scheme>.".
+// sees, "<scheme>://" in place of "http(s)://<scheme>.". Only the host
+// "<scheme>.localhost" is the scheme's; the filter's other catches
+// ("http://ipc.example.com/") are no request of ours.
 struct SchemeRequestUrl {
   std::string scheme;
   std::string url;

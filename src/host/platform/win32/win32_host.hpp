@@ -95,6 +95,8 @@ class Win32Window final : public NativeWindow {
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   // The accelerator table of the window's menu bar, or null.
   HACCEL accelerators() const { return accelerators_; }
+  // The place in the menu bar of the menu with this mnemonic (lower case).
+  std::optional<int> menu_bar_item(wchar_t mnemonic) const;
   // The minimum and maximum client sizes in force (physical pixels).
   std::optional<PhysicalSize> min_inner_size() const { return min_size_; }
   std::optional<PhysicalSize> max_inner_size() const { return max_size_; }

@@ -1,5 +1,6 @@
 #include "host/platform/win32/win32_keys.hpp"
 
+#include <cwctype>
 #include <string_view>
 
 namespace quenora::host::win32 {
@@ -190,6 +191,57 @@ std::uint16_t virtual_key(Key key) {
     if (row.code == key.code()) return row.virtual_key;
   }
   return 0;
+}
+
+std::optional<wchar_t> menu_mnemonic(std::wstring_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != L'&') continue;
+    if (text[i + 1] == L'&') {
+      ++i;
+      continue;
+    }
+    return static_cast<wchar_t>(towlower(text[i + 1]));
+  }
+  return std::nullopt;
+}
+
+std::optional<wchar_t> MenuKeys::key(Kind kind, unsigned virtual_key, bool control, bool shift,
+                                     const Window& window) {
+  constexpr unsigned kAlt = 0x12, kLeftAlt = 0xA4, kRightAlt = 0xA5, kF10 = 0x79, kSpace = 0x20;
+  const bool alt_key = virtual_key == kAlt || virtual_key == kLeftAlt || virtual_key == kRightAlt;
+  switch (kind) {
+    case Kind::SystemKeyDown:
+      if (alt_key) {
+        // Held down, it repeats: still alone.
+        alt_alone_ = alt_alone_ || !control;
+        return std::nullopt;
+      }
+      alt_alone_ = false;
+      if (control) return std::nullopt;
+      if (virtual_key == kF10) {
+        if (shift || !window.has_menu_bar) return std::nullopt;  // Shift+F10: the context menu
+        return L'\0';
+      }
+      if (virtual_key == kSpace) return L' ';
+      if ((virtual_key >= '0' && virtual_key <= '9') ||
+          (virtual_key >= 'A' && virtual_key <= 'Z')) {
+        const auto mnemonic = static_cast<wchar_t>(towlower(static_cast<wint_t>(virtual_key)));
+        if (window.has_mnemonic && window.has_mnemonic(window.context, mnemonic)) return mnemonic;
+      }
+      return std::nullopt;
+    case Kind::SystemKeyUp:
+      if (alt_key && alt_alone_) {
+        alt_alone_ = false;
+        if (window.has_menu_bar) return L'\0';
+      }
+      return std::nullopt;
+    case Kind::KeyDown:
+      alt_alone_ = false;
+      return std::nullopt;
+    case Kind::KeyUp:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quenora::host::win32

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "host/platform/win32/webview2_callbacks.hpp"
 #include "host/platform/win32/webview2_drop_script.hpp"
@@ -46,6 +48,27 @@ constexpr wchar_t kHostWindowClass[] = L"QuenoraWebViewHost";
 // before the question comes again (the runtime reports such a page every
 // few seconds).
 constexpr ULONGLONG kUnresponsiveQuietMs = 20000;
+
+// The command of the accelerator `key` with these modifiers is in `table`,
+// as TranslateAccelerator would find it; none when there is none.
+std::optional<WORD> accelerator_command(HACCEL table, UINT key, bool control, bool shift,
+                                        bool alt) {
+  if (!table) return std::nullopt;
+  const int count = CopyAcceleratorTableW(table, nullptr, 0);
+  std::vector<ACCEL> entries(static_cast<std::size_t>(std::max(count, 0)));
+  if (entries.empty() || CopyAcceleratorTableW(table, entries.data(), count) != count) {
+    return std::nullopt;
+  }
+  for (const ACCEL& entry : entries) {
+    if (!(entry.fVirt & FVIRTKEY) || entry.key != key) continue;
+    if (((entry.fVirt & FCONTROL) != 0) != control || ((entry.fVirt & FSHIFT) != 0) != shift ||
+        ((entry.fVirt & FALT) != 0) != alt) {
+      continue;
+    }
+    return entry.cmd;
+  }
+  return std::nullopt;
+}
 
 std::string hresult_text(const std::string& step, HRESULT result) {
   char text[32];
@@ -837,9 +860,12 @@ void Win32WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) 
 }
 
 void Win32WebView::on_accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
-  // Presses only, through the window's accelerator table as the message
-  // loop does with the keys it sees; one that is a menu shortcut runs its
-  // item and does not reach the page.
+  // The browser offers the keys that are not plain typing (Ctrl or Alt
+  // held, Escape, keys that type no character) and waits for the answer:
+  // cross-process calls fail until this returns. So what a key means for the
+  // window is posted to it, and only the answer, handled or not, is given
+  // here: a menu shortcut runs its item, the menu keys open the menus, as
+  // the message loop and the system do with the keys they see.
   COREWEBVIEW2_KEY_EVENT_KIND kind{};
   UINT key = 0;
   INT lparam = 0;
@@ -847,22 +873,38 @@ void Win32WebView::on_accelerator_key(ICoreWebView2AcceleratorKeyPressedEventArg
       FAILED(args->get_KeyEventLParam(&lparam))) {
     return;
   }
-  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN &&
-      kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
-    return;
-  }
-  if (window_ && window_->accelerators()) {
-    MSG msg{};
-    msg.hwnd = window_->hwnd();
-    msg.message = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ? WM_KEYDOWN : WM_SYSKEYDOWN;
-    msg.wParam = key;
-    msg.lParam = static_cast<LPARAM>(static_cast<LONG>(lparam));
-    msg.time = GetMessageTime();
-    if (TranslateAcceleratorW(window_->hwnd(), window_->accelerators(), &msg)) {
+  const auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+  const bool down = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ||
+                    kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+  if (window_ && down) {
+    if (const auto command = accelerator_command(window_->accelerators(), key, held(VK_CONTROL),
+                                                 held(VK_SHIFT), held(VK_MENU))) {
+      PostMessageW(window_->hwnd(), WM_COMMAND, MAKEWPARAM(*command, 1), 0);
       args->put_Handled(TRUE);
       return;
     }
   }
+  if (window_) {
+    static constexpr MenuKeys::Kind kinds[] = {MenuKeys::Kind::KeyDown, MenuKeys::Kind::KeyUp,
+                                               MenuKeys::Kind::SystemKeyDown,
+                                               MenuKeys::Kind::SystemKeyUp};
+    const int index = static_cast<int>(kind);
+    if (index >= 0 && index < 4) {
+      MenuKeys::Window menus;
+      menus.has_menu_bar = GetMenu(window_->hwnd()) != nullptr;
+      menus.context = window_;
+      menus.has_mnemonic = [](const void* window, wchar_t mnemonic) {
+        return static_cast<const Win32Window*>(window)->menu_bar_item(mnemonic).has_value();
+      };
+      if (const auto menu_key =
+              menu_keys_.key(kinds[index], key, held(VK_CONTROL), held(VK_SHIFT), menus)) {
+        PostMessageW(window_->hwnd(), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(*menu_key));
+        args->put_Handled(TRUE);
+        return;
+      }
+    }
+  }
+  if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) return;
   if (developer_key_press(key)) args->put_Handled(TRUE);
 }
 

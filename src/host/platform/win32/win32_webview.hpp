@@ -21,6 +21,7 @@
 #include "host/platform/win32/webview2_abi.hpp"
 #include "host/platform/win32/webview2_runtime.hpp"
 #include "host/platform/win32/win32_host.hpp"
+#include "host/platform/win32/win32_keys.hpp"
 
 namespace quenora::host::win32 {
 
@@ -148,6 +149,7 @@ class Win32WebView final : public NativeWebView {
   void on_fullscreen_changed();
   void on_process_failed(webview2::ICoreWebView2ProcessFailedEventArgs* args);
   void on_accelerator_key(webview2::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  MenuKeys menu_keys_;  // the window's menus from keys the page has
   bool developer_key_press(UINT key);
   bool close_devtools_windows();
 

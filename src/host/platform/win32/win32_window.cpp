@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 
 #include "host/platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
@@ -785,6 +786,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DRAWITEM:
       if (wparam == 0 && draw_menu_item(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) {
         return TRUE;
+      }
+      break;
+    case WM_MENUCHAR:
+      // A mnemonic in the menu bar, whose items the window draws itself
+      // under a dark theme: the system leaves those to the window.
+      if (reinterpret_cast<HMENU>(lparam) == GetMenu(hwnd) && GetMenu(hwnd)) {
+        const auto key = static_cast<wchar_t>(towlower(LOWORD(wparam)));
+        if (auto item = menu_bar_item(key)) return MAKELRESULT(*item, MNC_EXECUTE);
       }
       break;
     case WM_COMMAND:

@@ -4,6 +4,7 @@
 // bar background (the menu's background brush). Under a light theme the
 // system draws the bar as usual. Drop-down menus keep the system's look.
 #include "host/platform/win32/win32_host.hpp"
+#include "host/platform/win32/win32_keys.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32 {
@@ -62,6 +63,15 @@ void Win32Window::apply_menu_theme() {
     SetMenuItemInfoW(bar, static_cast<UINT>(i), TRUE, &item);
   }
   DrawMenuBar(hwnd_);
+}
+
+std::optional<int> Win32Window::menu_bar_item(wchar_t mnemonic) const {
+  if (!menu_ || !hwnd_ || !GetMenu(hwnd_)) return std::nullopt;
+  const auto& items = menu_->spec_.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (menu_mnemonic(wide_from_utf8(items[i].text)) == mnemonic) return static_cast<int>(i);
+  }
+  return std::nullopt;
 }
 
 std::wstring Win32Window::menu_bar_text(ULONG_PTR data) const {
