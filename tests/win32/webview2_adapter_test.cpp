@@ -261,6 +261,43 @@ TEST_F(WebView2Test, RecordOptionsReachTheEnvironmentControllerAndSettings) {
   EXPECT_EQ(core().filters.at(0).first, L"https://ipc.*");
 }
 
+TEST_F(WebView2Test, UnderADarkThemeTheWebViewShowsTheWindowsColourUntilThePagePaints) {
+  window->set_theme(Theme::Dark);
+  auto webview = make_webview();
+  ASSERT_TRUE(webview);
+  // From the controller's first frame: given with its options, then again.
+  ASSERT_EQ(environment().controller_options.size(), 1u);
+  const auto& first = environment().controller_options[0]->background;
+  ASSERT_TRUE(first) << "WebView2's white would show before the page";
+  EXPECT_EQ(first->A, 255);
+  EXPECT_EQ(first->R, 0x20);
+  EXPECT_EQ(first->G, 0x20);
+  EXPECT_EQ(first->B, 0x20);
+  ASSERT_TRUE(controller().background);
+  EXPECT_EQ(controller().background->R, 0x20);
+
+  // Once the page has loaded, a page without a background of its own gets
+  // the white it was made for.
+  ASSERT_TRUE(pump_until([&] { return core().completed_navigations == 1; }));
+  ASSERT_TRUE(controller().background);
+  EXPECT_EQ(controller().background->A, 255);
+  EXPECT_EQ(controller().background->R, 255);
+  EXPECT_EQ(controller().background->G, 255);
+  EXPECT_EQ(controller().background->B, 255);
+
+  // A colour the record asks for stays, whatever the theme.
+  WebViewOptions coloured = main_options();
+  coloured.background_rgba = 0x336699FFu;
+  auto other = make_webview(coloured);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(pump_until([&] { return core(1).completed_navigations == 1; }));
+  ASSERT_TRUE(controller(1).background);
+  EXPECT_EQ(controller(1).background->R, 0x33);
+  EXPECT_EQ(controller(1).background->B, 0x99);
+  ASSERT_TRUE(environment().controller_options[1]->background);
+  EXPECT_EQ(environment().controller_options[1]->background->G, 0x66);
+}
+
 TEST_F(WebView2Test, AnOlderRuntimeGetsTheFallbacks) {
   source->old_runtime = true;
   auto webview = make_webview();

@@ -332,7 +332,8 @@ struct Core final : StubCore {
   std::vector<std::pair<std::wstring, std::wstring>> devtools_calls;  // method, parameters
   std::vector<std::pair<std::wstring, std::uint32_t>> filters;        // pattern, source kinds
   int reloads = 0;
-  int devtools_windows = 0;  // calls that showed them
+  int completed_navigations = 0;  // NavigationCompleted raised
+  int devtools_windows = 0;       // calls that showed them
   HWND devtools_window = nullptr;
   BOOL fullscreen = FALSE;
   HRESULT script_result = S_OK;
@@ -341,6 +342,7 @@ struct Core final : StubCore {
   Event<ICoreWebView2WebResourceRequestedEventHandler> on_request;
   Event<ICoreWebView2NavigationStartingEventHandler> on_navigation;
   Event<ICoreWebView2ContentLoadingEventHandler> on_content;
+  Event<ICoreWebView2NavigationCompletedEventHandler> on_completed;
   Event<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
   Event<ICoreWebView2WindowCloseRequestedEventHandler> on_close;
   Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> on_fullscreen;
@@ -352,6 +354,7 @@ struct Core final : StubCore {
     on_request.clear();
     on_navigation.clear();
     on_content.clear();
+    on_completed.clear();
     on_new_window.clear();
     on_close.clear();
     on_fullscreen.clear();
@@ -359,7 +362,8 @@ struct Core final : StubCore {
   }
   std::size_t handler_count() const {
     return on_message.size() + on_request.size() + on_navigation.size() + on_content.size() +
-           on_new_window.size() + on_close.size() + on_fullscreen.size() + on_failure.size();
+           on_completed.size() + on_new_window.size() + on_close.size() + on_fullscreen.size() +
+           on_failure.size();
   }
 
   // A navigation as the page or the user starts it (a link, a form, a
@@ -499,6 +503,12 @@ struct Core final : StubCore {
                      on_request)
   QUENORA_FAKE_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler, on_navigation)
   QUENORA_FAKE_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, on_content)
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    if (closed) return kClosed;
+    return on_completed.add(handler, token, next_token);
+  }
   QUENORA_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler, on_new_window)
   QUENORA_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler, on_close)
   QUENORA_FAKE_EVENT(ContainsFullScreenElementChanged,
@@ -511,8 +521,13 @@ struct Core final : StubCore {
 
 struct ControllerOptions final : StubControllerOptions {
   BOOL in_private = FALSE;
+  std::optional<COREWEBVIEW2_COLOR> background;
   HRESULT STDMETHODCALLTYPE put_IsInPrivateModeEnabled(BOOL value) override {
     in_private = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override {
+    background = value;
     return S_OK;
   }
 };
@@ -1033,6 +1048,16 @@ struct ContentArgs final : StubContentArgs {
   }
 };
 
+struct StubCompletedArgs : ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2NavigationCompletedEventArgs)
+};
+struct CompletedArgs final : StubCompletedArgs {
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* out) override {
+    *out = TRUE;
+    return S_OK;
+  }
+};
+
 struct StubAcceleratorKeyArgs : ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
   QUENORA_FAKE_SLOTS(ICoreWebView2AcceleratorKeyPressedEventArgs)
 };
@@ -1137,6 +1162,13 @@ inline void Core::navigate_from_page(const std::wstring& uri) {
     self->documents.push_back(std::move(document));
     auto loading = make<ContentArgs>();
     self->on_content.raise(self.get(), loading.get());
+    // Loaded (and painted) later still.
+    self->post([self] {
+      if (self->closed) return;
+      ++self->completed_navigations;
+      auto completed = make<CompletedArgs>();
+      self->on_completed.raise(self.get(), completed.get());
+    });
   });
 }
 

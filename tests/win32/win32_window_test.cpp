@@ -338,6 +338,39 @@ TEST_F(Win32HostTest, ThemeFollowsTheSystemUntilTheWindowHasItsOwn) {
   EXPECT_EQ(window->theme(), system_theme());
 }
 
+// The colour the window paints its client area with where nothing covers
+// it (the web view's area too, until the engine draws).
+COLORREF erased_colour(HWND hwnd) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 8, 8};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  const bool erased = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+  const COLORREF colour = erased ? GetPixel(dc, 1, 1) : CLR_INVALID;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+TEST_F(Win32HostTest, TheClientAreaIsPaintedInTheWindowsTheme) {
+  auto window = make_window(plain());
+  ASSERT_TRUE(window);
+  window->set_theme(Theme::Light);
+  EXPECT_EQ(erased_colour(window->hwnd()), GetSysColor(COLOR_WINDOW));
+  // Dark: no white before the page paints.
+  window->set_theme(Theme::Dark);
+  EXPECT_EQ(erased_colour(window->hwnd()), RGB(0x20, 0x20, 0x20));
+  // A colour of its own, whatever the theme.
+  window->set_background_color(0x336699FFu);
+  EXPECT_EQ(erased_colour(window->hwnd()), RGB(0x33, 0x66, 0x99));
+  window->set_background_color(std::nullopt);
+  EXPECT_EQ(erased_colour(window->hwnd()), RGB(0x20, 0x20, 0x20));
+}
+
 TEST_F(Win32HostTest, IconIsSetFromRgbaPixels) {
   auto window = make_window(plain());
   ASSERT_TRUE(window);

@@ -196,6 +196,12 @@ std::optional<COREWEBVIEW2_COLOR> default_background(const WebViewOptions& optio
   return background_color(options.background_rgba);
 }
 
+std::optional<COREWEBVIEW2_COLOR> first_background(const WebViewOptions& options, bool dark) {
+  if (auto chosen = default_background(options)) return chosen;
+  if (dark) return background_color(kDarkWindowRgba);
+  return std::nullopt;
+}
+
 COREWEBVIEW2_COLOR background_color(std::optional<std::uint32_t> rgba) {
   if (!rgba) return COREWEBVIEW2_COLOR{255, 255, 255, 255};
   // WebView2 takes only opaque or fully transparent backgrounds.

@@ -81,6 +81,15 @@ std::optional<COREWEBVIEW2_COLOR> default_background(const WebViewOptions& optio
 // A colour of the web-view commands (0xRRGGBBAA; none: opaque white).
 COREWEBVIEW2_COLOR background_color(std::optional<std::uint32_t> rgba);
 
+// What a window under the dark theme is painted with where nothing else is
+// asked for (0xRRGGBBAA): the dark surface of Windows' own windows.
+inline constexpr std::uint32_t kDarkWindowRgba = 0x202020FFu;
+// The controller's background until the page first paints: the record's
+// colour as default_background() says, else under a dark window the
+// window's own, so that no white shows before the page does; nothing for
+// a light window (WebView2's own white).
+std::optional<COREWEBVIEW2_COLOR> first_background(const WebViewOptions& options, bool dark);
+
 // A message of the drop script (webview2_drop_script.hpp): its kind and the
 // cursor in physical pixels of the web view. Null when it is malformed.
 struct DragMessage {

@@ -462,6 +462,13 @@ void Win32WebView::start_controller() {
     if (SUCCEEDED(environment10->CreateCoreWebView2ControllerOptions(controller_options.put())) &&
         controller_options) {
       controller_options->put_IsInPrivateModeEnabled(options_.incognito ? TRUE : FALSE);
+      // Given before the controller exists, the background is there from
+      // the controller's first frame.
+      if (auto background = first_background_colour()) {
+        if (auto options3 = controller_options.query<ICoreWebView2ControllerOptions3>()) {
+          options3->put_DefaultBackgroundColor(*background);
+        }
+      }
       started = environment10->CreateCoreWebView2ControllerWithOptions(
           host_hwnd_, controller_options.get(), done.get());
       if (FAILED(started)) fail("CreateCoreWebView2ControllerWithOptions", started);
@@ -483,9 +490,13 @@ void Win32WebView::controller_made(HRESULT result, ICoreWebView2Controller* cont
     fail("ICoreWebView2Controller::get_CoreWebView2", FAILED(got) ? got : E_POINTER);
     return;
   }
-  if (auto background = default_background(options_)) {
+  if (auto background = first_background_colour()) {
     if (auto controller2 = controller_.query<ICoreWebView2Controller2>()) {
       controller2->put_DefaultBackgroundColor(*background);
+      // The theme's colour holds only until the page has painted: after
+      // that WebView2's white is what a page without a background of its
+      // own was made for.
+      theme_background_ = !default_background(options_);
     }
   }
   const HRESULT set_up = set_up_core();
@@ -578,6 +589,15 @@ HRESULT Win32WebView::add_core_handlers() {
         if (live()) on_content_loading();
         return S_OK;
       }).get(),
+      &token);
+  if (FAILED(hr)) return hr;
+  hr = core_->add_NavigationCompleted(
+      callback<ICoreWebView2NavigationCompletedEventHandler>(
+          [this, live](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+            if (live()) on_navigation_completed();
+            return S_OK;
+          })
+          .get(),
       &token);
   if (FAILED(hr)) return hr;
   // New windows: handled without a web view, so nothing opens.
@@ -821,6 +841,18 @@ void Win32WebView::on_content_loading() {
   LPWSTR source = nullptr;
   if (SUCCEEDED(core_->get_Source(&source))) current_url_ = utf8_of(source);
   events_.document_started(current_url_);
+}
+
+std::optional<COREWEBVIEW2_COLOR> Win32WebView::first_background_colour() const {
+  return first_background(options_, window_ && window_->theme() == Theme::Dark);
+}
+
+void Win32WebView::on_navigation_completed() {
+  if (!theme_background_) return;
+  theme_background_ = false;
+  if (auto controller2 = controller_.query<ICoreWebView2Controller2>()) {
+    controller2->put_DefaultBackgroundColor(background_color(std::nullopt));
+  }
 }
 
 void Win32WebView::on_close_requested() {
@@ -1070,6 +1102,7 @@ void Win32WebView::set_zoom(double factor) {
 }
 
 void Win32WebView::set_background_color(std::optional<std::uint32_t> rgba) {
+  theme_background_ = false;
   if (auto controller2 = controller_.query<ICoreWebView2Controller2>()) {
     controller2->put_DefaultBackgroundColor(background_color(rgba));
   }

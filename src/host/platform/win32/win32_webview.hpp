@@ -145,6 +145,10 @@ class Win32WebView final : public NativeWebView {
   void on_resource_request(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
   void on_content_loading();
+  void on_navigation_completed();
+  // The controller's background until the page paints (first_background).
+  std::optional<webview2::COREWEBVIEW2_COLOR> first_background_colour() const;
+  bool theme_background_ = false;  // it shows the window theme's, for now
   void on_close_requested();
   void on_fullscreen_changed();
   void on_process_failed(webview2::ICoreWebView2ProcessFailedEventArgs* args);

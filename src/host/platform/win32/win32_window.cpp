@@ -575,6 +575,8 @@ void Win32Window::apply_theme() {
     DwmSetWindowAttribute(hwnd_, kDarkModeAttributeOld, &dark, sizeof(dark));
   }
   apply_menu_theme();
+  // The client area's background follows the theme.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Win32Window::start_dragging() {

@@ -5,6 +5,11 @@
 // cursor on WM_SETCURSOR, the taskbar state for a new taskbar button, the
 // limits at a new scale); what the running system cannot show (a backdrop
 // before Windows 11, a taskbar without progress) is simply not drawn.
+//
+// The page's area is the browser's own window, in the browser's process:
+// there the cursor is the one the page's style asks for, and the cursor
+// icon and visibility set here show only where the window itself shows
+// (no such command is granted to the shipped program's page).
 #include "host/platform/win32/win32_host.hpp"
 
 // After windows.h:
@@ -13,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "host/platform/win32/webview2_mapping.hpp"
 
 namespace quenora::host::win32 {
 namespace {
@@ -264,14 +271,14 @@ void Win32Window::set_background_color(std::optional<std::uint32_t> rgba) {
 }
 
 COLORREF Win32Window::background_colorref() const {
-  if (!background_) return GetSysColor(COLOR_WINDOW);
+  // Without a colour of its own: the theme's, dark or the system's light.
+  if (!background_ && theme() != Theme::Dark) return GetSysColor(COLOR_WINDOW);
   // A plain window has no alpha: the colour is painted opaque.
-  const std::uint32_t c = *background_;
+  const std::uint32_t c = background_.value_or(webview2::kDarkWindowRgba);
   return RGB((c >> 24) & 0xFF, (c >> 16) & 0xFF, (c >> 8) & 0xFF);
 }
 
 bool Win32Window::paint_background(HDC dc) {
-  if (!background_) return false;
   paint_child_background(hwnd_, dc);
   return true;
 }
