@@ -145,7 +145,12 @@ BOOL CALLBACK count_name(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
   return TRUE;
 }
 
-TEST_F(ProgramResources, ManifestAsksForCommonControls6AndNothingElse) {
+// The system reads the manifest before the program runs: the common
+// controls of version 6 (task dialogs need them), Windows 10 and 11 as the
+// systems it was written for, and per-monitor scaling, version 2 where the
+// system has it (Windows 10 1703 on), version 1 before, from the first line
+// on. Nothing else: the program runs as the user who starts it.
+TEST_F(ProgramResources, ManifestNamesCommonControls6Windows10And11AndPerMonitorScaling) {
   int manifests = 0;
   EnumResourceNamesW(module_, RT_MANIFEST, count_name, reinterpret_cast<LONG_PTR>(&manifests));
   EXPECT_EQ(manifests, 1);
@@ -153,10 +158,28 @@ TEST_F(ProgramResources, ManifestAsksForCommonControls6AndNothingElse) {
   EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls")"), std::string::npos);
   EXPECT_NE(manifest.find(R"(version="6.0.0.0")"), std::string::npos);
   EXPECT_NE(manifest.find(R"(processorArchitecture="*")"), std::string::npos);
-  // The default window icon is read before the process declares itself aware
-  // of display scaling; a manifest that declared it would change that size.
-  for (const char* absent :
-       {"dpiAware", "dpiAwareness", "requestedExecutionLevel", "activeCodePage"}) {
+
+  // Each inside the element it belongs to.
+  const auto inside = [&](const std::string& text, const std::string& open,
+                          const std::string& close) {
+    const auto at = manifest.find(text);
+    const auto start = manifest.find(open);
+    return at != std::string::npos && start != std::string::npos && at > start &&
+           at < manifest.find(close, start);
+  };
+  EXPECT_TRUE(inside(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",
+                     R"(<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">)",
+                     "</compatibility>"));
+  EXPECT_TRUE(
+      inside(R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">)"
+             "PerMonitorV2, PerMonitor</dpiAwareness>",
+             "<windowsSettings>", "</windowsSettings>"));
+  EXPECT_TRUE(inside(
+      R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)",
+      "<windowsSettings>", "</windowsSettings>"));
+  EXPECT_NE(manifest.find(R"(<application xmlns="urn:schemas-microsoft-com:asm.v3">)"),
+            std::string::npos);
+  for (const char* absent : {"requestedExecutionLevel", "activeCodePage"}) {
     EXPECT_EQ(manifest.find(absent), std::string::npos) << absent;
   }
 }

@@ -128,53 +128,6 @@ Outcome run_program(const std::wstring& arguments) {
 
 constexpr wchar_t kFolderVariable[] = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
 
-// The manifest in quenora.exe: the system reads it before the program runs.
-std::string program_manifest() {
-  HMODULE program = LoadLibraryExW(wide_from_utf8(QUENORA_PROGRAM_FILE).c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
-  if (!program) return {};
-  std::string text;
-  if (HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
-    if (HGLOBAL loaded = LoadResource(program, found)) {
-      text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(program, found));
-    }
-  }
-  FreeLibrary(program);
-  return text;
-}
-
-TEST(Win32Program, TheManifestNamesWindows10And11AndPerMonitorV2Scaling) {
-  const std::string manifest = program_manifest();
-  ASSERT_FALSE(manifest.empty()) << "no manifest resource (1, RT_MANIFEST)";
-  // The compatibility section with the Windows 10 and 11 id.
-  const auto compatibility =
-      manifest.find(R"(<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">)");
-  ASSERT_NE(compatibility, std::string::npos);
-  const auto supported =
-      manifest.find(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)");
-  ASSERT_NE(supported, std::string::npos);
-  EXPECT_GT(supported, compatibility);
-  EXPECT_LT(supported, manifest.find("</compatibility>"));
-  // Scaling: per monitor, version 2 first; the older element for systems
-  // before Windows 10 1607. Both inside the application's window settings.
-  const auto settings = manifest.find("<windowsSettings>");
-  ASSERT_NE(settings, std::string::npos);
-  EXPECT_NE(manifest.find(R"(<application xmlns="urn:schemas-microsoft-com:asm.v3">)"),
-            std::string::npos);
-  const auto awareness = manifest.find(
-      R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">)"
-      "PerMonitorV2, PerMonitor</dpiAwareness>");
-  const auto aware = manifest.find(
-      R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)");
-  ASSERT_NE(awareness, std::string::npos);
-  ASSERT_NE(aware, std::string::npos);
-  EXPECT_GT(awareness, settings);
-  EXPECT_LT(awareness, manifest.find("</windowsSettings>"));
-  EXPECT_GT(aware, settings);
-  // The common controls of version 6, as before (task dialogs need them).
-  EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls")"), std::string::npos);
-}
-
 TEST(Win32Program, WithoutARuntimeItSaysSoAndEndsWith101) {
   SetEnvironmentVariableW(kFolderVariable, nullptr);
   if (host::win32::webview2_runtime_available()) GTEST_SKIP() << "a WebView2 runtime is here";

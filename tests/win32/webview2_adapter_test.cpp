@@ -997,6 +997,30 @@ TEST_F(WebView2Test, EditItemsRunTheEnginesEditingCommandsAsTheirShortcutsDo) {
     EXPECT_EQ(up.find(L"commands"), std::wstring::npos);
   }
   EXPECT_TRUE(core().executed.empty()) << "no page script";
+
+  // What the engine does with them, in the page's focused field, once the
+  // browser gets to them.
+  settle();
+  core().field = fake::Core::TextField{L"Factura 12", 0, 0, {}, {}};
+  core().clipboard.clear();
+  struct Step {
+    EditingCommand command;
+    const wchar_t* text;
+    const wchar_t* clipboard;
+  };
+  for (const Step& step : {Step{EditingCommand::Copy, L"Factura 12", L""},  // nothing selected
+                           Step{EditingCommand::SelectAll, L"Factura 12", L""},
+                           Step{EditingCommand::Copy, L"Factura 12", L"Factura 12"},
+                           Step{EditingCommand::Cut, L"", L"Factura 12"},
+                           Step{EditingCommand::Paste, L"Factura 12", L"Factura 12"},
+                           Step{EditingCommand::Paste, L"Factura 12Factura 12", L"Factura 12"},
+                           Step{EditingCommand::Undo, L"Factura 12", L"Factura 12"},
+                           Step{EditingCommand::Redo, L"Factura 12Factura 12", L"Factura 12"}}) {
+    webview->run_editing_command(step.command);
+    settle();
+    EXPECT_EQ(core().field.text, step.text);
+    EXPECT_EQ(core().clipboard, step.clipboard);
+  }
 }
 
 TEST_F(WebView2Test, MenuShortcutsPressedInThePageRunTheirItems) {

@@ -330,7 +330,19 @@ struct Core final : StubCore {
   std::vector<Document> documents;
   std::vector<std::wstring> executed;                                 // ExecuteScript, as called
   std::vector<std::pair<std::wstring, std::wstring>> devtools_calls;  // method, parameters
-  std::vector<std::pair<std::wstring, std::uint32_t>> filters;        // pattern, source kinds
+  // The page's focused text field and the system's clipboard, as the
+  // engine's editing commands find them: a key event of Input.dispatchKeyEvent
+  // that goes down ("rawKeyDown" or "keyDown") runs the commands it carries
+  // on the field, when the browser gets to it.
+  struct TextField {
+    std::wstring text;
+    std::size_t start = 0, end = 0;  // the selection; the caret when equal
+    std::vector<std::wstring> undone, redone;
+  };
+  TextField field;
+  std::wstring clipboard;
+  void run_editing_commands(const std::wstring& parameters);
+  std::vector<std::pair<std::wstring, std::uint32_t>> filters;  // pattern, source kinds
   int reloads = 0;
   int completed_navigations = 0;  // NavigationCompleted raised
   int devtools_windows = 0;       // calls that showed them
@@ -459,9 +471,15 @@ struct Core final : StubCore {
       LPCWSTR method, LPCWSTR parameters,
       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) override {
     if (closed) return kClosed;
+    if (!method || !parameters) return E_INVALIDARG;
     devtools_calls.push_back({method, parameters});
+    ComPtr<Core> self(this);
     ComPtr<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler> done(handler);
-    if (done) post([done] { done->Invoke(S_OK, L"{}"); });
+    post([self, done, method = std::wstring(method), parameters = std::wstring(parameters)] {
+      if (self->closed) return;
+      if (method == L"Input.dispatchKeyEvent") self->run_editing_commands(parameters);
+      if (done) done->Invoke(S_OK, L"{}");
+    });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* out) override {
@@ -1170,6 +1188,55 @@ inline void Core::navigate_from_page(const std::wstring& uri) {
       self->on_completed.raise(self.get(), completed.get());
     });
   });
+}
+
+inline void Core::run_editing_commands(const std::wstring& parameters) {
+  if (parameters.find(L"\"type\":\"rawKeyDown\"") == std::wstring::npos &&
+      parameters.find(L"\"type\":\"keyDown\"") == std::wstring::npos) {
+    return;
+  }
+  const std::wstring list = L"\"commands\":[";
+  auto at = parameters.find(list);
+  if (at == std::wstring::npos) return;
+  at += list.size();
+  const auto end = parameters.find(L']', at);
+  if (end == std::wstring::npos) return;
+  TextField& f = field;
+  const auto selected = [&] { return f.text.substr(f.start, f.end - f.start); };
+  const auto replace_selection = [&](const std::wstring& with) {
+    f.undone.push_back(f.text);
+    f.redone.clear();
+    f.text.replace(f.start, f.end - f.start, with);
+    f.start = f.end = f.start + with.size();
+  };
+  while (at < end) {
+    const auto open = parameters.find(L'"', at);
+    if (open == std::wstring::npos || open >= end) break;
+    const auto close = parameters.find(L'"', open + 1);
+    const std::wstring command = parameters.substr(open + 1, close - open - 1);
+    at = close + 1;
+    if (command == L"selectAll") {
+      f.start = 0;
+      f.end = f.text.size();
+    } else if (command == L"copy") {
+      if (f.end > f.start) clipboard = selected();
+    } else if (command == L"cut") {
+      if (f.end > f.start) {
+        clipboard = selected();
+        replace_selection(L"");
+      }
+    } else if (command == L"paste") {
+      replace_selection(clipboard);
+    } else if (command == L"undo" && !f.undone.empty()) {
+      f.redone.push_back(std::exchange(f.text, f.undone.back()));
+      f.undone.pop_back();
+      f.start = f.end = f.text.size();
+    } else if (command == L"redo" && !f.redone.empty()) {
+      f.undone.push_back(std::exchange(f.text, f.redone.back()));
+      f.redone.pop_back();
+      f.start = f.end = f.text.size();
+    }
+  }
 }
 
 inline bool Core::send_request(RequestArgs* args) {

@@ -47,5 +47,26 @@ TEST(Win32Keys, MapsKeysToTheirVirtualKeyCodes) {
   }
 }
 
+// A menu's mnemonic is the character after its first single "&".
+TEST(Win32Keys, MenuTextsNameTheirMnemonics) {
+  struct Case {
+    const wchar_t* text;
+    wchar_t mnemonic;  // 0: none
+  };
+  const Case cases[] = {
+      {L"&File", L'f'},  {L"Save &As", L'a'}, {L"Fish && &Chips", L'c'},     {L"&&Plain", 0},
+      {L"Trailing&", 0}, {L"No mnemonic", 0}, {L"&\u00c9dition", L'\u00e9'},
+  };
+  for (const Case& c : cases) {
+    const auto mnemonic = menu_mnemonic(c.text);
+    if (c.mnemonic == 0) {
+      EXPECT_FALSE(mnemonic);
+    } else {
+      ASSERT_TRUE(mnemonic);
+      EXPECT_EQ(*mnemonic, c.mnemonic);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quenora::host::win32

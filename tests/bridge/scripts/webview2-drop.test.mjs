@@ -2,7 +2,9 @@
 // taken before the page's handlers and reported to the host with the cursor
 // in physical pixels, the dropped files attached; no drop of files ever
 // falls through to the browser, whose default is to open the file in place
-// of the page.
+// of the page. Nor does a link or text dragged in from another program,
+// which the browser would open in place of the page where the page takes
+// no drop; the page's own drags and drops into text fields are the page's.
 import assert from 'node:assert/strict'
 import fs from 'node:fs'
 import path from 'node:path'
@@ -46,13 +48,17 @@ function createPage(name, { frame = false, scale = 1.5 } = {}) {
     }
   }
   // Dispatches a drag event; `types` as the browser lists them.
-  page.drag = (type, { x = 0, y = 0, types = ['Files'], files = [] } = {}) => {
+  page.drag = (
+    type,
+    { x = 0, y = 0, types = ['Files'], files = [], target = { tagName: 'DIV' } } = {}
+  ) => {
     let stopped = false
     const dataTransfer = { types, files, dropEffect: 'none' }
     const event = {
       type,
       clientX: x,
       clientY: y,
+      target,
       dataTransfer,
       defaultPrevented: false,
       preventDefault() {
@@ -112,14 +118,19 @@ describe('drops taken by the window', () => {
     assert.deepEqual(page.pageSaw, [])
   })
 
-  test("other drags (text, elements of the page) stay the page's", () => {
+  test("the page's own drags stay the page's", () => {
     const page = createPage('webview2-drop-on.js')
-    const over = page.drag('dragover', { types: ['text/plain'] })
-    const drop = page.drag('drop', { types: ['text/plain'] })
+    const types = ['text/plain', 'text/uri-list']
+    page.drag('dragstart', { types })
+    const over = page.drag('dragover', { types })
+    const drop = page.drag('drop', { types })
+    page.drag('dragend', { types })
     assert.equal(over.prevented, false)
     assert.equal(drop.prevented, false)
-    assert.deepEqual(page.pageSaw, ['dragover', 'drop'])
+    assert.deepEqual(page.pageSaw, ['dragstart', 'dragover', 'drop', 'dragend'])
     assert.deepEqual(page.posted, [])
+    // Once it ended, a drag from outside is one again.
+    assert.equal(page.drag('dragover', { types }).prevented, true)
   })
 
   test('in a child frame a drop of files is taken without a report', () => {
@@ -151,4 +162,55 @@ describe('drops left to the page', () => {
     assert.deepEqual(page.pageSaw, ['dragover', 'drop'])
     assert.deepEqual(page.posted, [])
   })
+})
+
+// A link or text dragged in from another program: the browser opens a link
+// dropped where the page takes no drop, whatever the window's setting.
+describe('links and text from outside the page', () => {
+  const kinds = [
+    { what: 'a link', types: ['text/uri-list', 'text/plain'] },
+    { what: 'text', types: ['text/plain'] }
+  ]
+  for (const name of ['webview2-drop-on.js', 'webview2-drop-off.js']) {
+    for (const { what, types } of kinds) {
+      test(`${what} (${name}): refused where the page takes no drop`, () => {
+        const page = createPage(name)
+        const over = page.drag('dragover', { types })
+        assert.equal(over.prevented, true)
+        assert.equal(over.dropEffect, 'none', 'no drop happens')
+        // Were it dropped all the same, the browser would not act on it.
+        assert.equal(page.drag('drop', { types }).prevented, true)
+        assert.deepEqual(page.pageSaw, ['dragover', 'drop'], 'the page sees every event')
+        assert.deepEqual(page.posted, [], 'no drag of files')
+      })
+
+      test(`${what} (${name}): typed into a text field, as the browser does`, () => {
+        for (const target of [
+          { tagName: 'INPUT' },
+          { tagName: 'TEXTAREA' },
+          { tagName: 'DIV', isContentEditable: true }
+        ]) {
+          const page = createPage(name)
+          const over = page.drag('dragover', { types, target })
+          const drop = page.drag('drop', { types, target })
+          assert.equal(over.prevented, false, target.tagName)
+          assert.equal(drop.prevented, false, target.tagName)
+        }
+        const page = createPage(name)
+        const target = { tagName: 'INPUT', readOnly: true }
+        assert.equal(page.drag('dragover', { types, target }).prevented, true, 'not a read-only one')
+      })
+
+      test(`${what} (${name}): a page that takes it gets the drop, and nothing more happens`, () => {
+        const page = createPage(name)
+        page.pageDropEffect = 'copy'
+        const over = page.drag('dragover', { types })
+        assert.equal(over.prevented, true)
+        assert.equal(over.dropEffect, 'copy', 'left as the page set it')
+        const drop = page.drag('drop', { types })
+        assert.deepEqual(page.pageSaw, ['dragover', 'drop'])
+        assert.equal(drop.prevented, true, 'the browser does not open it after the page')
+      })
+    }
+  }
 })

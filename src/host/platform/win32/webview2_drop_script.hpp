@@ -15,6 +15,14 @@
 // page. In child frames the messages would not reach the host: drops there
 // are only kept from navigating.
 //
+// Whatever the setting, a drag of anything else from outside the page (a
+// link or text from another program) never replaces the page: the browser
+// would open a link dropped where the page takes no drop. Left alone by the
+// page, such a drag may be dropped only into a text field (where the
+// browser types it); elsewhere it is refused. A page that takes it itself
+// gets the drop, and the browser then does nothing more with it. The page's
+// own drags (they start with dragstart in this document) stay the page's.
+//
 // Header-only and free of Windows types, so that the page-script tests can
 // render it too.
 #pragma once
@@ -45,6 +53,28 @@ inline constexpr std::string_view kDropScriptFunction = R"JS((function (takeFile
     if (files) webview.postMessageWithAdditionalObjects(text, files)
     else webview.postMessage(text)
   }
+  var ownDrag = false
+  window.addEventListener('dragstart', function () { ownDrag = true }, true)
+  window.addEventListener('dragend', function () { ownDrag = false }, true)
+  var typesInto = function (e) {
+    var target = e.target
+    if (!target) return false
+    if (target.isContentEditable) return true
+    var tag = String(target.tagName || '').toUpperCase()
+    return (tag === 'TEXTAREA' || tag === 'INPUT') && !target.readOnly && !target.disabled
+  }
+  var fromOutside = function (e) {
+    return !ownDrag && !carriesFiles(e) && !typesInto(e)
+  }
+  // After the page's own handlers (window, bubbling): what the page leaves.
+  window.addEventListener('dragover', function (e) {
+    if (!fromOutside(e) || e.defaultPrevented) return
+    e.preventDefault()
+    e.dataTransfer.dropEffect = 'none'
+  })
+  window.addEventListener('drop', function (e) {
+    if (fromOutside(e) && !e.defaultPrevented) e.preventDefault()
+  })
   if (!takeFiles) {
     window.addEventListener('dragover', function (e) {
       if (!carriesFiles(e) || e.defaultPrevented) return

@@ -1,6 +1,7 @@
 #include "host/platform/win32/win32_keys.hpp"
 
-#include <cwctype>
+#include <windows.h>
+
 #include <string_view>
 
 namespace quenora::host::win32 {
@@ -193,6 +194,12 @@ std::uint16_t virtual_key(Key key) {
   return 0;
 }
 
+wchar_t lower_case(wchar_t c) {
+  // One character in the pointer's low word: CharLower converts it in place.
+  return static_cast<wchar_t>(
+      reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)))));
+}
+
 std::optional<wchar_t> menu_mnemonic(std::wstring_view text) {
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != L'&') continue;
@@ -200,7 +207,7 @@ std::optional<wchar_t> menu_mnemonic(std::wstring_view text) {
       ++i;
       continue;
     }
-    return static_cast<wchar_t>(towlower(text[i + 1]));
+    return lower_case(text[i + 1]);
   }
   return std::nullopt;
 }
@@ -225,7 +232,7 @@ std::optional<wchar_t> MenuKeys::key(Kind kind, unsigned virtual_key, bool contr
       if (virtual_key == kSpace) return L' ';
       if ((virtual_key >= '0' && virtual_key <= '9') ||
           (virtual_key >= 'A' && virtual_key <= 'Z')) {
-        const auto mnemonic = static_cast<wchar_t>(towlower(static_cast<wint_t>(virtual_key)));
+        const wchar_t mnemonic = lower_case(static_cast<wchar_t>(virtual_key));
         if (window.has_mnemonic && window.has_mnemonic(window.context, mnemonic)) return mnemonic;
       }
       return std::nullopt;

@@ -13,6 +13,9 @@ namespace quenora::host::win32 {
 // Windows has no virtual-key code for.
 std::uint16_t virtual_key(Key key);
 
+// A character in lower case, as the system compares menu mnemonics.
+wchar_t lower_case(wchar_t c);
+
 // The mnemonic of a menu text ("&File": 'f'), lower case; none without one
 // ("&&" is a plain ampersand).
 std::optional<wchar_t> menu_mnemonic(std::wstring_view text);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
+#include "host/platform/win32/win32_keys.hpp"
 #include "host/platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 
@@ -794,7 +794,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // A mnemonic in the menu bar, whose items the window draws itself
       // under a dark theme: the system leaves those to the window.
       if (reinterpret_cast<HMENU>(lparam) == GetMenu(hwnd) && GetMenu(hwnd)) {
-        const auto key = static_cast<wchar_t>(towlower(LOWORD(wparam)));
+        const wchar_t key = lower_case(static_cast<wchar_t>(LOWORD(wparam)));
         if (auto item = menu_bar_item(key)) return MAKELRESULT(*item, MNC_EXECUTE);
       }
       break;
