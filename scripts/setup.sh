@@ -39,6 +39,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm packs the page package (packages/quenora-api). It comes with Node.js
+# where Node.js was installed from elsewhere than Debian; Debian has it in a
+# package of its own, installed only when there is no npm at all (on top of
+# such a Node.js it would clash with the npm that came with it).
+if ! command -v npm >/dev/null; then missing+=(npm); fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
