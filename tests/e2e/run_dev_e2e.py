@@ -497,7 +497,13 @@ def packed_package(folder):
         raise session.SetupError(f"npm pack failed: {out.stderr[-600:]}")
     tarball = folder / json.loads(out.stdout)[0]["filename"]
     with tarfile.open(tarball) as archive:
-        archive.extractall(folder / "unpacked", filter="data")
+        # The tarball is the one npm just packed from the tree; the "data"
+        # filter (Python 3.11.4 and later) refuses links and paths out of the
+        # folder where Python has it.
+        if hasattr(tarfile, "data_filter"):
+            archive.extractall(folder / "unpacked", filter="data")
+        else:
+            archive.extractall(folder / "unpacked")
     return folder / "unpacked" / "package"
 
 
