@@ -2,8 +2,8 @@
 // from the code so that they cannot drift from it: the groups' command rows
 // (names, argument keys, types and optionality, where each runs), the
 // permission catalogue and the compiled-in capability (what the main window
-// may call), and the documentation entries beside the tables
-// (commands/command_docs.hpp: results, error texts, events).
+// may call), each row's documentation (its summary, result and error texts)
+// and commands/command_docs.hpp (parameter types, named types, events).
 //
 // The quenora_page_api target (tools/page_api) prints them; the committed
 // docs/page-api.md and docs/quenora.d.ts must be what it prints.
@@ -55,6 +55,10 @@ struct PageApiModel {
   std::vector<std::pair<std::string, std::vector<PageApiCommand>>> groups;
 };
 PageApiModel page_api_model();
+
+// The full names ("plugin:image|rgba") of the commands whose result is raw
+// bytes (documented as an ArrayBuffer), for the invoke transport's script.
+std::vector<std::string> byte_result_commands();
 
 // docs/page-api.md
 std::string page_api_markdown();

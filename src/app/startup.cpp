@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/groups.hpp"
+#include "app/page_api.hpp"
 #include "app/refusal_notes.hpp"
-#include "commands/command_docs.hpp"
 #include "support/text.hpp"
 
 namespace quenora::app {
@@ -105,7 +105,7 @@ Expected<void, std::string> Application::assemble(std::string invoke_key,
       group_templates.emplace_back(std::string(group->name()), std::move(script));
   }
   scripts_ = bridge::render_process_scripts(std::move(invoke_key), group_templates,
-                                            commands::docs::byte_result_commands());
+                                            byte_result_commands());
 
   if (options.development.fallback_notice) {
     router_->on_first_fallback([notice = options.development.fallback_notice](

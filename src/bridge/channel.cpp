@@ -192,7 +192,12 @@ ChannelGroup::ChannelGroup(CommandRuntime runtime, DataQueue& queue,
 void ChannelGroup::document_ended(const shell::WebViewRef& webview) { queue_.drop(webview.label); }
 
 const CommandTable<ChannelGroup>& ChannelGroup::commands() {
-  static const CommandTable<ChannelGroup> table{command("fetch", RunsOn::Caller, &fetch)};
+  static const CommandTable<ChannelGroup> table{
+      command("fetch", RunsOn::Caller, &fetch)
+          .about(
+              "Hands over a message the shell parked for the calling page (the `Kavra-Channel-Id` "
+              "request header names it). The shell's own scripts call it; a page need not.",
+              "unknown", {"missing channel id header", "data not found"})};
   return table;
 }
 

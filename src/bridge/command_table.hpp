@@ -25,6 +25,11 @@
 //
 // The handler still gets the label as the page gave it; `call.window` is the
 // window it names (absent or empty: the caller's).
+//
+// A row also carries what the page's developers read of it (docs/page-api.md
+// and the declarations are printed from it), written right after it:
+//
+//   command("title", W, &title).about("The window's title.", "string"),
 #pragma once
 
 #include <cassert>
@@ -145,17 +150,37 @@ struct ParamInfo {
   std::type_index type;
 };
 
+// What a row tells the page's developers, beside what its parameters say.
+struct CommandDoc {
+  // What the command does and what it answers.
+  std::string_view summary;
+  // The TypeScript type of the value the promise resolves with.
+  std::string_view result;
+  // The fixed texts of its own failures, "{}" where the text carries a value.
+  // The texts every row of a kind shares (argument decoding, the target
+  // window or web view) are added by the generator.
+  std::vector<std::string> errors;
+};
+
 template <class Group>
 struct Command {
   std::string_view name;
   RunsOn runs_on = RunsOn::Caller;
   Target target;
+  CommandDoc doc;
   std::function<Expected<Work, std::string>(Group&, const Invoke&)> prepare;
   // The parameters read as byte arrays (see CommandGroup::byte_array_members).
   std::vector<std::string_view> byte_members;
   // The parameters in decoding order (without the target `label` of Window
   // and WebView rows, which the dispatcher reads itself).
   std::vector<ParamInfo> params;
+
+  // The row with its documentation.
+  Command about(std::string_view summary, std::string_view result,
+                std::vector<std::string> errors = {}) && {
+    doc = CommandDoc{summary, result, std::move(errors)};
+    return std::move(*this);
+  }
 };
 
 // What a row says of itself, without its handler.
@@ -164,6 +189,7 @@ struct CommandInfo {
   RunsOn runs_on = RunsOn::Caller;
   std::vector<ParamInfo> params;
   Target target;
+  CommandDoc doc;
 };
 
 template <class Group, class... Params>
@@ -208,7 +234,9 @@ using CommandTable = std::vector<Command<Group>>;
 template <class Group>
 std::vector<CommandInfo> describe(const CommandTable<Group>& table) {
   std::vector<CommandInfo> rows;
-  for (const auto& row : table) rows.push_back({row.name, row.runs_on, row.params, row.target});
+  for (const auto& row : table) {
+    rows.push_back({row.name, row.runs_on, row.params, row.target, row.doc});
+  }
   return rows;
 }
 

@@ -45,14 +45,31 @@ EventGroup::EventGroup(CommandRuntime runtime, EventBus& bus) : TableGroup(runti
 std::string EventGroup::page_script() const { return event_group_script_template(); }
 
 const CommandTable<EventGroup>& EventGroup::commands() {
+  // The one decoding failure worth naming: the event-name rule.
+  const std::string bad_event_name =
+      "invalid args `event` for command `{}`: " + std::string(kInvalidEventNameMessage);
   static const CommandTable<EventGroup> table{
       command("listen", RunsOn::Pool, &listen, Required<EventName>{"event"},
-              Required<EventTarget>{"target"}, Required<std::uint32_t>{"handler"}),
+              Required<EventTarget>{"target"}, Required<std::uint32_t>{"handler"})
+          .about("Registers a listener of `event` for the calling page: `handler` is a callback id "
+                 "from `transformCallback`, called with the event object `{ event, id, payload }` "
+                 "for every emission that `target` matches. Answers the new event id.",
+                 "number", {bad_event_name}),
       command("unlisten", RunsOn::Pool, &unlisten, Required<EventName>{"event"},
-              Required<std::uint32_t>{"eventId"}),
-      command("emit", RunsOn::Pool, &emit, Required<EventName>{"event"}, Optional<Json>{"payload"}),
+              Required<std::uint32_t>{"eventId"})
+          .about("Removes the listener `eventId` of `event` (nothing happens when there is none). "
+                 "The page drops its callback itself "
+                 "(`__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener`).",
+                 "null", {bad_event_name}),
+      command("emit", RunsOn::Pool, &emit, Required<EventName>{"event"}, Optional<Json>{"payload"})
+          .about("Emits `event` with `payload` (absent: null) to every listener. Object members of "
+                 "the payload arrive sorted by name.",
+                 "null", {bad_event_name}),
       command("emit_to", RunsOn::Pool, &emit_to, Required<EventTarget>{"target"},
-              Required<EventName>{"event"}, Optional<Json>{"payload"}),
+              Required<EventName>{"event"}, Optional<Json>{"payload"})
+          .about("Emits `event` with `payload` to the listeners whose target `target` matches (an "
+                 "Any listener hears every emission).",
+                 "null", {bad_event_name}),
   };
   return table;
 }

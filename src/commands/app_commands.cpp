@@ -91,20 +91,38 @@ AppCommands::AppCommands(bridge::CommandRuntime runtime, AppEnvironment environm
 
 const bridge::CommandTable<AppCommands>& AppCommands::commands() {
   static const bridge::CommandTable<AppCommands> table{
-      command("version", RunsOn::Caller, &version),
-      command("name", RunsOn::Caller, &app_name),
-      command("kavra_version", RunsOn::Caller, &kavra_version),
-      command("identifier", RunsOn::Caller, &identifier),
-      command("bundle_type", RunsOn::Caller, &bundle_type),
-      command("supports_multiple_windows", RunsOn::Caller, &supports_multiple_windows),
-      command("app_show", RunsOn::Caller, &nothing),
-      command("app_hide", RunsOn::Caller, &nothing),
-      command("exit", RunsOn::Caller, &exit_app, Required<std::int32_t>{"code"}),
-      command("default_window_icon", RunsOn::Caller, &default_window_icon),
-      command("set_app_theme", RunsOn::Pool, &set_app_theme, Optional<host::Theme>{"theme"}),
-      command("fetch_data_store_identifiers", RunsOn::Pool, &fetch_data_store_identifiers),
-      command("remove_data_store", RunsOn::Pool, &remove_data_store, Required<DataStoreId>{"uuid"}),
-      command("set_dock_visibility", RunsOn::Pool, &set_dock_visibility, Required<bool>{"visible"}),
+      command("version", RunsOn::Caller, &version)
+          .about("The package version, in semantic-version text.", "string"),
+      command("name", RunsOn::Caller, &app_name).about("The product name.", "string"),
+      command("kavra_version", RunsOn::Caller, &kavra_version)
+          .about("The version of the shell the bridge follows.", "string"),
+      command("identifier", RunsOn::Caller, &identifier)
+          .about("The application identifier.", "string"),
+      command("bundle_type", RunsOn::Caller, &bundle_type)
+          .about(
+              "How the program was packaged (\"nsis\" for the NSIS installer, \"msi\" for the MSI, "
+              "\"deb\" for the Debian package), or null for a build that was never packaged.",
+              "BundleType | null"),
+      command("supports_multiple_windows", RunsOn::Caller, &supports_multiple_windows)
+          .about("Always true.", "boolean"),
+      command("app_show", RunsOn::Caller, &nothing)
+          .about("Accepted; no effect on Windows.", "null"),
+      command("app_hide", RunsOn::Caller, &nothing)
+          .about("Accepted; no effect on Windows.", "null"),
+      command("exit", RunsOn::Caller, &exit_app, Required<std::int32_t>{"code"})
+          .about("Ends the application with exit code `code`.", "null"),
+      command("default_window_icon", RunsOn::Caller, &default_window_icon)
+          .about("A copy of the default window icon as a new image resource of the calling page, "
+                 "or null.",
+                 "number | null"),
+      command("set_app_theme", RunsOn::Pool, &set_app_theme, Optional<host::Theme>{"theme"})
+          .about("Sets the application theme of every window; null follows the system.", "null"),
+      command("fetch_data_store_identifiers", RunsOn::Pool, &fetch_data_store_identifiers)
+          .about("Always an empty array on Windows.", "never[]"),
+      command("remove_data_store", RunsOn::Pool, &remove_data_store, Required<DataStoreId>{"uuid"})
+          .about("Accepted; no effect on Windows.", "null"),
+      command("set_dock_visibility", RunsOn::Pool, &set_dock_visibility, Required<bool>{"visible"})
+          .about("Accepted; no effect on Windows.", "null"),
   };
   return table;
 }

@@ -1,14 +1,14 @@
-// What the command tables do not say of themselves, written down for the
-// page's developers: what each command does and answers and the fixed texts
-// of its own failures, how each parameter type is written in TypeScript, the
-// named types those expressions use, and the events the shell emits.
+// What no one command table says for itself, written down for the page's
+// developers: how each parameter type is written in TypeScript, the named
+// types those expressions use, and the events the shell emits. What each
+// command does, answers and fails with is written beside its row
+// (`Command::about`, src/bridge/command_table.hpp).
 //
 // The page API generator (src/app/page_api.*, the quenora_page_api target)
 // takes everything else from the code: the argument keys, their types and
 // whether they may be left out come from the rows' parameter declarations,
 // the grants from the compiled-in capability. It writes docs/page-api.md and
-// docs/quenora.d.ts; a test fails when they are not what it prints, and
-// another when a row has no entry here or an entry names no row.
+// docs/quenora.d.ts; a test fails when they are not what it prints.
 #pragma once
 
 #include <optional>
@@ -18,19 +18,6 @@
 #include <vector>
 
 namespace quenora::commands::docs {
-
-struct CommandDoc {
-  std::string_view group;
-  std::string_view command;
-  // What the command does and what it answers.
-  std::string_view summary;
-  // The TypeScript type of the value the promise resolves with.
-  std::string_view result;
-  // The fixed texts of its own failures, "{}" where the text carries a value.
-  // The texts every command of a kind shares (argument decoding, the target
-  // window or web view) are added by the generator.
-  std::vector<std::string> errors;
-};
 
 // How a parameter's decoded type is written in TypeScript.
 struct ParamTypeDoc {
@@ -54,12 +41,6 @@ struct EventDoc {
   std::string_view example;  // an example payload, JSON text
   std::string_view summary;
 };
-
-const std::vector<CommandDoc>& command_docs();
-// The full names ("plugin:image|rgba") of the commands whose result is raw
-// bytes (documented as an ArrayBuffer), for the invoke transport's script.
-std::vector<std::string> byte_result_commands();
-const CommandDoc* find_command_doc(std::string_view group, std::string_view command);
 
 const std::vector<ParamTypeDoc>& parameter_types();
 // The TypeScript type of a parameter that decodes to `type`; none when the

@@ -54,11 +54,21 @@ ImageCommands::ImageCommands(bridge::CommandRuntime runtime, ResourceTables& tab
 const bridge::CommandTable<ImageCommands>& ImageCommands::commands() {
   static const bridge::CommandTable<ImageCommands> table{
       command("new", RunsOn::Caller, &create, Required<ByteArray>{"rgba"},
-              Required<std::uint32_t>{"width"}, Required<std::uint32_t>{"height"}),
-      command("rgba", RunsOn::Caller, &rgba, Required<ResourceId>{"rid"}),
-      command("size", RunsOn::Caller, &size, Required<ResourceId>{"rid"}),
-      command("from_bytes", RunsOn::Caller, &from_bytes),
-      command("from_path", RunsOn::Caller, &from_path),
+              Required<std::uint32_t>{"width"}, Required<std::uint32_t>{"height"})
+          .about("Makes an image resource from RGBA bytes (4 a pixel, rows top to bottom); the "
+                 "byte count is not checked. Answers its resource id.",
+                 "number"),
+      command("rgba", RunsOn::Caller, &rgba, Required<ResourceId>{"rid"})
+          .about("A copy of the image's RGBA bytes.", "ArrayBuffer",
+                 {"The resource id {} is invalid."}),
+      command("size", RunsOn::Caller, &size, Required<ResourceId>{"rid"})
+          .about("The image's width and height.", "ImageSize", {"The resource id {} is invalid."}),
+      command("from_bytes", RunsOn::Caller, &from_bytes)
+          .about("Always fails: no image decoder is built in.", "never",
+                 {std::string(kFromBytesUnsupported)}),
+      command("from_path", RunsOn::Caller, &from_path)
+          .about("Always fails: no image decoder is built in.", "never",
+                 {std::string(kFromPathUnsupported)}),
   };
   return table;
 }

@@ -266,15 +266,31 @@ const bridge::CommandTable<PathCommands>& PathCommands::commands() {
   using bridge::RunsOn;
   static const bridge::CommandTable<PathCommands> table{
       command("resolve_directory", RunsOn::Caller, &run_resolve_directory,
-              Required<BaseDirectory>{"directory"}, Optional<std::string>{"path"}),
-      command("resolve", RunsOn::Caller, &run_resolve, Required<std::vector<std::string>>{"paths"}),
-      command("normalize", RunsOn::Caller, &run_on_path<&normalize>, Required<std::string>{"path"}),
-      command("join", RunsOn::Caller, &run_join, Required<std::vector<std::string>>{"paths"}),
-      command("dirname", RunsOn::Caller, &run_on_path<&dirname>, Required<std::string>{"path"}),
-      command("extname", RunsOn::Caller, &run_on_path<&extname>, Required<std::string>{"path"}),
+              Required<BaseDirectory>{"directory"}, Optional<std::string>{"path"})
+          .about("The folder a base-directory code stands for, with `path` appended by the Windows "
+                 "rules (an absolute `path` replaces the folder).",
+                 "string", {"unknown path"}),
+      command("resolve", RunsOn::Caller, &run_resolve, Required<std::vector<std::string>>{"paths"})
+          .about("The paths appended one after the other to the current directory, normalized: an "
+                 "absolute path.",
+                 "string", {"failed to read current dir: {}"}),
+      command("normalize", RunsOn::Caller, &run_on_path<&normalize>, Required<std::string>{"path"})
+          .about("The path with `.` and `..` steps worked out, by the Windows rules.", "string"),
+      command("join", RunsOn::Caller, &run_join, Required<std::vector<std::string>>{"paths"})
+          .about("The paths joined with `\\`; a later element never restarts the path. `.` for no "
+                 "elements.",
+                 "string"),
+      command("dirname", RunsOn::Caller, &run_on_path<&dirname>, Required<std::string>{"path"})
+          .about("The path without its last component.", "string", {"path does not have a parent"}),
+      command("extname", RunsOn::Caller, &run_on_path<&extname>, Required<std::string>{"path"})
+          .about("The extension of the path's file name, without the dot.", "string",
+                 {"path does not have an extension"}),
       command("basename", RunsOn::Caller, &run_basename, Required<std::string>{"path"},
-              Optional<std::string>{"ext"}),
-      command("is_absolute", RunsOn::Caller, &run_is_absolute, Required<std::string>{"path"}),
+              Optional<std::string>{"ext"})
+          .about("The path's file name, without `ext` when the name ends with it.", "string",
+                 {"path does not have a basename"}),
+      command("is_absolute", RunsOn::Caller, &run_is_absolute, Required<std::string>{"path"})
+          .about("Whether the path is absolute (`C:\\a`, `\\\\server\\share\\a`).", "boolean"),
   };
   return table;
 }

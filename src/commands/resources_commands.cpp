@@ -31,7 +31,10 @@ ResourcesCommands::ResourcesCommands(bridge::CommandRuntime runtime, ResourceTab
 
 const bridge::CommandTable<ResourcesCommands>& ResourcesCommands::commands() {
   static const bridge::CommandTable<ResourcesCommands> table{
-      bridge::command("close", bridge::RunsOn::Caller, &close, bridge::Required<ResourceId>{"rid"}),
+      bridge::command("close", bridge::RunsOn::Caller, &close, bridge::Required<ResourceId>{"rid"})
+          .about("Releases a resource (image, menu or item) of the calling page, its window or the "
+                 "application.",
+                 "null", {"The resource id {} is invalid."}),
   };
   return table;
 }

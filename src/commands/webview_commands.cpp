@@ -121,25 +121,47 @@ WebViewCommands::WebViewCommands(bridge::CommandRuntime runtime, shell::Shell& s
 const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
   constexpr RunsOn V = RunsOn::WebView;
   static const bridge::CommandTable<WebViewCommands> table{
-      command("get_all_webviews", RunsOn::Pool, &get_all_webviews),
-      command("webview_position", V, &webview_position),
-      command("webview_size", V, &webview_size),
-      command("set_webview_size", V, &set_webview_size, Required<Size>{"value"}),
-      command("set_webview_position", V, &set_webview_position, Required<Position>{"value"}),
-      command("set_webview_focus", V, &set_webview_focus),
-      command("set_webview_auto_resize", V, &set_webview_auto_resize, Required<bool>{"value"}),
+      command("get_all_webviews", RunsOn::Pool, &get_all_webviews)
+          .about("One reference per open web view, in no particular order.", "WebviewRef[]"),
+      command("webview_position", V, &webview_position)
+          .about("Where the web view lies inside its window's client area, device pixels.",
+                 "PhysicalPosition"),
+      command("webview_size", V, &webview_size)
+          .about("The web view's size, device pixels.", "PhysicalSize"),
+      command("set_webview_size", V, &set_webview_size, Required<Size>{"value"})
+          .about("Resizes the web view inside its window.", "null"),
+      command("set_webview_position", V, &set_webview_position, Required<Position>{"value"})
+          .about("Moves the web view inside its window.", "null"),
+      command("set_webview_focus", V, &set_webview_focus)
+          .about("Gives the web view the input focus.", "null"),
+      command("set_webview_auto_resize", V, &set_webview_auto_resize, Required<bool>{"value"})
+          .about("Makes the web view follow its window's size, or stops it.", "null"),
       command("set_webview_background_color", V, &set_webview_background_color,
-              Optional<shell::Color>{"value"}),
-      command("set_webview_zoom", V, &set_webview_zoom, Required<double>{"value"}),
-      command("webview_show", V, &set_visible<true>),
-      command("webview_hide", V, &set_visible<false>),
-      command("webview_close", V, &webview_close),
-      command("print", V, &print),
-      command("clear_all_browsing_data", V, &clear_all_browsing_data),
-      command("reparent", V, &reparent, Required<std::string>{"window"}),
+              Optional<shell::Color>{"value"})
+          .about("Sets the colour the web view shows behind the page.", "null"),
+      command("set_webview_zoom", V, &set_webview_zoom, Required<double>{"value"})
+          .about("Sets the page zoom factor (1 is 100 per cent).", "null"),
+      command("webview_show", V, &set_visible<true>).about("Shows the web view.", "null"),
+      command("webview_hide", V, &set_visible<false>).about("Hides the web view.", "null"),
+      command("webview_close", V, &webview_close).about("Closes the web view.", "null"),
+      command("print", V, &print).about("Opens the print dialog for the page.", "null"),
+      command("clear_all_browsing_data", V, &clear_all_browsing_data)
+          .about("Clears the browsing data (cookies, cache, storage) of the web view's profile.",
+                 "null"),
+      command("reparent", V, &reparent, Required<std::string>{"window"})
+          .about(
+              "Moves the web view into the window `window`; a window's only web view cannot move.",
+              "null", {"window not found", "cannot reparent when using a WebviewWindow"}),
       command("create_webview_window", RunsOn::Pool, &create_webview_window,
-              Required<shell::WindowConfig>{"options"}),
-      command("create_webview", RunsOn::Caller, &create_webview),
+              Required<shell::WindowConfig>{"options"})
+          .about("Opens a new window with one web view, made from a window record.", "null",
+                 {"a window with label `{}` already exists",
+                  "a webview with label `{}` already exists",
+                  "runtime error: Window labels must only include alphanumeric characters, `-`, "
+                  "`/`, `:` and `_`."}),
+      command("create_webview", RunsOn::Caller, &create_webview)
+          .about("Always fails: a second web view in a window is not built in.", "never",
+                 {std::string(kMultiWebViewDisabled)}),
   };
   return table;
 }

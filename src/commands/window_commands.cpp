@@ -311,98 +311,195 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
   constexpr RunsOn W = RunsOn::Window;
   static const bridge::CommandTable<WindowCommands> table{
       // Queries.
-      command("scale_factor", W, &scale_factor),
-      command("inner_position", W, &inner_position),
-      command("outer_position", W, &outer_position),
-      command("inner_size", W, &inner_size),
-      command("outer_size", W, &outer_size),
-      command("is_fullscreen", W, &is_flag<WindowFlag::Fullscreen>),
-      command("is_minimized", W, &is_flag<WindowFlag::Minimized>),
-      command("is_maximized", W, &is_flag<WindowFlag::Maximized>),
-      command("is_focused", W, &is_flag<WindowFlag::Focused>),
-      command("is_decorated", W, &is_flag<WindowFlag::Decorated>),
-      command("is_resizable", W, &is_flag<WindowFlag::Resizable>),
-      command("is_maximizable", W, &is_flag<WindowFlag::Maximizable>),
-      command("is_minimizable", W, &is_flag<WindowFlag::Minimizable>),
-      command("is_closable", W, &is_flag<WindowFlag::Closable>),
-      command("is_visible", W, &is_flag<WindowFlag::Visible>),
-      command("is_enabled", W, &is_flag<WindowFlag::Enabled>),
-      command("is_always_on_top", W, &is_flag<WindowFlag::AlwaysOnTop>),
-      command("title", W, &title),
-      command("theme", W, &theme),
-      command("current_monitor", W, &current_monitor),
-      command("primary_monitor", W, &primary_monitor),
+      command("scale_factor", W, &scale_factor)
+          .about("The window's scale factor (device pixels per logical pixel).", "number"),
+      command("inner_position", W, &inner_position)
+          .about("Where the client area's top-left corner is, in screen device pixels.",
+                 "PhysicalPosition"),
+      command("outer_position", W, &outer_position)
+          .about("Where the window frame's top-left corner is.", "PhysicalPosition"),
+      command("inner_size", W, &inner_size)
+          .about("The size of the client area, device pixels.", "PhysicalSize"),
+      command("outer_size", W, &outer_size)
+          .about("The size of the whole window frame, device pixels.", "PhysicalSize"),
+      command("is_fullscreen", W, &is_flag<WindowFlag::Fullscreen>)
+          .about("Whether the window is full screen.", "boolean"),
+      command("is_minimized", W, &is_flag<WindowFlag::Minimized>)
+          .about("Whether the window is minimized.", "boolean"),
+      command("is_maximized", W, &is_flag<WindowFlag::Maximized>)
+          .about("Whether the window is maximized.", "boolean"),
+      command("is_focused", W, &is_flag<WindowFlag::Focused>)
+          .about("Whether the window has the input focus.", "boolean"),
+      command("is_decorated", W, &is_flag<WindowFlag::Decorated>)
+          .about("Whether the window has its title bar and frame.", "boolean"),
+      command("is_resizable", W, &is_flag<WindowFlag::Resizable>)
+          .about("Whether the user may resize the window.", "boolean"),
+      command("is_maximizable", W, &is_flag<WindowFlag::Maximizable>)
+          .about("Whether the maximize button is enabled.", "boolean"),
+      command("is_minimizable", W, &is_flag<WindowFlag::Minimizable>)
+          .about("Whether the minimize button is enabled.", "boolean"),
+      command("is_closable", W, &is_flag<WindowFlag::Closable>)
+          .about("Whether the close button is enabled.", "boolean"),
+      command("is_visible", W, &is_flag<WindowFlag::Visible>)
+          .about("Whether the window is shown.", "boolean"),
+      command("is_enabled", W, &is_flag<WindowFlag::Enabled>)
+          .about("Whether the window accepts input.", "boolean"),
+      command("is_always_on_top", W, &is_flag<WindowFlag::AlwaysOnTop>)
+          .about("Whether the window stays above ordinary windows.", "boolean"),
+      command("title", W, &title).about("The window's title.", "string"),
+      command("theme", W, &theme).about("The theme the window shows now.", "ThemeName"),
+      command("current_monitor", W, &current_monitor)
+          .about("The monitor the window lies on, or null.", "Monitor | null"),
+      command("primary_monitor", W, &primary_monitor)
+          .about("The primary monitor, or null.", "Monitor | null"),
       command("monitor_from_point", W, &monitor_from_point, Required<ScreenCoordinate>{"x"},
-              Required<ScreenCoordinate>{"y"}),
-      command("available_monitors", W, &available_monitors),
-      command("cursor_position", W, &cursor_position),
-      command("get_all_windows", RunsOn::Pool, &get_all_windows),
+              Required<ScreenCoordinate>{"y"})
+          .about("The monitor that contains the point (`x`, `y`: screen device pixels), or null.",
+                 "Monitor | null"),
+      command("available_monitors", W, &available_monitors)
+          .about("Every monitor, in the order the system lists them.", "Monitor[]"),
+      command("cursor_position", W, &cursor_position)
+          .about("Where the cursor is, in screen device pixels.", "CursorPosition",
+                 {"runtime error: failed to get cursor position"}),
+      command("get_all_windows", RunsOn::Pool, &get_all_windows)
+          .about("The labels of all open windows, in no particular order.", "string[]"),
       // Actions.
-      command("show", W, &put_flag<WindowFlag::Visible, true>),
-      command("hide", W, &put_flag<WindowFlag::Visible, false>),
-      command("close", W, &close),
-      command("destroy", W, &destroy),
-      command("center", W, &center),
-      command("maximize", W, &put_flag<WindowFlag::Maximized, true>),
-      command("unmaximize", W, &put_flag<WindowFlag::Maximized, false>),
-      command("minimize", W, &put_flag<WindowFlag::Minimized, true>),
-      command("unminimize", W, &put_flag<WindowFlag::Minimized, false>),
-      command("toggle_maximize", W, &toggle_maximize),
-      command("internal_toggle_maximize", W, &internal_toggle_maximize),
-      command("set_focus", W, &put_flag<WindowFlag::Focused, true>),
-      command("start_dragging", W, &start_dragging),
+      command("show", W, &put_flag<WindowFlag::Visible, true>).about("Shows the window.", "null"),
+      command("hide", W, &put_flag<WindowFlag::Visible, false>).about("Hides the window.", "null"),
+      command("close", W, &close)
+          .about("Asks the window to close, as its close button does (\"kavra://close-requested\" "
+                 "first).",
+                 "null"),
+      command("destroy", W, &destroy)
+          .about("Closes the window at once, without the close request.", "null"),
+      command("center", W, &center).about("Moves the window to the centre of its monitor.", "null"),
+      command("maximize", W, &put_flag<WindowFlag::Maximized, true>)
+          .about("Maximizes the window.", "null"),
+      command("unmaximize", W, &put_flag<WindowFlag::Maximized, false>)
+          .about("Restores the maximized window.", "null"),
+      command("minimize", W, &put_flag<WindowFlag::Minimized, true>)
+          .about("Minimizes the window.", "null"),
+      command("unminimize", W, &put_flag<WindowFlag::Minimized, false>)
+          .about("Restores the minimized window.", "null"),
+      command("toggle_maximize", W, &toggle_maximize)
+          .about("Restores the window when it is maximized, else maximizes it.", "null"),
+      command("internal_toggle_maximize", W, &internal_toggle_maximize)
+          .about("As `toggle_maximize`, for a resizable window only, and maximizing only a "
+                 "maximizable one (what a double click on a drag region does).",
+                 "null"),
+      command("set_focus", W, &put_flag<WindowFlag::Focused, true>)
+          .about("Brings the window to the front and gives it the input focus.", "null"),
+      command("start_dragging", W, &start_dragging)
+          .about("Starts moving the window with the mouse, as a press on the title bar does.",
+                 "null"),
       // Boolean setters.
-      command("set_resizable", W, &set_flag<WindowFlag::Resizable>, Required<bool>{"value"}),
-      command("set_maximizable", W, &set_flag<WindowFlag::Maximizable>, Required<bool>{"value"}),
-      command("set_minimizable", W, &set_flag<WindowFlag::Minimizable>, Required<bool>{"value"}),
-      command("set_closable", W, &set_flag<WindowFlag::Closable>, Required<bool>{"value"}),
-      command("set_decorations", W, &set_flag<WindowFlag::Decorated>, Required<bool>{"value"}),
-      command("set_shadow", W, &set_flag<WindowFlag::Shadow>, Required<bool>{"value"}),
-      command("set_always_on_top", W, &set_flag<WindowFlag::AlwaysOnTop>, Required<bool>{"value"}),
+      command("set_resizable", W, &set_flag<WindowFlag::Resizable>, Required<bool>{"value"})
+          .about("Allows or forbids resizing by the user.", "null"),
+      command("set_maximizable", W, &set_flag<WindowFlag::Maximizable>, Required<bool>{"value"})
+          .about("Enables or disables the maximize button.", "null"),
+      command("set_minimizable", W, &set_flag<WindowFlag::Minimizable>, Required<bool>{"value"})
+          .about("Enables or disables the minimize button.", "null"),
+      command("set_closable", W, &set_flag<WindowFlag::Closable>, Required<bool>{"value"})
+          .about("Enables or disables the close button.", "null"),
+      command("set_decorations", W, &set_flag<WindowFlag::Decorated>, Required<bool>{"value"})
+          .about("Shows or removes the title bar and frame.", "null"),
+      command("set_shadow", W, &set_flag<WindowFlag::Shadow>, Required<bool>{"value"})
+          .about("Gives an undecorated window a shadow, or removes it.", "null"),
+      command("set_always_on_top", W, &set_flag<WindowFlag::AlwaysOnTop>, Required<bool>{"value"})
+          .about("Keeps the window above ordinary windows, or stops.", "null"),
       command("set_always_on_bottom", W, &set_flag<WindowFlag::AlwaysOnBottom>,
-              Required<bool>{"value"}),
+              Required<bool>{"value"})
+          .about("Keeps the window below ordinary windows, or stops.", "null"),
       command("set_content_protected", W, &set_flag<WindowFlag::ContentProtected>,
-              Required<bool>{"value"}),
-      command("set_fullscreen", W, &set_flag<WindowFlag::Fullscreen>, Required<bool>{"value"}),
+              Required<bool>{"value"})
+          .about("Keeps the window's content out of screen captures, or lets it in again.", "null"),
+      command("set_fullscreen", W, &set_flag<WindowFlag::Fullscreen>, Required<bool>{"value"})
+          .about("Enters or leaves full screen on the window's monitor.", "null"),
       command("set_simple_fullscreen", W, &set_flag<WindowFlag::Fullscreen>,
-              Required<bool>{"value"}),
-      command("set_skip_taskbar", W, &set_flag<WindowFlag::SkipTaskbar>, Required<bool>{"value"}),
-      command("set_cursor_grab", W, &set_flag<WindowFlag::CursorGrab>, Required<bool>{"value"}),
+              Required<bool>{"value"})
+          .about("The same as `set_fullscreen` on Windows.", "null"),
+      command("set_skip_taskbar", W, &set_flag<WindowFlag::SkipTaskbar>, Required<bool>{"value"})
+          .about("Removes the window's taskbar button, or shows it again.", "null"),
+      command("set_cursor_grab", W, &set_flag<WindowFlag::CursorGrab>, Required<bool>{"value"})
+          .about("Confines the cursor to the window, or releases it.", "null"),
       command("set_cursor_visible", W, &set_flag<WindowFlag::CursorVisible>,
-              Required<bool>{"value"}),
+              Required<bool>{"value"})
+          .about("Shows or hides the cursor over the window.", "null"),
       command("set_ignore_cursor_events", W, &set_flag<WindowFlag::IgnoreCursorEvents>,
-              Required<bool>{"value"}),
-      command("set_focusable", W, &set_flag<WindowFlag::Focusable>, Required<bool>{"value"}),
-      command("set_enabled", W, &set_flag<WindowFlag::Enabled>, Required<bool>{"value"}),
+              Required<bool>{"value"})
+          .about("Lets mouse input pass through the window, or stops doing so.", "null"),
+      command("set_focusable", W, &set_flag<WindowFlag::Focusable>, Required<bool>{"value"})
+          .about("Allows or forbids the window to take the focus.", "null"),
+      command("set_enabled", W, &set_flag<WindowFlag::Enabled>, Required<bool>{"value"})
+          .about("Enables or disables input to the window.", "null"),
       command("set_visible_on_all_workspaces", W, &set_flag<WindowFlag::VisibleOnAllWorkspaces>,
-              Required<bool>{"value"}),
+              Required<bool>{"value"})
+          .about("Accepted; no effect on Windows.", "null"),
       // Geometry.
-      command("set_size", W, &set_size, Required<Size>{"value"}),
-      command("set_min_size", W, &set_min_size, Optional<Size>{"value"}),
-      command("set_max_size", W, &set_max_size, Optional<Size>{"value"}),
-      command("set_size_constraints", W, &set_size_constraints, Required<SizeConstraints>{"value"}),
-      command("set_position", W, &set_position, Required<Position>{"value"}),
-      command("set_cursor_position", W, &set_cursor_position, Required<Position>{"value"}),
+      command("set_size", W, &set_size, Required<Size>{"value"})
+          .about("Sets the size of the client area.", "null"),
+      command("set_min_size", W, &set_min_size, Optional<Size>{"value"})
+          .about("Sets the smallest size; null removes the limit.", "null"),
+      command("set_max_size", W, &set_max_size, Optional<Size>{"value"})
+          .about("Sets the largest size; null removes the limit.", "null"),
+      command("set_size_constraints", W, &set_size_constraints, Required<SizeConstraints>{"value"})
+          .about("Replaces all four size limits at once.", "null"),
+      command("set_position", W, &set_position, Required<Position>{"value"})
+          .about("Moves the window's outer top-left corner.", "null"),
+      command("set_cursor_position", W, &set_cursor_position, Required<Position>{"value"})
+          .about("Moves the cursor to a position relative to the client area.", "null"),
       command("set_fullscreen_on_monitor", W, &set_fullscreen_on_monitor,
-              Required<ScreenPoint>{"value"}),
+              Required<ScreenPoint>{"value"})
+          .about("Enters full screen on the first monitor that contains the point (nothing when "
+                 "none does).",
+                 "null"),
       // Appearance and attention.
-      command("set_title", W, &set_title, Required<std::string>{"value"}),
-      command("set_icon", W, &set_icon, Required<ImageValue>{"value"}),
-      command("set_theme", W, &set_theme, Optional<host::Theme>{"value"}),
-      command("set_background_color", W, &set_background_color, Optional<shell::Color>{"value"}),
-      command("set_effects", W, &set_effects, Optional<shell::WindowEffects>{"value"}),
+      command("set_title", W, &set_title, Required<std::string>{"value"})
+          .about("Sets the window's title.", "null"),
+      command("set_icon", W, &set_icon, Required<ImageValue>{"value"})
+          .about("Sets the window's icon.", "null",
+                 {"The resource id {} is invalid.", std::string(kImageFromPathRefused),
+                  std::string(kImageFromBytesRefused), "runtime error: invalid icon: {}"}),
+      command("set_theme", W, &set_theme, Optional<host::Theme>{"value"})
+          .about("Sets the window's own theme; null follows the application theme or the system.",
+                 "null"),
+      command("set_background_color", W, &set_background_color, Optional<shell::Color>{"value"})
+          .about("Sets the window's background colour.", "null"),
+      command("set_effects", W, &set_effects, Optional<shell::WindowEffects>{"value"})
+          .about("Applies the first backdrop effect Windows supports (mica, tabbed, blur, "
+                 "acrylic); null removes every backdrop.",
+                 "null"),
       command("set_title_bar_style", W, &set_title_bar_style,
-              Required<shell::TitleBarStyle>{"value"}),
-      command("set_cursor_icon", W, &set_cursor_icon, Required<CursorIcon>{"value"}),
-      command("set_badge_count", W, &set_badge_count, Optional<std::int64_t>{"value"}),
-      command("set_overlay_icon", W, &set_overlay_icon, Optional<ImageValue>{"value"}),
-      command("set_progress_bar", W, &set_progress_bar, Required<ProgressState>{"value"}),
+              Required<shell::TitleBarStyle>{"value"})
+          .about("Accepted; no effect on Windows.", "null"),
+      command("set_cursor_icon", W, &set_cursor_icon, Required<CursorIcon>{"value"})
+          .about("Shows the cursor of that shape over the window.", "null"),
+      command("set_badge_count", W, &set_badge_count, Optional<std::int64_t>{"value"})
+          .about("Accepted; no effect on Windows.", "null"),
+      command("set_overlay_icon", W, &set_overlay_icon, Optional<ImageValue>{"value"})
+          .about("Sets the small overlay icon of the window's taskbar button; null removes it.",
+                 "null",
+                 {"The resource id {} is invalid.", std::string(kImageFromPathRefused),
+                  std::string(kImageFromBytesRefused), "runtime error: invalid icon: {}"}),
+      command("set_progress_bar", W, &set_progress_bar, Required<ProgressState>{"value"})
+          .about("Drives the progress indicator of the taskbar button.", "null"),
       command("request_user_attention", W, &request_user_attention,
-              Optional<UserAttention>{"value"}),
+              Optional<UserAttention>{"value"})
+          .about("Flashes the window (Critical: until it comes to the front; Informational: four "
+                 "times); null stops.",
+                 "null"),
       command("start_resize_dragging", W, &start_resize_dragging,
-              Required<ResizeDirection>{"value"}),
+              Required<ResizeDirection>{"value"})
+          .about("Starts resizing the window with the mouse from that edge or corner.", "null"),
       // Creation.
-      command("create", RunsOn::Pool, &create, Required<shell::WindowConfig>{"options"}),
+      command("create", RunsOn::Pool, &create, Required<shell::WindowConfig>{"options"})
+          .about("Opens a new window with its web view, made from a window record (keys of the "
+                 "configuration's window records; no \"title\" gives \"Kavra App\").",
+                 "null",
+                 {"a window with label `{}` already exists",
+                  "a webview with label `{}` already exists",
+                  "runtime error: Window labels must only include alphanumeric characters, `-`, "
+                  "`/`, `:` and `_`."}),
   };
   return table;
 }

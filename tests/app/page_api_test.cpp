@@ -43,25 +43,13 @@ TEST(PageApi, GroupsAreTheRegisteredGroups) {
   EXPECT_EQ(listed, registered);
 }
 
-// Every row has its documentation entry, and every entry documents a row.
-TEST(PageApi, EveryRowHasOneDocumentationEntryAndEveryEntryARow) {
-  std::set<std::pair<std::string, std::string>> rows;
+// Every row says what it does and what it answers.
+TEST(PageApi, EveryRowIsDocumented) {
   for (const auto& group : page_api_groups()) {
     for (const auto& row : group.rows) {
-      rows.emplace(group.name, row.name);
-      EXPECT_NE(docs::find_command_doc(group.name, row.name), nullptr)
-          << "no documentation entry for " << group.name << " " << row.name
-          << " (src/commands/command_docs.cpp)";
+      EXPECT_FALSE(row.doc.summary.empty()) << group.name << " " << row.name << " has no summary";
+      EXPECT_FALSE(row.doc.result.empty()) << group.name << " " << row.name << " has no result";
     }
-  }
-  std::set<std::pair<std::string, std::string>> documented;
-  for (const auto& doc : docs::command_docs()) {
-    EXPECT_TRUE(rows.count({std::string(doc.group), std::string(doc.command)}))
-        << "the documentation entry " << doc.group << " " << doc.command << " names no row";
-    EXPECT_TRUE(documented.emplace(doc.group, doc.command).second)
-        << "two entries for " << doc.group << " " << doc.command;
-    EXPECT_FALSE(doc.summary.empty()) << doc.command;
-    EXPECT_FALSE(doc.result.empty()) << doc.command;
   }
 }
 

@@ -406,36 +406,101 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
   const bridge::TargetWindow window{"window", kNoAnswer};
   static const bridge::CommandTable<MenuCommands> table{
       command("new", RunsOn::Caller, &create, Kind{"kind"}, Optional<MenuItemOptions>{"options"},
-              Required<ChannelRef>{"handler"}),
-      command("create_default", RunsOn::Caller, &create_default),
-      command("append", RunsOn::Caller, &append, Rid{"rid"}, Kind{"kind"}, Items{"items"}),
-      command("prepend", RunsOn::Caller, &prepend, Rid{"rid"}, Kind{"kind"}, Items{"items"}),
+              Required<ChannelRef>{"handler"})
+          .about("Makes a menu or item of kind `kind` from `options`, as a resource of the calling "
+                 "page, and registers `handler` for its menu id: the handler's channel gets the "
+                 "menu id (a string) each time the user activates the item. Answers [resource id, "
+                 "menu id].",
+                 "MenuRef", {std::string(kPredefinedItemRequired)}),
+      command("create_default", RunsOn::Caller, &create_default)
+          .about("Makes the default menu: File, Edit, Window and Help submenus (shown only once "
+                 "set as a menu). Answers [resource id, menu id].",
+                 "MenuRef"),
+      command("append", RunsOn::Caller, &append, Rid{"rid"}, Kind{"kind"}, Items{"items"})
+          .about("Adds the items at the end. Kinds: Menu, Submenu.", "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                  std::string(kSubmenuCycle)}),
+      command("prepend", RunsOn::Caller, &prepend, Rid{"rid"}, Kind{"kind"}, Items{"items"})
+          .about("Puts each item at the front in turn (several end up reversed). Kinds: Menu, "
+                 "Submenu.",
+                 "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                  std::string(kSubmenuCycle)}),
       command("insert", RunsOn::Caller, &insert, Rid{"rid"}, Kind{"kind"}, Items{"items"},
-              Required<std::uint64_t>{"position"}),
+              Required<std::uint64_t>{"position"})
+          .about("Inserts the items at `position`, `position` + 1, ... Kinds: Menu, Submenu.",
+                 "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                  std::string(kSubmenuCycle)}),
       command("remove", RunsOn::Caller, &remove, Rid{"rid"}, Kind{"kind"},
-              Required<MenuItemRef>{"item"}),
+              Required<MenuItemRef>{"item"})
+          .about("Removes the child `item`. Kinds: Menu, Submenu.", "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                  std::string(kNotAChild)}),
       command("remove_at", RunsOn::Caller, &remove_at, Rid{"rid"}, Kind{"kind"},
-              Required<std::uint64_t>{"position"}),
-      command("items", RunsOn::Caller, &items, Rid{"rid"}, Kind{"kind"}),
-      command("get", RunsOn::Caller, &get, Rid{"rid"}, Kind{"kind"}, Required<std::string>{"id"}),
+              Required<std::uint64_t>{"position"})
+          .about("Removes the child at `position`; answers its descriptor, or null when there is "
+                 "none. Kinds: Menu, Submenu.",
+                 "MenuItemDescriptor | null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+      command("items", RunsOn::Caller, &items, Rid{"rid"}, Kind{"kind"})
+          .about("The direct children, in menu order (each call registers them as new resources). "
+                 "Kinds: Menu, Submenu.",
+                 "MenuItemDescriptor[]",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+      command("get", RunsOn::Caller, &get, Rid{"rid"}, Kind{"kind"}, Required<std::string>{"id"})
+          .about("The first direct child with menu id `id`, or null (submenus are not searched). "
+                 "Kinds: Menu, Submenu.",
+                 "MenuItemDescriptor | null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
       command("popup", RunsOn::Window, &popup_menu, Rid{"rid"}, Kind{"kind"}, window,
-              Optional<Position>{"at"}),
-      command("set_as_app_menu", RunsOn::Pool, &set_as_app_menu, Rid{"rid"}),
-      command("set_as_window_menu", RunsOn::Window, &set_as_window_menu, Rid{"rid"}, window),
-      command("text", RunsOn::Caller, &text, Rid{"rid"}, Kind{"kind"}),
+              Optional<Position>{"at"})
+          .about("Shows the menu as a context menu of `window` (absent: the calling page's), at "
+                 "`at` in its client area or at the cursor. Kinds: Menu, Submenu.",
+                 "null", {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+      command("set_as_app_menu", RunsOn::Pool, &set_as_app_menu, Rid{"rid"})
+          .about("Makes the menu the application menu, the menu bar of every window without one of "
+                 "its own. Answers the menu it replaces, or null.",
+                 "MenuRef | null", {"The resource id {} is invalid."}),
+      command("set_as_window_menu", RunsOn::Window, &set_as_window_menu, Rid{"rid"}, window)
+          .about("Makes the menu the menu bar of `window` (absent: the calling page's). Answers "
+                 "the menu it replaces, or null.",
+                 "MenuRef | null", {"The resource id {} is invalid."}),
+      command("text", RunsOn::Caller, &text, Rid{"rid"}, Kind{"kind"})
+          .about("The item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon.", "string",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
       command("set_text", RunsOn::Caller, &set_text, Rid{"rid"}, Kind{"kind"},
-              Required<std::string>{"text"}),
-      command("is_enabled", RunsOn::Caller, &is_enabled, Rid{"rid"}, Kind{"kind"}),
+              Required<std::string>{"text"})
+          .about("Sets the item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon.",
+                 "null", {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+      command("is_enabled", RunsOn::Caller, &is_enabled, Rid{"rid"}, Kind{"kind"})
+          .about("Whether the item is enabled. Kinds: MenuItem, Submenu, Check, Icon.", "boolean",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
       command("set_enabled", RunsOn::Caller, &set_enabled, Rid{"rid"}, Kind{"kind"},
-              Required<bool>{"enabled"}),
+              Required<bool>{"enabled"})
+          .about("Enables the item or greys it out. Kinds: MenuItem, Submenu, Check, Icon.", "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
       command("set_accelerator", RunsOn::Caller, &set_accelerator, Rid{"rid"}, Kind{"kind"},
-              Optional<std::string>{"accelerator"}),
-      command("is_checked", RunsOn::Caller, &is_checked, Rid{"rid"}),
-      command("set_checked", RunsOn::Caller, &set_checked, Rid{"rid"}, Required<bool>{"checked"}),
+              Optional<std::string>{"accelerator"})
+          .about("Sets the item's keyboard shortcut (\"CmdOrCtrl+Shift+S\"); null removes it. "
+                 "Kinds: MenuItem, Check, Icon.",
+                 "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                  "menu error: Found empty token while parsing accelerator: {}"}),
+      command("is_checked", RunsOn::Caller, &is_checked, Rid{"rid"})
+          .about("Whether the Check item is checked.", "boolean",
+                 {"The resource id {} is invalid."}),
+      command("set_checked", RunsOn::Caller, &set_checked, Rid{"rid"}, Required<bool>{"checked"})
+          .about("Sets or clears the check mark of a Check item.", "null",
+                 {"The resource id {} is invalid."}),
       command("set_icon", RunsOn::Caller, &set_icon, Rid{"rid"}, Kind{"kind"},
-              Optional<IconValue>{"icon"}),
-      command("set_as_windows_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"}),
-      command("set_as_help_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"}),
+              Optional<IconValue>{"icon"})
+          .about("Sets the item's icon; null removes it. Kinds: Icon, Submenu.", "null",
+                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+      command("set_as_windows_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"})
+          .about("Accepted; no effect on Windows.", "null"),
+      command("set_as_help_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"})
+          .about("Accepted; no effect on Windows.", "null"),
   };
   return table;
 }

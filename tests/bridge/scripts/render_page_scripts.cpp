@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/page_api.hpp"
 #include "bridge/event_scripts.hpp"
 #include "bridge/init_scripts.hpp"
-#include "commands/command_docs.hpp"
 #include "host/platform/win32/webview2_drop_script.hpp"
 #include "support/json.hpp"
 
@@ -79,7 +79,7 @@ int render_all(const fs::path& dir) {
                              {{"path", path_group_script_template()},
                               {"event", event_group_script_template()},
                               {"window", window_group_script_template()}},
-                             commands::docs::byte_result_commands());
+                             app::byte_result_commands());
   fs::create_directories(dir / "parts");
   write_file(dir / "shim.js", std::string(kIpcMessageShim));
   write_variant(dir / "webview", process, false, false);
