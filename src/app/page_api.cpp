@@ -208,8 +208,12 @@ std::vector<std::string> errors_of(const Entry& entry) {
   if (!entry.unhandled.empty()) return {entry.unhandled};
   if (entry.doc != nullptr) errors = entry.doc->errors;
   if (entry.row != nullptr) {
-    if (entry.row->runs_on == bridge::RunsOn::Window) errors.push_back("window not found");
-    if (entry.row->runs_on == bridge::RunsOn::WebView) errors.push_back("webview not found");
+    if (entry.row->runs_on == bridge::RunsOn::Window) {
+      errors.emplace_back(bridge::kWindowNotFound);
+    }
+    if (entry.row->runs_on == bridge::RunsOn::WebView) {
+      errors.emplace_back(bridge::kWebViewNotFound);
+    }
     if (entry.row->runs_on == bridge::RunsOn::Window ||
         entry.row->runs_on == bridge::RunsOn::WebView) {
       errors.push_back(std::string(entry.row->target.loop_closed));

@@ -162,23 +162,26 @@ std::string page_origin(std::string_view address) {
 
 // The parked body named by the Kavra-Channel-Id header, taken from the
 // caller's queue entry.
+constexpr std::string_view kMissingChannelId = "missing channel id header";
+constexpr std::string_view kDataNotFound = "data not found";
+
 Reply fetch(ChannelGroup& group, const Call& call) {
   std::optional<std::uint32_t> id;
   if (const std::string* header = call.invoke.headers.find(kChannelIdHeader);
       header != nullptr && is_visible_ascii(*header)) {
     id = parse_decimal_u32(*header);
   }
-  if (!id) return Reply::error("missing channel id header");
+  if (!id) return Reply::error(kMissingChannelId);
   // Parked data is delivered into the top-level document: only a page of
   // that document's origin may take it (a frame of another origin cannot).
   if (const auto* webviews = group.webviews()) {
     if (auto document = webviews->document_url(call.caller());
         document && page_origin(*document) != page_origin(call.invoke.url)) {
-      return Reply::error("data not found");
+      return Reply::error(kDataNotFound);
     }
   }
   auto body = group.queue().take(call.caller(), *id);
-  if (!body) return Reply::error("data not found");
+  if (!body) return Reply::error(kDataNotFound);
   if (auto* json = std::get_if<JsonText>(&*body)) return Reply::json_text(std::move(*json));
   return Reply::raw(std::move(std::get<RawBytes>(*body).bytes));
 }
@@ -197,7 +200,7 @@ const CommandTable<ChannelGroup>& ChannelGroup::commands() {
           .about(
               "Hands over a message the shell parked for the calling page (the `Kavra-Channel-Id` "
               "request header names it). The shell's own scripts call it; a page need not.",
-              "unknown", {"missing channel id header", "data not found"})};
+              "unknown", {std::string(kMissingChannelId), std::string(kDataNotFound)})};
   return table;
 }
 

@@ -46,7 +46,7 @@ void run_on_target(const CommandRuntime& runtime, RunsOn runs_on, const Target& 
   const std::string name = label->value_or(std::string());
   const bool window = runs_on == RunsOn::Window;
   if (runtime.shell == nullptr) {
-    return reject(invoke, window ? "window not found" : "webview not found");
+    return reject(invoke, window ? kWindowNotFound : kWebViewNotFound);
   }
 
   // Arguments are decoded here, on the worker, never on the main thread.
@@ -63,7 +63,7 @@ void run_on_target(const CommandRuntime& runtime, RunsOn runs_on, const Target& 
   }
   switch (found) {
     case shell::Shell::Lookup::NotFound:
-      return reject(invoke, window ? "window not found" : "webview not found");
+      return reject(invoke, window ? kWindowNotFound : kWebViewNotFound);
     case shell::Shell::Lookup::LoopClosed:
       return reject(invoke, target.loop_closed);
     case shell::Shell::Lookup::Ran:

@@ -81,6 +81,9 @@ struct Call {
 
 // The rejection of a call that needs the main loop after the loop has ended.
 inline constexpr std::string_view kLoopClosed = "runtime error: the event loop has been closed";
+// The rejections of a call whose `label` names no open window or web view.
+inline constexpr std::string_view kWindowNotFound = "window not found";
+inline constexpr std::string_view kWebViewNotFound = "webview not found";
 
 // A parameter naming the target window of a `RunsOn::Window` row (see
 // above): an optional label, decoded in its place among the row's arguments.

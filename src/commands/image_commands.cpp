@@ -60,9 +60,9 @@ const bridge::CommandTable<ImageCommands>& ImageCommands::commands() {
                  "number"),
       command("rgba", RunsOn::Caller, &rgba, Required<ResourceId>{"rid"})
           .about("A copy of the image's RGBA bytes.", "ArrayBuffer",
-                 {"The resource id {} is invalid."}),
+                 {std::string(kInvalidResourceId)}),
       command("size", RunsOn::Caller, &size, Required<ResourceId>{"rid"})
-          .about("The image's width and height.", "ImageSize", {"The resource id {} is invalid."}),
+          .about("The image's width and height.", "ImageSize", {std::string(kInvalidResourceId)}),
       command("from_bytes", RunsOn::Caller, &from_bytes)
           .about("Always fails: no image decoder is built in.", "never",
                  {std::string(kFromBytesUnsupported)}),

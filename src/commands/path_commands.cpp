@@ -8,6 +8,7 @@
 #include "bridge/command_args.hpp"
 #include "bridge/init_scripts.hpp"
 #include "commands/windows_path.hpp"
+#include "support/error_text.hpp"
 #include "support/text.hpp"
 
 namespace quenora::commands {
@@ -20,6 +21,10 @@ using bridge::Required;
 using host::KnownFolder;
 
 constexpr std::string_view kUnknownPath = "unknown path";
+constexpr std::string_view kNoCurrentDirectory = "failed to read current dir: {}";
+constexpr std::string_view kNoParent = "path does not have a parent";
+constexpr std::string_view kNoExtension = "path does not have an extension";
+constexpr std::string_view kNoBasename = "path does not have a basename";
 
 // Where each code's folder comes from, in code order.
 enum class Source { Known, ApplicationKnown, ApplicationLog, Resource, Temp, None };
@@ -182,17 +187,17 @@ std::string normalize(const std::string& path) {
 
 Expected<std::string, std::string> dirname(const std::string& path) {
   const auto parent = winpath::parent(path);
-  if (!parent) return Unexpected(std::string("path does not have a parent"));
+  if (!parent) return Unexpected(std::string(kNoParent));
   return winpath::simplify_verbatim(std::string(*parent));
 }
 
 Expected<std::string, std::string> extname(const std::string& path) {
   const auto name = winpath::file_name(path);
-  if (!name || *name == "..") return Unexpected(std::string("path does not have an extension"));
+  if (!name || *name == "..") return Unexpected(std::string(kNoExtension));
   const auto text = utf8_lossy(*name);
   const auto dot = text.rfind('.');
   if (dot == std::string::npos || dot == 0) {
-    return Unexpected(std::string("path does not have an extension"));
+    return Unexpected(std::string(kNoExtension));
   }
   return text.substr(dot + 1);
 }
@@ -200,7 +205,7 @@ Expected<std::string, std::string> extname(const std::string& path) {
 Expected<std::string, std::string> basename(const std::string& path,
                                             const std::optional<std::string>& ext) {
   const auto name = winpath::file_name(path);
-  if (!name) return Unexpected(std::string("path does not have a basename"));
+  if (!name) return Unexpected(std::string(kNoBasename));
   auto text = utf8_lossy(*name);
   if (ext && text.ends_with(*ext)) text.resize(text.size() - ext->size());
   return text;
@@ -218,7 +223,7 @@ Reply run_resolve(PathCommands& group, const Call&, std::vector<std::string> pat
   auto current = environment.current_directory
                      ? environment.current_directory()
                      : Expected<std::string, std::string>(Unexpected(std::string("unavailable")));
-  if (!current) return Reply::error(utf8_lossy("failed to read current dir: " + current.error()));
+  if (!current) return Reply::error(utf8_lossy(fill_text(kNoCurrentDirectory, {current.error()})));
   winpath::PathBuffer path(std::move(*current));
   for (const auto& element : paths) path.push(element);
   return answer(winpath::simplify_verbatim(winpath::normalize_replacing(path.text())));
@@ -269,11 +274,11 @@ const bridge::CommandTable<PathCommands>& PathCommands::commands() {
               Required<BaseDirectory>{"directory"}, Optional<std::string>{"path"})
           .about("The folder a base-directory code stands for, with `path` appended by the Windows "
                  "rules (an absolute `path` replaces the folder).",
-                 "string", {"unknown path"}),
+                 "string", {std::string(kUnknownPath)}),
       command("resolve", RunsOn::Caller, &run_resolve, Required<std::vector<std::string>>{"paths"})
           .about("The paths appended one after the other to the current directory, normalized: an "
                  "absolute path.",
-                 "string", {"failed to read current dir: {}"}),
+                 "string", {std::string(kNoCurrentDirectory)}),
       command("normalize", RunsOn::Caller, &run_on_path<&normalize>, Required<std::string>{"path"})
           .about("The path with `.` and `..` steps worked out, by the Windows rules.", "string"),
       command("join", RunsOn::Caller, &run_join, Required<std::vector<std::string>>{"paths"})
@@ -281,14 +286,14 @@ const bridge::CommandTable<PathCommands>& PathCommands::commands() {
                  "elements.",
                  "string"),
       command("dirname", RunsOn::Caller, &run_on_path<&dirname>, Required<std::string>{"path"})
-          .about("The path without its last component.", "string", {"path does not have a parent"}),
+          .about("The path without its last component.", "string", {std::string(kNoParent)}),
       command("extname", RunsOn::Caller, &run_on_path<&extname>, Required<std::string>{"path"})
           .about("The extension of the path's file name, without the dot.", "string",
-                 {"path does not have an extension"}),
+                 {std::string(kNoExtension)}),
       command("basename", RunsOn::Caller, &run_basename, Required<std::string>{"path"},
               Optional<std::string>{"ext"})
           .about("The path's file name, without `ext` when the name ends with it.", "string",
-                 {"path does not have a basename"}),
+                 {std::string(kNoBasename)}),
       command("is_absolute", RunsOn::Caller, &run_is_absolute, Required<std::string>{"path"})
           .about("Whether the path is absolute (`C:\\a`, `\\\\server\\share\\a`).", "boolean"),
   };

@@ -4,6 +4,8 @@
 #include <typeindex>
 #include <utility>
 
+#include "support/error_text.hpp"
+
 namespace quenora::commands {
 
 RandomSource ids_from_random_bytes(std::function<void(std::span<std::uint8_t>)> fill) {
@@ -17,7 +19,7 @@ RandomSource ids_from_random_bytes(std::function<void(std::span<std::uint8_t>)> 
 }
 
 std::string invalid_resource_id(ResourceId id) {
-  return "The resource id " + std::to_string(id) + " is invalid.";
+  return fill_text(kInvalidResourceId, {std::to_string(id)});
 }
 
 NativeResourceTable::NativeResourceTable(RandomSource random) : random_(std::move(random)) {}

@@ -35,7 +35,8 @@ using RandomSource = std::function<std::uint32_t()>;
 //   ids_from_random_bytes([&host](std::span<std::uint8_t> b) { host.random_bytes(b); })
 RandomSource ids_from_random_bytes(std::function<void(std::span<std::uint8_t>)> fill);
 
-// "The resource id {} is invalid."
+// An id that names no resource of the kind asked for.
+inline constexpr std::string_view kInvalidResourceId = "The resource id {} is invalid.";
 std::string invalid_resource_id(ResourceId id);
 
 // Anything a table can hold. The type identity is the dynamic type: a get for

@@ -34,7 +34,7 @@ const bridge::CommandTable<ResourcesCommands>& ResourcesCommands::commands() {
       bridge::command("close", bridge::RunsOn::Caller, &close, bridge::Required<ResourceId>{"rid"})
           .about("Releases a resource (image, menu or item) of the calling page, its window or the "
                  "application.",
-                 "null", {"The resource id {} is invalid."}),
+                 "null", {std::string(kInvalidResourceId)}),
   };
   return table;
 }

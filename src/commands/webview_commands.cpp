@@ -9,6 +9,7 @@
 #include "commands/window_values.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
+#include "support/error_text.hpp"
 #include "support/geometry_json.hpp"
 
 namespace quenora::commands {
@@ -99,12 +100,12 @@ Reply clear_all_browsing_data(WebViewCommands&, const Call& call) {
 Reply reparent(WebViewCommands& group, const Call& call, std::string window) {
   const auto labels = group.shell().window_labels();
   if (std::find(labels.begin(), labels.end(), window) == labels.end()) {
-    return Reply::error("window not found");
+    return Reply::error(bridge::kWindowNotFound);
   }
   // Every web view of this program is the one web view of its window, and
   // such a web view stays where it was made.
   (void)call;
-  return Reply::error("cannot reparent when using a WebviewWindow");
+  return Reply::error(kCannotReparent);
 }
 
 Reply create_webview_window(WebViewCommands& group, const Call&, shell::WindowConfig record) {
@@ -151,14 +152,12 @@ const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
       command("reparent", V, &reparent, Required<std::string>{"window"})
           .about(
               "Moves the web view into the window `window`; a window's only web view cannot move.",
-              "null", {"window not found", "cannot reparent when using a WebviewWindow"}),
+              "null", {std::string(bridge::kWindowNotFound), std::string(kCannotReparent)}),
       command("create_webview_window", RunsOn::Pool, &create_webview_window,
               Required<shell::WindowConfig>{"options"})
           .about("Opens a new window with one web view, made from a window record.", "null",
-                 {"a window with label `{}` already exists",
-                  "a webview with label `{}` already exists",
-                  "runtime error: Window labels must only include alphanumeric characters, `-`, "
-                  "`/`, `:` and `_`."}),
+                 {std::string(shell::kWindowLabelTaken), std::string(shell::kWebViewLabelTaken),
+                  fill_text(shell::kRuntimeError, {shell::kLabelRule})}),
       command("create_webview", RunsOn::Caller, &create_webview)
           .about("Always fails: a second web view in a window is not built in.", "never",
                  {std::string(kMultiWebViewDisabled)}),

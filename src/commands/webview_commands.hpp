@@ -19,6 +19,10 @@ inline constexpr std::string_view kMultiWebViewDisabled =
     "adding a web view to an existing window is not enabled in this build (it needs the "
     "`unstable` build option)";
 
+// What `reparent` answers: every web view here is the one web view of its
+// window.
+inline constexpr std::string_view kCannotReparent = "cannot reparent when using a WebviewWindow";
+
 class WebViewCommands final : public bridge::TableGroup<WebViewCommands> {
  public:
   WebViewCommands(bridge::CommandRuntime runtime, shell::Shell& shell);

@@ -12,6 +12,7 @@
 #include "commands/window_values.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_config.hpp"
+#include "support/error_text.hpp"
 #include "support/geometry_json.hpp"
 
 namespace quenora::commands {
@@ -360,7 +361,7 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
           .about("Every monitor, in the order the system lists them.", "Monitor[]"),
       command("cursor_position", W, &cursor_position)
           .about("Where the cursor is, in screen device pixels.", "CursorPosition",
-                 {"runtime error: failed to get cursor position"}),
+                 {std::string(kNoCursor)}),
       command("get_all_windows", RunsOn::Pool, &get_all_windows)
           .about("The labels of all open windows, in no particular order.", "string[]"),
       // Actions.
@@ -496,10 +497,8 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
           .about("Opens a new window with its web view, made from a window record (keys of the "
                  "configuration's window records; no \"title\" gives \"Kavra App\").",
                  "null",
-                 {"a window with label `{}` already exists",
-                  "a webview with label `{}` already exists",
-                  "runtime error: Window labels must only include alphanumeric characters, `-`, "
-                  "`/`, `:` and `_`."}),
+                 {std::string(shell::kWindowLabelTaken), std::string(shell::kWebViewLabelTaken),
+                  fill_text(shell::kRuntimeError, {shell::kLabelRule})}),
   };
   return table;
 }

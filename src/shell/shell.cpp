@@ -6,13 +6,9 @@
 
 #include "shell/webview_url.hpp"
 #include "shell/window_options.hpp"
+#include "support/error_text.hpp"
 
 namespace quenora::shell {
-
-namespace {
-constexpr std::string_view kLabelRule =
-    "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
-}  // namespace
 
 bool valid_label(std::string_view label) {
   if (label.empty()) return false;
@@ -202,14 +198,14 @@ void Shell::connect(PageTraffic& traffic, ShellEvents& events) {
 }
 
 Expected<void, std::string> Shell::create_window(const shell::WindowConfig& record) {
-  if (!valid_label(record.label)) return Unexpected("runtime error: " + std::string(kLabelRule));
+  if (!valid_label(record.label)) return Unexpected(fill_text(kRuntimeError, {kLabelRule}));
   {
     std::lock_guard lock(mutex_);
     if (windows_.count(record.label) != 0) {
-      return Unexpected("a window with label `" + record.label + "` already exists");
+      return Unexpected(fill_text(kWindowLabelTaken, {record.label}));
     }
     if (webviews_.count(record.label) != 0) {
-      return Unexpected("a webview with label `" + record.label + "` already exists");
+      return Unexpected(fill_text(kWebViewLabelTaken, {record.label}));
     }
   }
   const host::WindowOptions options = window_options(record, options_.default_icon);

@@ -227,8 +227,15 @@ class Shell final : public WebViewDirectory {
   std::map<std::uint64_t, std::string> webview_windows_;        // web-view id -> window label
 };
 
-// "Window labels must only include ...": letters, digits, "-", "/", ":", "_",
-// and at least one of them.
+// Why a window record is refused by `Shell::create_window`. A failure of the
+// window shell reaches the page inside kRuntimeError.
+inline constexpr std::string_view kRuntimeError = "runtime error: {}";
+inline constexpr std::string_view kLabelRule =
+    "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.";
+inline constexpr std::string_view kWindowLabelTaken = "a window with label `{}` already exists";
+inline constexpr std::string_view kWebViewLabelTaken = "a webview with label `{}` already exists";
+
+// kLabelRule: letters, digits, "-", "/", ":", "_", and at least one of them.
 bool valid_label(std::string_view label);
 
 }  // namespace quenora::shell

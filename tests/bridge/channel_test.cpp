@@ -23,8 +23,8 @@ namespace {
 using testing::FakeGate;
 using testing::FakeWebViews;
 
-constexpr char kKey[] = "0123456789abcdefghij";
-const shell::WebViewRef kMain{"main", 1};
+constexpr char kChannelKey[] = "0123456789abcdefghij";
+const shell::WebViewRef kChannelWebView{"main", 1};
 const shell::WebViewRef kOther{"other", 2};
 
 using quenora::testing::channel_fetch_script;
@@ -37,22 +37,22 @@ std::string json_of_size(std::size_t size) {
 class ChannelTest : public ::testing::Test {
  protected:
   ChannelTest() {
-    webviews.add(kMain);
+    webviews.add(kChannelWebView);
     webviews.add(kOther, "other");
     router.register_group(std::make_unique<ChannelGroup>(CommandRuntime{}, queue));
   }
 
-  Channel argument(const shell::WebViewRef& webview = kMain) {
+  Channel argument(const shell::WebViewRef& webview = kChannelWebView) {
     return Channel::argument(7, webview, webviews, queue);
   }
 
   // Fetches data `id` as `webview`'s page would, through the ipc scheme.
-  HttpResponse fetch(std::string id, const shell::WebViewRef& webview = kMain) {
+  HttpResponse fetch(std::string id, const shell::WebViewRef& webview = kChannelWebView) {
     HttpRequest request;
     request.method = "POST";
     request.url = "ipc://localhost/plugin%3A__KAVRA_CHANNEL__%7Cfetch";
     request.headers = {{"Content-Type", "application/json"},
-                       {"Kavra-Invoke-Key", kKey},
+                       {"Kavra-Invoke-Key", kChannelKey},
                        {"Origin", "http://localhost"},
                        {"Kavra-Callback", "1"},
                        {"Kavra-Error", "2"},
@@ -70,7 +70,7 @@ class ChannelTest : public ::testing::Test {
 
   FakeWebViews webviews;
   FakeGate gate;
-  Router router{kKey, gate};
+  Router router{kChannelKey, gate};
   // Ids in order, so that a test can name them.
   DataQueue queue{[next = 0u]() mutable { return next++; }};
   IpcScheme scheme{router, webviews};
@@ -123,7 +123,7 @@ TEST_F(ChannelTest, RawBelow1024BytesIsEvaluatedAsAnArrayBufferAndFromThereOnPar
 TEST_F(ChannelTest, ResponseChannelCarriesTheBareValueAndNoEndMarker) {
   const std::string large = json_of_size(9000);
   {
-    Channel channel = Channel::response(3, kMain, webviews, queue);
+    Channel channel = Channel::response(3, kChannelWebView, webviews, queue);
     channel.send_json_text(jt(R"({"a":1})"));
     channel.send_raw("hi");
     channel.send_json_text(jt(large));
@@ -202,25 +202,26 @@ TEST_F(ChannelTest, FetchNeedsAValidChannelIdHeader) {
   // Absent altogether, through the router directly.
   std::vector<InvokeResult> results;
   router.route(
-      InvokeRequest{std::string(kFetchCommand), 1, 2, "http://localhost/", Json(nullptr), {}, kKey},
-      kMain, [&](InvokeResult result) { results.push_back(std::move(result)); });
+      InvokeRequest{
+          std::string(kFetchCommand), 1, 2, "http://localhost/", Json(nullptr), {}, kChannelKey},
+      kChannelWebView, [&](InvokeResult result) { results.push_back(std::move(result)); });
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].body, R"("missing channel id header")");
 }
 
 TEST_F(ChannelTest, DataIdsArePerWebViewAndNotSharedBetweenThem) {
   const std::string a0 = json_of_size(9000), b0 = json_of_size(9001), a1 = json_of_size(9002);
-  argument(kMain).send_json_text(jt(a0));
+  argument(kChannelWebView).send_json_text(jt(a0));
   argument(kOther).send_json_text(jt(b0));
-  argument(kMain).send_json_text(jt(a1));
+  argument(kChannelWebView).send_json_text(jt(a1));
   EXPECT_EQ(queue.parked("main"), 2u);
   EXPECT_EQ(queue.parked("other"), 1u);
 
   // Ids are drawn from one source (in order here): 0 and 2 are main's, 1 other's.
   EXPECT_EQ(fetch("2", kOther).body, R"("data not found")");  // main's id
   EXPECT_EQ(fetch("1", kOther).body, b0);
-  EXPECT_EQ(fetch("2", kMain).body, a1);
-  EXPECT_EQ(fetch("0", kMain).body, a0);
+  EXPECT_EQ(fetch("2", kChannelWebView).body, a1);
+  EXPECT_EQ(fetch("0", kChannelWebView).body, a0);
 }
 
 TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
@@ -228,8 +229,8 @@ TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
   argument().send_json_text(jt(json_of_size(9000)));
   ASSERT_EQ(queue.parked("main"), 1u);
 
-  webviews.remove(kMain);
-  closer.webview_closed(kMain);
+  webviews.remove(kChannelWebView);
+  closer.webview_closed(kChannelWebView);
   EXPECT_EQ(queue.parked("main"), 0u);
 
   // A new web view under the same label starts over and finds nothing.
@@ -240,7 +241,7 @@ TEST_F(ChannelTest, ParkedDataIsGoneWhenItsWebViewCloses) {
 
 TEST_F(ChannelTest, NothingIsParkedForAWebViewThatIsGone) {
   Channel channel = argument();
-  webviews.remove(kMain);
+  webviews.remove(kChannelWebView);
   channel.send_json_text(jt(json_of_size(9000)));
   channel.send_raw(std::string(2000, 'x'));
   EXPECT_EQ(queue.parked("main"), 0u);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "support/error_text.hpp"
 #include "support/text.hpp"
 
 namespace quenora::commands {
@@ -59,7 +60,7 @@ Expected<Accelerator, std::string> parse_accelerator(std::string_view text) {
   const std::vector<std::string_view> parts = split_parts(text);
   for (std::string_view part : parts) {
     if (part.empty()) {
-      return Unexpected("Found empty token while parsing accelerator: " + std::string(text));
+      return Unexpected(fill_text(kEmptyAcceleratorToken, {text}));
     }
   }
 
@@ -73,16 +74,14 @@ Expected<Accelerator, std::string> parse_accelerator(std::string_view text) {
       }
     }
     if (found == nullptr) {
-      return Unexpected("Invalid accelerator format: \"" + std::string(text) +
-                        "\", an accelerator should have the modifiers first and only one main "
-                        "key, for example: \"Shift + Alt + K\"");
+      return Unexpected(fill_text(kAcceleratorFormat, {text}));
     }
     modifiers.*(found->flag) = true;
   }
 
   std::optional<Key> key = Key::from_name(parts.back());
   if (!key) {
-    return Unexpected("Unrecognized accelerator key: \"" + std::string(parts.back()) + "\"");
+    return Unexpected(fill_text(kUnrecognizedAcceleratorKey, {parts.back()}));
   }
   return Accelerator{modifiers, *key};
 }

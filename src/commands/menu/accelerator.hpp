@@ -40,4 +40,12 @@ namespace quenora::commands {
 // The checks run in that order, so "A+B+" is an empty-token failure.
 Expected<host::Accelerator, std::string> parse_accelerator(std::string_view text);
 
+inline constexpr std::string_view kEmptyAcceleratorToken =
+    "Found empty token while parsing accelerator: {}";
+inline constexpr std::string_view kAcceleratorFormat =
+    "Invalid accelerator format: \"{}\", an accelerator should have the modifiers first and only "
+    "one main key, for example: \"Shift + Alt + K\"";
+inline constexpr std::string_view kUnrecognizedAcceleratorKey =
+    "Unrecognized accelerator key: \"{}\"";
+
 }  // namespace quenora::commands

@@ -11,6 +11,7 @@
 #include "commands/menu/accelerator.hpp"
 #include "commands/menu/host_menu.hpp"
 #include "commands/window_values.hpp"
+#include "support/error_text.hpp"
 
 namespace quenora::commands {
 
@@ -254,7 +255,7 @@ class MenuCommands::NativeMenus {
   Expected<void, std::string> popup(shell::ShellWindow& window, const MenuSnapshot& menu,
                                     std::optional<host::PhysicalPosition> at) {
     auto made = make(window.label(), menu);
-    if (!made) return Unexpected("menu error: " + made.error());
+    if (!made) return Unexpected(fill_text(kMenuError, {made.error()}));
     auto& slot = popups_[window.label()];
     slot = std::move(*made);
     window.native().popup_menu(*slot->native, at);
@@ -418,85 +419,87 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
                  "MenuRef"),
       command("append", RunsOn::Caller, &append, Rid{"rid"}, Kind{"kind"}, Items{"items"})
           .about("Adds the items at the end. Kinds: Menu, Submenu.", "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
                   std::string(kSubmenuCycle)}),
       command("prepend", RunsOn::Caller, &prepend, Rid{"rid"}, Kind{"kind"}, Items{"items"})
           .about("Puts each item at the front in turn (several end up reversed). Kinds: Menu, "
                  "Submenu.",
                  "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
                   std::string(kSubmenuCycle)}),
       command("insert", RunsOn::Caller, &insert, Rid{"rid"}, Kind{"kind"}, Items{"items"},
               Required<std::uint64_t>{"position"})
           .about("Inserts the items at `position`, `position` + 1, ... Kinds: Menu, Submenu.",
                  "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
                   std::string(kSubmenuCycle)}),
       command("remove", RunsOn::Caller, &remove, Rid{"rid"}, Kind{"kind"},
               Required<MenuItemRef>{"item"})
           .about("Removes the child `item`. Kinds: Menu, Submenu.", "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
                   std::string(kNotAChild)}),
       command("remove_at", RunsOn::Caller, &remove_at, Rid{"rid"}, Kind{"kind"},
               Required<std::uint64_t>{"position"})
           .about("Removes the child at `position`; answers its descriptor, or null when there is "
                  "none. Kinds: Menu, Submenu.",
                  "MenuItemDescriptor | null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("items", RunsOn::Caller, &items, Rid{"rid"}, Kind{"kind"})
           .about("The direct children, in menu order (each call registers them as new resources). "
                  "Kinds: Menu, Submenu.",
                  "MenuItemDescriptor[]",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("get", RunsOn::Caller, &get, Rid{"rid"}, Kind{"kind"}, Required<std::string>{"id"})
           .about("The first direct child with menu id `id`, or null (submenus are not searched). "
                  "Kinds: Menu, Submenu.",
                  "MenuItemDescriptor | null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("popup", RunsOn::Window, &popup_menu, Rid{"rid"}, Kind{"kind"}, window,
               Optional<Position>{"at"})
           .about("Shows the menu as a context menu of `window` (absent: the calling page's), at "
                  "`at` in its client area or at the cursor. Kinds: Menu, Submenu.",
-                 "null", {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 "null", {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("set_as_app_menu", RunsOn::Pool, &set_as_app_menu, Rid{"rid"})
           .about("Makes the menu the application menu, the menu bar of every window without one of "
                  "its own. Answers the menu it replaces, or null.",
-                 "MenuRef | null", {"The resource id {} is invalid."}),
+                 "MenuRef | null", {std::string(kInvalidResourceId)}),
       command("set_as_window_menu", RunsOn::Window, &set_as_window_menu, Rid{"rid"}, window)
           .about("Makes the menu the menu bar of `window` (absent: the calling page's). Answers "
                  "the menu it replaces, or null.",
-                 "MenuRef | null", {"The resource id {} is invalid."}),
+                 "MenuRef | null", {std::string(kInvalidResourceId)}),
       command("text", RunsOn::Caller, &text, Rid{"rid"}, Kind{"kind"})
           .about("The item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon.", "string",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("set_text", RunsOn::Caller, &set_text, Rid{"rid"}, Kind{"kind"},
               Required<std::string>{"text"})
           .about("Sets the item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon.",
-                 "null", {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 "null", {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("is_enabled", RunsOn::Caller, &is_enabled, Rid{"rid"}, Kind{"kind"})
           .about("Whether the item is enabled. Kinds: MenuItem, Submenu, Check, Icon.", "boolean",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("set_enabled", RunsOn::Caller, &set_enabled, Rid{"rid"}, Kind{"kind"},
               Required<bool>{"enabled"})
           .about("Enables the item or greys it out. Kinds: MenuItem, Submenu, Check, Icon.", "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("set_accelerator", RunsOn::Caller, &set_accelerator, Rid{"rid"}, Kind{"kind"},
               Optional<std::string>{"accelerator"})
           .about("Sets the item's keyboard shortcut (\"CmdOrCtrl+Shift+S\"); null removes it. "
                  "Kinds: MenuItem, Check, Icon.",
                  "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid.",
-                  "menu error: Found empty token while parsing accelerator: {}"}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
+                  fill_text(kMenuError, {kEmptyAcceleratorToken}),
+                  fill_text(kMenuError, {kAcceleratorFormat}),
+                  fill_text(kMenuError, {kUnrecognizedAcceleratorKey})}),
       command("is_checked", RunsOn::Caller, &is_checked, Rid{"rid"})
           .about("Whether the Check item is checked.", "boolean",
-                 {"The resource id {} is invalid."}),
+                 {std::string(kInvalidResourceId)}),
       command("set_checked", RunsOn::Caller, &set_checked, Rid{"rid"}, Required<bool>{"checked"})
           .about("Sets or clears the check mark of a Check item.", "null",
-                 {"The resource id {} is invalid."}),
+                 {std::string(kInvalidResourceId)}),
       command("set_icon", RunsOn::Caller, &set_icon, Rid{"rid"}, Kind{"kind"},
               Optional<IconValue>{"icon"})
           .about("Sets the item's icon; null removes it. Kinds: Icon, Submenu.", "null",
-                 {std::string(kUnexpectedMenuKind), "The resource id {} is invalid."}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
       command("set_as_windows_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"})
           .about("Accepted; no effect on Windows.", "null"),
       command("set_as_help_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"})

@@ -12,6 +12,7 @@
 
 #include "commands/image_value.hpp"
 #include "commands/menu/menu_tree.hpp"
+#include "support/error_text.hpp"
 
 namespace quenora::commands {
 
@@ -179,7 +180,7 @@ Expected<void, std::string> MenuModel::check_accelerator(
     const std::optional<std::string>& text) const {
   if (!text || !env_.check_accelerator) return {};
   auto checked = env_.check_accelerator(*text);
-  if (!checked) return Unexpected("menu error: " + checked.error());
+  if (!checked) return Unexpected(fill_text(kMenuError, {checked.error()}));
   return {};
 }
 

@@ -58,6 +58,9 @@
 
 namespace quenora::commands {
 
+// A failure of the native menus (an accelerator's among them) reaches the
+// page inside kMenuError.
+inline constexpr std::string_view kMenuError = "menu error: {}";
 inline constexpr std::string_view kUnexpectedMenuKind = "Unexpected menu kind";
 inline constexpr std::string_view kPredefinedItemRequired =
     "the `item` option is required for a `Predefined` menu item";
