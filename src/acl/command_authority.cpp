@@ -32,8 +32,8 @@ const std::vector<CommandGrant>* CommandAuthority::find_denied(std::string_view 
   return find_in(denied_, command);
 }
 
-Expected<std::unique_ptr<CommandAuthority>, std::string> build_application_authority() {
-  PermissionCatalogue catalogue = build_permission_catalogue();
+Expected<std::unique_ptr<CommandAuthority>, std::string> build_application_authority(
+    PermissionCatalogue catalogue) {
   auto tables = resolve_capability(catalogue, application_capability());
   if (!tables) return Unexpected(std::move(tables).error());
   return std::make_unique<CommandAuthority>(std::move(catalogue), std::move(tables->allowed),

@@ -49,9 +49,11 @@ class CommandAuthority {
   mutable std::mutex mutex_;
 };
 
-// The compiled-in authority of this program: the catalogue, the expansion of the
-// application capability, no scopes and no application manifest. Fails only if
-// the compiled-in data is inconsistent.
-Expected<std::unique_ptr<CommandAuthority>, std::string> build_application_authority();
+// The authority of this program: `catalogue` (the application's,
+// app::application_catalogue), the expansion of the application capability
+// against it, no scopes and no application manifest. Fails only if the
+// compiled-in data is inconsistent.
+Expected<std::unique_ptr<CommandAuthority>, std::string> build_application_authority(
+    PermissionCatalogue catalogue);
 
 }  // namespace quenora::acl

@@ -1,7 +1,8 @@
 // The permission catalogue: for every command group, one allow- and one
 // deny-permission per command and the group's default permission set, plus the
-// "core" manifest whose default set gathers the nine group defaults. Built once
-// at start-up from compiled-in data and never changed afterwards.
+// "core" manifest whose default set gathers the group defaults. Built once at
+// start-up and never changed afterwards; the application makes it from its
+// group list (app/groups.hpp: the groups' rows and their grants).
 #pragma once
 
 #include <cstdint>
@@ -63,10 +64,10 @@ std::string deny_permission_identifier(std::string_view command);
 // A group manifest holding the allow- and deny-permission of every command in
 // `commands` and a default set with `default_members` in the given order.
 GroupManifest make_group_manifest(const std::vector<std::string_view>& commands,
-                                  const std::vector<std::string_view>& default_members);
+                                  const std::vector<std::string>& default_members);
 
-// The compiled-in catalogue of this program: "core" and the nine groups.
-PermissionCatalogue build_permission_catalogue();
+// The manifest key of a group: "core:" and the group's name.
+std::string group_manifest_key(std::string_view group);
 
 const GroupManifest* find_manifest(const PermissionCatalogue& catalogue, std::string_view key);
 

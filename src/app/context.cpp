@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "app/groups.hpp"
+
 namespace quenora::app {
 
 std::optional<RgbaImage> read_default_window_icon(host::SystemFacts& system) {
@@ -20,7 +22,7 @@ Expected<Context, std::string> build_context(host::SystemFacts& system) {
   if (!package) return Unexpected(package.error());
   context.package = std::move(*package);
   context.default_window_icon = read_default_window_icon(system);
-  auto authority = acl::build_application_authority();
+  auto authority = acl::build_application_authority(application_catalogue());
   if (!authority) return Unexpected(authority.error());
   context.authority = std::move(*authority);
   return context;

@@ -24,17 +24,13 @@ namespace quenora::app {
 namespace docs = commands::docs;
 
 const std::vector<PageApiGroup>& page_api_groups() {
-  static const std::vector<PageApiGroup> groups{
-      {"path", bridge::describe(commands::PathCommands::commands())},
-      {"event", bridge::describe(bridge::EventGroup::commands())},
-      {"window", bridge::describe(commands::WindowCommands::commands())},
-      {"webview", bridge::describe(commands::WebViewCommands::commands())},
-      {"app", bridge::describe(commands::AppCommands::commands())},
-      {"resources", bridge::describe(commands::ResourcesCommands::commands())},
-      {"image", bridge::describe(commands::ImageCommands::commands())},
-      {"menu", bridge::describe(commands::MenuCommands::commands())},
-      {bridge::kChannelGroup, bridge::describe(bridge::ChannelGroup::commands())},
-  };
+  static const std::vector<PageApiGroup> groups = [] {
+    std::vector<PageApiGroup> listed;
+    for (const auto& group : command_groups()) {
+      if (group.make && group.rows != nullptr) listed.push_back({group.name, group.rows()});
+    }
+    return listed;
+  }();
   return groups;
 }
 
@@ -122,7 +118,7 @@ struct Model {
 };
 
 Model build_model() {
-  auto authority = acl::build_application_authority();
+  auto authority = acl::build_application_authority(application_catalogue());
   if (!authority) throw std::logic_error("the compiled-in authority: " + authority.error());
   const auto& catalogue = (*authority)->catalogue();
   Model model;
@@ -156,9 +152,8 @@ Model build_model() {
       group.entries.push_back(std::move(entry));
     }
     // Catalogued on purpose without a handler.
-    if (auto it = catalogued_without_handler().find(source.name);
-        it != catalogued_without_handler().end()) {
-      for (auto command : it->second) {
+    if (const GroupEntry* listed = find_group_entry(source.name)) {
+      for (auto command : listed->without_handler) {
         Entry entry = entry_of(source.name, command);
         entry.unhandled = "Command " + std::string(command) + " not found";
         group.entries.push_back(std::move(entry));
@@ -768,17 +763,6 @@ std::string page_api_declarations() {
   out += "  }\n";
   out += kDeclarationsTail;
   return out;
-}
-
-std::vector<std::string> byte_result_commands() {
-  std::vector<std::string> names;
-  for (const auto& group : page_api_groups()) {
-    for (const auto& row : group.rows) {
-      if (row.doc.result != "ArrayBuffer") continue;
-      names.push_back(acl::command_table_key("core:" + std::string(group.name), row.name));
-    }
-  }
-  return names;
 }
 
 PageApiModel page_api_model() {

@@ -21,7 +21,7 @@
 namespace quenora::app {
 
 // A registered group's name and rows, in registration order, the channel
-// group last.
+// group last (from the group list, app/groups.hpp).
 struct PageApiGroup {
   std::string_view name;
   std::vector<bridge::CommandInfo> rows;
@@ -55,10 +55,6 @@ struct PageApiModel {
   std::vector<std::pair<std::string, std::vector<PageApiCommand>>> groups;
 };
 PageApiModel page_api_model();
-
-// The full names ("plugin:image|rgba") of the commands whose result is raw
-// bytes (documented as an ArrayBuffer), for the invoke transport's script.
-std::vector<std::string> byte_result_commands();
 
 // docs/page-api.md
 std::string page_api_markdown();

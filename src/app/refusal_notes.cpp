@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/groups.hpp"
+
 namespace quenora::app {
 
 std::string refusal_note(const acl::PermissionCatalogue& catalogue, std::string_view command,
@@ -36,7 +38,7 @@ std::string refusal_note(const acl::PermissionCatalogue& catalogue, std::string_
 }
 
 RefusalNotes::RefusalNotes(std::unique_ptr<bridge::AccessGate> gate)
-    : gate_(std::move(gate)), catalogue_(acl::build_permission_catalogue()) {}
+    : gate_(std::move(gate)), catalogue_(application_catalogue()) {}
 
 Expected<void, std::string> RefusalNotes::admit(const std::string& command,
                                                 const shell::WebViewRef& webview,

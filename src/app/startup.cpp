@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/groups.hpp"
-#include "app/page_api.hpp"
 #include "app/refusal_notes.hpp"
 #include "support/text.hpp"
 
@@ -89,9 +88,14 @@ Expected<void, std::string> Application::assemble(std::string invoke_key,
                         std::fflush(stderr);
                         std::_Exit(code);
                       }};
-  for (const auto& make : builtin_groups()) router_->register_group(make(groups));
-  for (const auto& make : options.extra_groups) router_->register_group(make());
-  router_->register_group(make_channel_group(groups));
+  for (const auto& group : command_groups()) {
+    if (!group.make) continue;
+    // A test's own groups come before the channel group, which is always last.
+    if (group.name == bridge::kChannelGroup) {
+      for (const auto& make : options.extra_groups) router_->register_group(make());
+    }
+    router_->register_group(group.make(groups));
+  }
 
   // The command line, captured and otherwise unused.
   environment_.args = host_.system().arguments();

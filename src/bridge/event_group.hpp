@@ -23,7 +23,10 @@ class EventGroup final : public TableGroup<EventGroup> {
   // The bus (and the runtime's pool) must outlive the group.
   EventGroup(CommandRuntime runtime, EventBus& bus);
 
-  std::string_view name() const override { return "event"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "event";
+  std::string_view name() const override { return kName; }
   // Defines __KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener.
   std::string page_script() const override;
   static const CommandTable<EventGroup>& commands();

@@ -43,7 +43,10 @@ class AppCommands final : public bridge::TableGroup<AppCommands> {
  public:
   AppCommands(bridge::CommandRuntime runtime, AppEnvironment environment);
 
-  std::string_view name() const override { return "app"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "app";
+  std::string_view name() const override { return kName; }
   static const bridge::CommandTable<AppCommands>& commands();
 
   const AppEnvironment& environment() const { return env_; }

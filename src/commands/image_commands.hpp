@@ -26,7 +26,10 @@ class ImageCommands final : public bridge::TableGroup<ImageCommands> {
   // `tables` must outlive the group.
   ImageCommands(bridge::CommandRuntime runtime, ResourceTables& tables);
 
-  std::string_view name() const override { return "image"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "image";
+  std::string_view name() const override { return kName; }
   static const bridge::CommandTable<ImageCommands>& commands();
 
   ResourceTables& tables() { return tables_; }

@@ -72,7 +72,10 @@ class PathCommands final : public bridge::TableGroup<PathCommands> {
  public:
   PathCommands(bridge::CommandRuntime runtime, PathEnvironment environment);
 
-  std::string_view name() const override { return "path"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "path";
+  std::string_view name() const override { return kName; }
   // Publishes sep "\" and delimiter ";" as window.__KAVRA_INTERNALS__.plugins.path.
   std::string page_script() const override;
   static const bridge::CommandTable<PathCommands>& commands();

@@ -20,7 +20,10 @@ class ResourcesCommands final : public bridge::TableGroup<ResourcesCommands> {
   ResourcesCommands(bridge::CommandRuntime runtime, ResourceTables& tables,
                     const shell::WebViewDirectory& webviews);
 
-  std::string_view name() const override { return "resources"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "resources";
+  std::string_view name() const override { return kName; }
   static const bridge::CommandTable<ResourcesCommands>& commands();
   // Drops the web view's resource table.
   void webview_closed(const shell::WebViewRef& webview) override;

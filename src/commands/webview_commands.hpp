@@ -27,7 +27,10 @@ class WebViewCommands final : public bridge::TableGroup<WebViewCommands> {
  public:
   WebViewCommands(bridge::CommandRuntime runtime, shell::Shell& shell);
 
-  std::string_view name() const override { return "webview"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "webview";
+  std::string_view name() const override { return kName; }
   static const bridge::CommandTable<WebViewCommands>& commands();
 
   shell::Shell& shell() const { return shell_; }

@@ -25,7 +25,10 @@ class WindowCommands final : public bridge::TableGroup<WindowCommands> {
  public:
   WindowCommands(bridge::CommandRuntime runtime, shell::Shell& shell, ResourceTables& resources);
 
-  std::string_view name() const override { return "window"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "window";
+  std::string_view name() const override { return kName; }
   // The drag-region behaviour of custom title bars.
   std::string page_script() const override;
   static const bridge::CommandTable<WindowCommands>& commands();

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "acl/capability.hpp"
+#include "app/groups.hpp"
 
 namespace quenora::acl {
 namespace {
 
 const CommandAuthority& application_authority() {
   static const std::unique_ptr<CommandAuthority> authority = [] {
-    auto built = build_application_authority();
+    auto built = build_application_authority(app::application_catalogue());
     EXPECT_TRUE(built.has_value()) << built.error();
     return std::move(*built);
   }();

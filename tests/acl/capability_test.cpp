@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/groups.hpp"
 #include "support/url.hpp"
 
 namespace quenora::acl {
@@ -119,7 +120,7 @@ std::vector<std::string> texts_of(const std::vector<GlobPattern>& patterns) {
 }
 
 TEST(ApplicationCapability, ExpandsToTheNinetyTwoGrantedCommands) {
-  auto tables = resolve_capability(build_permission_catalogue(), application_capability());
+  auto tables = resolve_capability(app::application_catalogue(), application_capability());
   ASSERT_TRUE(tables.has_value()) << tables.error();
 
   EXPECT_EQ(kGrantedCommands.size(), 92u);
@@ -197,7 +198,7 @@ TEST(CapabilityExpansion, RefusesReferencesThatNameNothing) {
     SCOPED_TRACE(reference);
     Capability capability = application_capability();
     capability.permissions = {reference};
-    auto tables = resolve_capability(build_permission_catalogue(), capability);
+    auto tables = resolve_capability(app::application_catalogue(), capability);
     ASSERT_FALSE(tables.has_value());
     EXPECT_NE(tables.error().find("\"" + reference + "\""), std::string::npos) << tables.error();
   }

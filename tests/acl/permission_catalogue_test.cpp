@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/groups.hpp"
+
 namespace quenora::acl {
 namespace {
 
@@ -22,7 +24,7 @@ TEST(PermissionCatalogue, HoldsTheTenManifestsWithTheirSizes) {
       {"core:resources", 1, 1}, {"core:tray", 12, 12}, {"core:webview", 18, 4},
       {"core:window", 79, 28},
   };
-  const PermissionCatalogue catalogue = build_permission_catalogue();
+  const PermissionCatalogue catalogue = app::application_catalogue();
 
   std::vector<std::string> keys;
   for (const auto& [key, manifest] : catalogue) keys.push_back(key);
@@ -50,7 +52,7 @@ TEST(PermissionCatalogue, HoldsTheTenManifestsWithTheirSizes) {
 // Every permission is one command's allow- or deny-permission: "allow-" or
 // "deny-" and one shared name without underscores; each command has both.
 TEST(PermissionCatalogue, EveryCommandHasExactlyItsAllowAndDenyPermission) {
-  for (const auto& [key, manifest] : build_permission_catalogue()) {
+  for (const auto& [key, manifest] : app::application_catalogue()) {
     SCOPED_TRACE(key);
     std::map<std::string, std::string> allowed_by_name, denied_by_name;  // name -> command
     for (const auto& [id, permission] : manifest.permissions) {
@@ -85,7 +87,7 @@ TEST(PermissionCatalogue, EveryCommandHasExactlyItsAllowAndDenyPermission) {
       {"core:path", "resolve_directory", "allow-resolve-directory", "deny-resolve-directory"},
       {"core:app", "version", "allow-version", "deny-version"},
   };
-  const PermissionCatalogue catalogue = build_permission_catalogue();
+  const PermissionCatalogue catalogue = app::application_catalogue();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     const GroupManifest* manifest = find_manifest(catalogue, c.manifest);
@@ -100,7 +102,7 @@ TEST(PermissionCatalogue, EveryCommandHasExactlyItsAllowAndDenyPermission) {
 }
 
 TEST(PermissionCatalogue, PermissionIdentifiersHyphenateEveryUnderscore) {
-  const PermissionCatalogue catalogue = build_permission_catalogue();
+  const PermissionCatalogue catalogue = app::application_catalogue();
   const GroupManifest* menu = find_manifest(catalogue, "core:menu");
   ASSERT_NE(menu, nullptr);
 
@@ -120,7 +122,7 @@ TEST(PermissionCatalogue, PermissionIdentifiersHyphenateEveryUnderscore) {
 // A default-set member that names no allow-permission of its own manifest would
 // silently grant nothing.
 TEST(PermissionCatalogue, GroupDefaultSetsNameAllowPermissionsOfTheirOwnManifest) {
-  for (const auto& [key, manifest] : build_permission_catalogue()) {
+  for (const auto& [key, manifest] : app::application_catalogue()) {
     if (key == "core") continue;
     SCOPED_TRACE(key);
     for (const std::string& member : manifest.default_set->members) {
@@ -132,7 +134,7 @@ TEST(PermissionCatalogue, GroupDefaultSetsNameAllowPermissionsOfTheirOwnManifest
 }
 
 TEST(PermissionCatalogue, CoreManifestHoldsOnlyTheTopLevelDefaultSet) {
-  const PermissionCatalogue catalogue = build_permission_catalogue();
+  const PermissionCatalogue catalogue = app::application_catalogue();
   const GroupManifest* core = find_manifest(catalogue, "core");
   ASSERT_NE(core, nullptr);
   EXPECT_TRUE(core->permissions.empty());

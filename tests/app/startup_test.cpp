@@ -194,8 +194,12 @@ namespace {
 // row is catalogued.
 TEST(GroupTables, MatchTheCatalogueExceptTheListedCommandsWithoutHandler) {
   testing::ShellHarness shell;
-  const auto catalogue = acl::build_permission_catalogue();
-  const auto& unhandled = catalogued_without_handler();
+  const auto catalogue = application_catalogue();
+  std::map<std::string_view, std::vector<std::string_view>> unhandled;
+  for (const auto& group : command_groups()) {
+    if (!group.without_handler.empty() || !group.make)
+      unhandled[group.name] = group.without_handler;
+  }
   std::set<std::string> registered;
   for (const auto& group : shell.app->router().groups()) {
     const std::string name(group->name());
@@ -217,14 +221,20 @@ TEST(GroupTables, MatchTheCatalogueExceptTheListedCommandsWithoutHandler) {
     }
     EXPECT_EQ(handled, catalogued) << name;
   }
-  // A catalogued group that is not registered is listed, with no commands.
+  // A catalogued group that is not registered lists every command it has as
+  // one without a handler.
   for (const auto& [key, manifest] : catalogue) {
     if (key == acl::kCoreManifestKey) continue;
     const std::string name = key.substr(std::string("core:").size());
     if (registered.count(name)) continue;
     auto it = unhandled.find(name);
     ASSERT_NE(it, unhandled.end()) << name << " is catalogued but neither registered nor listed";
-    EXPECT_TRUE(it->second.empty()) << name;
+    std::set<std::string> listed(it->second.begin(), it->second.end());
+    std::set<std::string> catalogued;
+    for (const auto& [id, permission] : manifest.permissions) {
+      for (const auto& command : permission.commands_allowed) catalogued.insert(command);
+    }
+    EXPECT_EQ(listed, catalogued) << name;
   }
 }
 

@@ -45,7 +45,10 @@ class MenuCommands final : public bridge::TableGroup<MenuCommands> {
                host::AboutDialog about);
   ~MenuCommands() override;
 
-  std::string_view name() const override { return "menu"; }
+  // The name pages use after "plugin:"; the group list (app/groups.cpp) and
+  // everything made from it take it from here.
+  static constexpr std::string_view kName = "menu";
+  std::string_view name() const override { return kName; }
   static const bridge::CommandTable<MenuCommands>& commands();
   void window_closed(const std::string& window_label) override;
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page_api.hpp"
+#include "app/groups.hpp"
 #include "bridge/event_scripts.hpp"
 #include "bridge/init_scripts.hpp"
 #include "host/platform/win32/webview2_drop_script.hpp"
