@@ -13,6 +13,7 @@
 #include "commands/menu/menu_model.hpp"
 #include "commands/menu/menu_payload.hpp"
 #include "commands/path_commands.hpp"
+#include "commands/resource_table.hpp"
 #include "commands/webview_commands.hpp"
 #include "commands/window_values.hpp"
 #include "shell/color.hpp"
@@ -196,7 +197,11 @@ const std::vector<NamedType>& named_types() {
        "or encoded bytes are refused: no image decoder is built in.)"},
       {"ImageSize", "{ width: number; height: number }", "An image's size in pixels."},
       {"MenuKind", union_of_enum(MenuKind::Menu, MenuKind::Icon, &menu_kind_name),
-       "The kinds of menus and items."},
+       "The kinds of menus and items. A command that takes `rid` and `kind` needs the kind "
+       "the resource was made as: the `kind` given to `plugin:menu|new`, \"Menu\" for "
+       "`create_default`, the third element of a descriptor from `items`, `get` or `remove_at`. "
+       "With another kind the id names nothing and the call fails with \"" +
+           std::string(kInvalidResourceId) + "\"."},
       {"MenuRef", "[number, string]", "A menu or item: [resource id, menu id]."},
       {"MenuItemRef", "[number, MenuKind]", "An item the page holds: [resource id, kind]."},
       {"MenuItemDescriptor", "[number, string, MenuKind]",

@@ -197,6 +197,15 @@ const std::vector<Case>& cases() {
       {"menu", "append", R"({"rid":$sub,"kind":"Submenu","items":[[$sub,"Submenu"]]})",
        "menu error: Adding this submenu would create a cycle; a submenu cannot contain itself"},
       {"menu", "popup", R"({"rid":$menu,"kind":"Menu","window":"nosuch"})", "window not found"},
+      // A resource id names a menu only with the kind it was made as.
+      {"menu", "items", R"({"rid":$menu,"kind":"Submenu"})", "The resource id $menu is invalid."},
+      // What the items a command builds can fail with.
+      {"menu", "new",
+       R"({"kind":"MenuItem","options":{"text":"A","accelerator":"Ctrl+"},)"
+       R"("handler":"__CHANNEL__:4"})",
+       "menu error: Found empty token while parsing accelerator: Ctrl+"},
+      {"menu", "append", R"({"rid":$menu,"kind":"Menu","items":[{"text":"B","icon":"a.png"}]})",
+       "expected RGBA image data, found a file path"},
       {"__KAVRA_CHANNEL__", "fetch", "{}", "missing channel id header"},
       {"__KAVRA_CHANNEL__", "fetch", "{}", "data not found", {{"Kavra-Channel-Id", "7"}}},
   };
@@ -213,6 +222,8 @@ const std::set<std::string>& not_provoked() {
       "runtime error: failed to get cursor position",
       "failed to read current dir: {}",
       "runtime error: invalid icon: {}",
+      // Needs menus nested 65 deep.
+      "menu error: Adding this item would nest menus more than 64 levels deep",
       // Every web view here has its window's label, so a window label is
       // always taken first.
       "a webview with label `{}` already exists",

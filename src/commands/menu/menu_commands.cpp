@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "commands/image_value.hpp"
 #include "commands/menu/accelerator.hpp"
 #include "commands/menu/host_menu.hpp"
+#include "commands/menu/menu_tree.hpp"
+#include "commands/resource_table.hpp"
 #include "commands/window_values.hpp"
 #include "support/error_text.hpp"
 
@@ -405,34 +408,45 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
   using Items = Required<std::vector<MenuItemPayload>>;
   // The window a menu is shown in; the dispatcher looks it up.
   const bridge::TargetWindow window{"window", kNoAnswer};
+  // What building items can fail with, beside `extra`: an accelerator, an
+  // icon, an item the page holds.
+  const auto item_errors = [](auto... extra) {
+    std::vector<std::string> errors{std::string(extra)...};
+    for (auto text : {kInvalidResourceId, kImageFromPathRefused, kImageFromBytesRefused}) {
+      errors.emplace_back(text);
+    }
+    for (auto text : {kEmptyAcceleratorToken, kAcceleratorFormat, kUnrecognizedAcceleratorKey}) {
+      errors.push_back(fill_text(kMenuError, {text}));
+    }
+    errors.push_back(menu_too_deep());
+    return errors;
+  };
   static const bridge::CommandTable<MenuCommands> table{
       command("new", RunsOn::Caller, &create, Kind{"kind"}, Optional<MenuItemOptions>{"options"},
               Required<ChannelRef>{"handler"})
           .about("Makes a menu or item of kind `kind` from `options`, as a resource of the calling "
                  "page, and registers `handler` for its menu id: the handler's channel gets the "
-                 "menu id (a string) each time the user activates the item. Answers [resource id, "
-                 "menu id].",
-                 "MenuRef", {std::string(kPredefinedItemRequired)}),
+                 "menu id (a string) each time the user activates an item of that id. A Menu or "
+                 "Submenu is opened, never activated: its handler, required all the same, hears "
+                 "nothing unless an item is given the same menu id (each item's activations go to "
+                 "its own handler). Answers [resource id, menu id]; later calls name the resource "
+                 "with this id and this `kind`.",
+                 "MenuRef", item_errors(kPredefinedItemRequired)),
       command("create_default", RunsOn::Caller, &create_default)
           .about("Makes the default menu: File, Edit, Window and Help submenus (shown only once "
                  "set as a menu). Answers [resource id, menu id].",
                  "MenuRef"),
       command("append", RunsOn::Caller, &append, Rid{"rid"}, Kind{"kind"}, Items{"items"})
           .about("Adds the items at the end. Kinds: Menu, Submenu.", "null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
-                  std::string(kSubmenuCycle)}),
+                 item_errors(kUnexpectedMenuKind, kSubmenuCycle)),
       command("prepend", RunsOn::Caller, &prepend, Rid{"rid"}, Kind{"kind"}, Items{"items"})
           .about("Puts each item at the front in turn (several end up reversed). Kinds: Menu, "
                  "Submenu.",
-                 "null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
-                  std::string(kSubmenuCycle)}),
+                 "null", item_errors(kUnexpectedMenuKind, kSubmenuCycle)),
       command("insert", RunsOn::Caller, &insert, Rid{"rid"}, Kind{"kind"}, Items{"items"},
               Required<std::uint64_t>{"position"})
           .about("Inserts the items at `position`, `position` + 1, ... Kinds: Menu, Submenu.",
-                 "null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
-                  std::string(kSubmenuCycle)}),
+                 "null", item_errors(kUnexpectedMenuKind, kSubmenuCycle)),
       command("remove", RunsOn::Caller, &remove, Rid{"rid"}, Kind{"kind"},
               Required<MenuItemRef>{"item"})
           .about("Removes the child `item`. Kinds: Menu, Submenu.", "null",

@@ -58,7 +58,7 @@ export type RgbaImage = { rgba: number[]; width: number; height: number };
 export type ImageValue = number | RgbaImage;
 /** An image's size in pixels. */
 export type ImageSize = { width: number; height: number };
-/** The kinds of menus and items. */
+/** The kinds of menus and items. A command that takes `rid` and `kind` needs the kind the resource was made as: the `kind` given to `plugin:menu|new`, "Menu" for `create_default`, the third element of a descriptor from `items`, `get` or `remove_at`. With another kind the id names nothing and the call fails with "The resource id {} is invalid.". */
 export type MenuKind = "Menu" | "MenuItem" | "Predefined" | "Submenu" | "Check" | "Icon";
 /** A menu or item: [resource id, menu id]. */
 export type MenuRef = [number, string];
@@ -197,7 +197,7 @@ export interface Commands {
   "plugin:image|from_bytes": { args: Record<string, never>; result: never };
   /** Always fails: no image decoder is built in. */
   "plugin:image|from_path": { args: Record<string, never>; result: never };
-  /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates the item. Answers [resource id, menu id]. */
+  /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates an item of that id. A Menu or Submenu is opened, never activated: its handler, required all the same, hears nothing unless an item is given the same menu id (each item's activations go to its own handler). Answers [resource id, menu id]; later calls name the resource with this id and this `kind`. */
   "plugin:menu|new": { args: { kind: MenuKind; options?: MenuItemOptions | null; handler: ChannelRef }; result: MenuRef };
   /** Makes the default menu: File, Edit, Window and Help submenus (shown only once set as a menu). Answers [resource id, menu id]. */
   "plugin:menu|create_default": { args: Record<string, never>; result: MenuRef };
@@ -427,7 +427,7 @@ export declare const commands: {
     fromPath(): Promise<Commands["plugin:image|from_path"]["result"]>;
   };
   readonly menu: {
-    /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates the item. Answers [resource id, menu id]. */
+    /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates an item of that id. A Menu or Submenu is opened, never activated: its handler, required all the same, hears nothing unless an item is given the same menu id (each item's activations go to its own handler). Answers [resource id, menu id]; later calls name the resource with this id and this `kind`. */
     new(args: Commands["plugin:menu|new"]["args"]): Promise<Commands["plugin:menu|new"]["result"]>;
     /** Makes the default menu: File, Edit, Window and Help submenus (shown only once set as a menu). Answers [resource id, menu id]. */
     createDefault(): Promise<Commands["plugin:menu|create_default"]["result"]>;
