@@ -56,6 +56,18 @@ struct PageApiModel {
 };
 PageApiModel page_api_model();
 
+// Whether a page of the window the model describes can ever get an answer
+// other than a rejection from the command: it is granted, a group answers
+// it, and its result is not `never`. Only these are callable in the types.
+bool page_api_callable(const PageApiCommand& command);
+
+// The TypeScript both sets of page declarations share (docs/quenora.d.ts
+// inside its namespace, the page package's generated module at its top
+// level, `exported` with each name exported): the named types, the commands
+// the main window can call, the ones it cannot with the rejection each gets,
+// the events the shell emits, and the event-name rule as types.
+std::string page_api_typescript_types(const PageApiModel& model, bool exported);
+
 // docs/page-api.md
 std::string page_api_markdown();
 // docs/quenora.d.ts

@@ -85,7 +85,7 @@ bool raw_result(const PageApiCommand& command) { return command.result == "Array
 
 // A function of the package: a granted command that a group answers.
 bool packaged(const PageApiCommand& command) {
-  return command.granted && command.has_row && !command.gate_exempt && command.unhandled.empty();
+  return page_api_callable(command) && command.has_row && !command.gate_exempt;
 }
 
 bool required_argument(const PageApiCommand& command) {
@@ -93,18 +93,6 @@ bool required_argument(const PageApiCommand& command) {
     if (!arg.optional) return true;
   }
   return false;
-}
-
-std::string args_type(const PageApiCommand& command) {
-  if (!command.has_row || command.gate_exempt) return "{ [key: string]: unknown }";
-  if (command.arguments.empty()) return "Record<string, never>";
-  std::string out = "{ ";
-  for (std::size_t i = 0; i < command.arguments.size(); ++i) {
-    const auto& arg = command.arguments[i];
-    if (i > 0) out += "; ";
-    out += arg.key + (arg.optional ? "?: " + arg.type + " | null" : ": " + arg.type);
-  }
-  return out + " }";
 }
 
 std::string version() {
@@ -182,34 +170,14 @@ std::string commands_dts(const PageApiModel& model) {
       "// The types of the page API: the commands the window \"" + model.main_label +
       "\" may call,\n// their arguments and results, and the events the shell emits.\n" +
       kGeneratedNote + "\n";
-  for (const auto& type : docs::named_types()) {
-    out += comment(type.summary, "");
-    out += "export type " + type.name + " = " + type.definition + ";\n";
-  }
-  out += "\n/** The commands the window \"" + model.main_label +
-         "\" may call: their arguments and results. */\nexport interface Commands {\n";
-  for (const auto& [group, commands] : model.groups) {
-    for (const auto& command : commands) {
-      if (!command.granted) continue;
-      std::string text = command.summary;
-      if (!command.unhandled.empty()) text = "Always rejected with \"" + command.unhandled + "\".";
-      if (!text.empty()) out += comment(text, "  ");
-      out += "  " + js_string(command.full_name) + ": { args: " + args_type(command) +
-             "; result: " + command.result + " };\n";
-    }
-  }
-  out += "}\n\n/** The payloads of the events the shell emits. */\nexport interface Events {\n";
-  for (const auto& event : docs::event_docs()) {
-    out += comment(event.summary, "  ");
-    out += "  " + js_string(event.name) + ": " + std::string(event.payload) + ";\n";
-  }
-  out +=
-      "}\n\n/** The commands whose result is raw bytes (an `ArrayBuffer` on every transport). */\n";
+  // The same tables as docs/quenora.d.ts, exported.
+  out += page_api_typescript_types(model, true);
+  out += "\n/** The commands whose result is raw bytes (an `ArrayBuffer` on every transport). */\n";
   out += "export type RawResultCommand =";
   bool any_raw = false;
   for (const auto& [group, commands] : model.groups) {
     for (const auto& command : commands) {
-      if (command.granted && raw_result(command)) {
+      if (page_api_callable(command) && raw_result(command)) {
         out += " | " + js_string(command.full_name);
         any_raw = true;
       }

@@ -160,8 +160,30 @@ TEST(PageApi, ReferenceStatesTheFixedArgumentsOfEachGroup) {
   EXPECT_FALSE(has_line(section(md, "plugin:app|version"), "| `label` | `string` | no |"));
 }
 
-TEST(PageApi, DeclarationsTypeExactlyTheGrantedCommands) {
+// The members of one interface of the declarations' namespace.
+std::string interface_of(const std::string& ts, const std::string& name) {
+  const auto start = ts.find("\n  interface " + name + " {\n");
+  if (start == std::string::npos) return "";
+  const auto end = ts.find("\n  }\n", start + 1);
+  return ts.substr(start, end - start);
+}
+
+std::set<std::string> command_keys(const std::string& block) {
+  std::set<std::string> keys;
+  for (const auto& line : lines_of(block)) {
+    if (line.rfind("    \"plugin:", 0) != 0) continue;
+    keys.insert(line.substr(5, line.find('"', 5) - 5));
+  }
+  return keys;
+}
+
+// Callable in the types: the granted commands that a group answers with
+// something other than a failure, and the channel fetch. The others are
+// listed apart with the one rejection every call of them gets.
+TEST(PageApi, DeclarationsTypeExactlyTheCommandsTheMainWindowCanCall) {
   const std::string ts = page_api_declarations();
+  const std::string callable = interface_of(ts, "Commands");
+  const std::string uncallable = interface_of(ts, "UncallableCommands");
   for (
       const std::string line : {
           R"(    "plugin:event|listen": { args: { event: string; target: EventTarget; handler: number }; result: number };)",
@@ -173,24 +195,41 @@ TEST(PageApi, DeclarationsTypeExactlyTheGrantedCommands) {
           R"(    "plugin:webview|get_all_webviews": { args: Record<string, never>; result: WebviewRef[] };)",
           R"(    "plugin:image|new": { args: { rgba: number[]; width: number; height: number }; result: number };)",
           R"(    "plugin:image|rgba": { args: { rid: number }; result: ArrayBuffer };)",
-          R"(    "plugin:app|register_listener": { args: { [key: string]: unknown }; result: never };)",
-          R"(    "plugin:tray|new": { args: { [key: string]: unknown }; result: never };)",
-          R"(    "kavra://resize": PhysicalSize;)",
-          R"(    "kavra://close-requested": null;)",
       }) {
-    EXPECT_TRUE(has_line(ts, line)) << line;
+    EXPECT_TRUE(has_line(callable, line)) << line;
   }
-  // The 92 granted commands and the channel fetch, nothing else.
-  std::set<std::string> typed;
-  for (const auto& line : lines_of(ts)) {
-    if (line.rfind("    \"plugin:", 0) != 0) continue;
-    typed.insert(line.substr(5, line.find('"', 5) - 5));
+  for (
+      const std::string line : {
+          R"(    "plugin:window|set_title": "Command plugin:window|set_title not allowed by ACL";)",
+          R"(    "plugin:app|exit": "Command plugin:app|exit not allowed by ACL";)",
+          R"(    "plugin:app|register_listener": "Command register_listener not found";)",
+          R"(    "plugin:window|activity_name": "Command activity_name not found";)",
+          R"(    "plugin:tray|new": "plugin tray not found";)",
+      }) {
+    EXPECT_TRUE(has_line(uncallable, line)) << line;
   }
-  EXPECT_EQ(typed.size(), 93u);
+  for (const std::string line : {
+           R"(    "kavra://resize": PhysicalSize;)",
+           R"(    "kavra://close-requested": null;)",
+       }) {
+    EXPECT_TRUE(has_line(interface_of(ts, "Events"), line)) << line;
+  }
+
+  const auto typed = command_keys(callable);
+  const auto refused = command_keys(uncallable);
+  // 92 granted, less the 12 tray commands no group answers, the five that
+  // have no handler and the two image decoders this build lacks; and the
+  // channel fetch.
+  EXPECT_EQ(typed.size(), 74u);
   EXPECT_TRUE(typed.count("plugin:__KAVRA_CHANNEL__|fetch"));
-  for (const char* refused : {"plugin:window|set_title", "plugin:window|create", "plugin:app|exit",
-                              "plugin:webview|create_webview_window", "plugin:window|close"}) {
-    EXPECT_FALSE(typed.count(refused)) << refused;
+  // Every other catalogued command, once.
+  EXPECT_EQ(refused.size(), 165u - 73u);
+  for (const auto& name : typed) EXPECT_FALSE(refused.count(name)) << name;
+  for (const char* name : {"plugin:window|set_title", "plugin:window|create", "plugin:app|exit",
+                           "plugin:webview|create_webview_window", "plugin:window|close",
+                           "plugin:tray|new", "plugin:image|from_path"}) {
+    EXPECT_FALSE(typed.count(name)) << name;
+    EXPECT_TRUE(refused.count(name)) << name;
   }
 }
 

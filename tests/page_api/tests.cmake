@@ -1,7 +1,8 @@
 # The page API documents. docs/page-api.md and docs/quenora.d.ts must be what
 # quenora_page_api prints from the command tables and the catalogue; the
 # example page type-checks against the declarations with tsc (Debian:
-# node-typescript), and the deliberately wrong calls beside it do not.
+# node-typescript), and each of the deliberately wrong calls beside it fails
+# on its own.
 # Checked by the plain Linux build (the documents are the same for every
 # build); the sanitizer and fuzz builds make only the unit suite, which runs
 # the generator itself (tests/app/page_api_test.cpp).
@@ -28,7 +29,7 @@ if(QUENORA_TSC AND QUENORA_NODE)
            COMMAND ${QUENORA_TSC} --pretty false -p ${CMAKE_SOURCE_DIR}/examples/page-api/tsconfig.json)
   add_test(NAME page_api_typescript_wrong_calls
            COMMAND ${QUENORA_NODE} ${CMAKE_CURRENT_LIST_DIR}/typescript_negative.mjs ${QUENORA_TSC}
-                   ${CMAKE_SOURCE_DIR}/docs/quenora.d.ts
+                   ${CMAKE_SOURCE_DIR}/examples/page-api/tsconfig.json
                    ${CMAKE_SOURCE_DIR}/examples/page-api/wrong-calls.ts
                    ${CMAKE_BINARY_DIR}/page-api-wrong-calls)
 else()

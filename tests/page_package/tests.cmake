@@ -1,7 +1,7 @@
 # The page package (packages/quenora-api/). Its generated files must be what
 # quenora_page_api --write-package prints from the command tables; its own
 # tests run under Node's test runner against the package's test double; its
-# declarations type-check for right uses and refuse the wrong ones (tsc,
+# declarations type-check for right uses and refuse each wrong one (tsc,
 # Debian: node-typescript); npm pack makes a tarball that installs,
 # type-checks and runs.
 # Checked by the plain Linux build, as the page API documents are.
@@ -23,6 +23,10 @@ foreach(file package.json src/generated/commands.js src/generated/commands.d.ts
                    -P ${CMAKE_CURRENT_LIST_DIR}/check_current.cmake)
   set_tests_properties(page_package_current_${name} PROPERTIES FIXTURES_REQUIRED page_package_generated)
 endforeach()
+add_test(NAME page_package_generated_files
+         COMMAND ${CMAKE_COMMAND} -DGENERATED=${QUENORA_PAGE_PACKAGE_OUT}
+                 -DCOMMITTED=${QUENORA_PAGE_PACKAGE} -P ${CMAKE_CURRENT_LIST_DIR}/check_files.cmake)
+set_tests_properties(page_package_generated_files PROPERTIES FIXTURES_REQUIRED page_package_generated)
 
 find_program(QUENORA_NODE node)
 find_program(QUENORA_TSC tsc)
@@ -37,6 +41,11 @@ if(QUENORA_NODE AND QUENORA_TSC)
   add_test(NAME page_package_types
            COMMAND ${QUENORA_NODE} ${QUENORA_PAGE_PACKAGE}/checks/typecheck.mjs ${QUENORA_TSC}
                    ${CMAKE_BINARY_DIR}/page-package-types)
+  # Each wrong use on its own, so that one cannot hide behind another's error.
+  add_test(NAME page_package_types_wrong_uses
+           COMMAND ${QUENORA_NODE} ${CMAKE_SOURCE_DIR}/tests/page_api/typescript_negative.mjs
+                   ${QUENORA_TSC} ${QUENORA_PAGE_PACKAGE}/checks/tsconfig.json
+                   ${QUENORA_PAGE_PACKAGE}/checks/wrong.ts ${CMAKE_BINARY_DIR}/page-package-wrong-uses)
 else()
   quenora_test_not_registered(
     "tsc or node not found (Debian: node-typescript, nodejs): the page package's declarations are not type-checked")

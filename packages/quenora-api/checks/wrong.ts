@@ -1,11 +1,18 @@
 // Uses of the package that must not type-check: each line after a directive
-// is an error, and no other line is.
+// is an error, on its own (the test command takes the directives out one at
+// a time), and no other line is.
 import { commands, emit, invoke, listen, Menu } from '@brevalon/quenora-api'
 
 export async function wrong(): Promise<void> {
   // A misspelled shell event.
   // @ts-expect-error
   await listen('kavra://resise', () => {})
+  // The shell's prefix in another case: not one of its events.
+  // @ts-expect-error
+  await listen('Kavra://resize', () => {})
+  // A name the shell's event-name rule refuses.
+  // @ts-expect-error
+  await emit('order saved', { id: 1 })
   // A payload field the event does not have.
   // @ts-expect-error
   await listen('kavra://resize', (e) => e.payload.widht)
@@ -33,6 +40,15 @@ export async function wrong(): Promise<void> {
   // Nor through invoke.
   // @ts-expect-error
   await invoke('plugin:window|set_title', { value: 'x' })
+  // Granted, but no group answers it (always "plugin tray not found").
+  // @ts-expect-error
+  await invoke('plugin:tray|new', {})
+  // Granted, but without a handler (always "Command activity_name not found").
+  // @ts-expect-error
+  await invoke('plugin:window|activity_name')
+  // Answered only with a failure: not in the package.
+  // @ts-expect-error
+  await commands.image.fromBytes()
   // The result's type.
   // @ts-expect-error
   const n: number = await commands.app.name()

@@ -3,6 +3,7 @@
 // the hand-written runtime around them.
 import type {
   Commands,
+  CustomEventName,
   Events,
   EventTarget,
   IconValue,
@@ -111,14 +112,13 @@ type KnownEvents = Events & AppEvents;
 
 /**
  * An event name as `listen` and `emit` take it: one of the shell's events,
- * one of the page's own (AppEvents), or any name outside the shell's
- * "kavra://" names (a misspelled shell event is an error).
+ * one of the page's own (AppEvents), or any other name the event-name rule
+ * allows that does not begin with the shell's "kavra:" (in any case): a
+ * misspelled shell event, or a name the shell refuses, is an error.
  */
 export type EventName<E extends string> = E extends keyof KnownEvents
   ? E
-  : E extends `kavra://${string}`
-    ? never
-    : E;
+  : CustomEventName<E, KnownEvents>;
 
 /** The payload of an event: known for the shell's events and the page's declared ones. */
 export type EventPayload<E extends string> = E extends keyof KnownEvents ? KnownEvents[E] : unknown;

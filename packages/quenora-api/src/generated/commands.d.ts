@@ -79,7 +79,7 @@ export type MenuItemPayload = MenuItemRef | { item: PredefinedItem; text?: strin
 /** The options of a new menu or item; keys that do not apply to the kind are ignored. */
 export type MenuItemOptions = { id?: string; text?: string; enabled?: boolean; checked?: boolean; accelerator?: string; item?: PredefinedItem; icon?: IconValue; items?: MenuItemPayload[] };
 
-/** The commands the window "main" may call: their arguments and results. */
+/** The commands the window "main" can call: their arguments and results. */
 export interface Commands {
   /** The folder a base-directory code stands for, with `path` appended by the Windows rules (an absolute `path` replaces the folder). */
   "plugin:path|resolve_directory": { args: { directory: BaseDirectory; path?: string | null }; result: string };
@@ -157,18 +157,12 @@ export interface Commands {
   "plugin:window|get_all_windows": { args: Record<string, never>; result: string[] };
   /** As `toggle_maximize`, for a resizable window only, and maximizing only a maximizable one (what a double click on a drag region does). */
   "plugin:window|internal_toggle_maximize": { args: { label?: string | null }; result: null };
-  /** Always rejected with "Command activity_name not found". */
-  "plugin:window|activity_name": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "Command scene_identifier not found". */
-  "plugin:window|scene_identifier": { args: { [key: string]: unknown }; result: never };
   /** One reference per open web view, in no particular order. */
   "plugin:webview|get_all_webviews": { args: Record<string, never>; result: WebviewRef[] };
   /** Where the web view lies inside its window's client area, device pixels. */
   "plugin:webview|webview_position": { args: { label?: string | null }; result: PhysicalPosition };
   /** The web view's size, device pixels. */
   "plugin:webview|webview_size": { args: { label?: string | null }; result: PhysicalSize };
-  /** Always rejected with "Command internal_toggle_devtools not found". */
-  "plugin:webview|internal_toggle_devtools": { args: { [key: string]: unknown }; result: never };
   /** The package version, in semantic-version text. */
   "plugin:app|version": { args: Record<string, never>; result: string };
   /** The product name. */
@@ -181,10 +175,6 @@ export interface Commands {
   "plugin:app|bundle_type": { args: Record<string, never>; result: BundleType | null };
   /** Always true. */
   "plugin:app|supports_multiple_windows": { args: Record<string, never>; result: boolean };
-  /** Always rejected with "Command register_listener not found". */
-  "plugin:app|register_listener": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "Command remove_listener not found". */
-  "plugin:app|remove_listener": { args: { [key: string]: unknown }; result: never };
   /** Releases a resource (image, menu or item) of the calling page, its window or the application. */
   "plugin:resources|close": { args: { rid: number }; result: null };
   /** Makes an image resource from RGBA bytes (4 a pixel, rows top to bottom); the byte count is not checked. Answers its resource id. */
@@ -193,10 +183,6 @@ export interface Commands {
   "plugin:image|rgba": { args: { rid: number }; result: ArrayBuffer };
   /** The image's width and height. */
   "plugin:image|size": { args: { rid: number }; result: ImageSize };
-  /** Always fails: no image decoder is built in. */
-  "plugin:image|from_bytes": { args: Record<string, never>; result: never };
-  /** Always fails: no image decoder is built in. */
-  "plugin:image|from_path": { args: Record<string, never>; result: never };
   /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates an item of that id. A Menu or Submenu is opened, never activated: its handler, required all the same, hears nothing unless an item is given the same menu id (each item's activations go to its own handler). Answers [resource id, menu id]; later calls name the resource with this id and this `kind`. */
   "plugin:menu|new": { args: { kind: MenuKind; options?: MenuItemOptions | null; handler: ChannelRef }; result: MenuRef };
   /** Makes the default menu: File, Edit, Window and Help submenus (shown only once set as a menu). Answers [resource id, menu id]. */
@@ -241,32 +227,108 @@ export interface Commands {
   "plugin:menu|set_as_windows_menu_for_nsapp": { args: { rid: number }; result: null };
   /** Accepted; no effect on Windows. */
   "plugin:menu|set_as_help_menu_for_nsapp": { args: { rid: number }; result: null };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|get_by_id": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|new": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|remove_by_id": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_icon": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_icon_as_template": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_icon_with_as_template": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_menu": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_show_menu_on_left_click": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_temp_dir_path": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_title": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_tooltip": { args: { [key: string]: unknown }; result: never };
-  /** Always rejected with "plugin tray not found". */
-  "plugin:tray|set_visible": { args: { [key: string]: unknown }; result: never };
   /** Hands over a message the shell parked for the calling page (the `Kavra-Channel-Id` request header names it). The shell's own scripts call it; a page need not. */
   "plugin:__KAVRA_CHANNEL__|fetch": { args: { [key: string]: unknown }; result: unknown };
+}
+
+/**
+ * The commands the window "main" can never call: not granted
+ * to it, answered by no group, or always failing. Each one's text is what
+ * every call of it is rejected with. Not callable through `invoke`.
+ */
+export interface UncallableCommands {
+  "plugin:window|show": "Command plugin:window|show not allowed by ACL";
+  "plugin:window|hide": "Command plugin:window|hide not allowed by ACL";
+  "plugin:window|close": "Command plugin:window|close not allowed by ACL";
+  "plugin:window|destroy": "Command plugin:window|destroy not allowed by ACL";
+  "plugin:window|center": "Command plugin:window|center not allowed by ACL";
+  "plugin:window|maximize": "Command plugin:window|maximize not allowed by ACL";
+  "plugin:window|unmaximize": "Command plugin:window|unmaximize not allowed by ACL";
+  "plugin:window|minimize": "Command plugin:window|minimize not allowed by ACL";
+  "plugin:window|unminimize": "Command plugin:window|unminimize not allowed by ACL";
+  "plugin:window|toggle_maximize": "Command plugin:window|toggle_maximize not allowed by ACL";
+  "plugin:window|set_focus": "Command plugin:window|set_focus not allowed by ACL";
+  "plugin:window|start_dragging": "Command plugin:window|start_dragging not allowed by ACL";
+  "plugin:window|set_resizable": "Command plugin:window|set_resizable not allowed by ACL";
+  "plugin:window|set_maximizable": "Command plugin:window|set_maximizable not allowed by ACL";
+  "plugin:window|set_minimizable": "Command plugin:window|set_minimizable not allowed by ACL";
+  "plugin:window|set_closable": "Command plugin:window|set_closable not allowed by ACL";
+  "plugin:window|set_decorations": "Command plugin:window|set_decorations not allowed by ACL";
+  "plugin:window|set_shadow": "Command plugin:window|set_shadow not allowed by ACL";
+  "plugin:window|set_always_on_top": "Command plugin:window|set_always_on_top not allowed by ACL";
+  "plugin:window|set_always_on_bottom": "Command plugin:window|set_always_on_bottom not allowed by ACL";
+  "plugin:window|set_content_protected": "Command plugin:window|set_content_protected not allowed by ACL";
+  "plugin:window|set_fullscreen": "Command plugin:window|set_fullscreen not allowed by ACL";
+  "plugin:window|set_simple_fullscreen": "Command plugin:window|set_simple_fullscreen not allowed by ACL";
+  "plugin:window|set_skip_taskbar": "Command plugin:window|set_skip_taskbar not allowed by ACL";
+  "plugin:window|set_cursor_grab": "Command plugin:window|set_cursor_grab not allowed by ACL";
+  "plugin:window|set_cursor_visible": "Command plugin:window|set_cursor_visible not allowed by ACL";
+  "plugin:window|set_ignore_cursor_events": "Command plugin:window|set_ignore_cursor_events not allowed by ACL";
+  "plugin:window|set_focusable": "Command plugin:window|set_focusable not allowed by ACL";
+  "plugin:window|set_enabled": "Command plugin:window|set_enabled not allowed by ACL";
+  "plugin:window|set_visible_on_all_workspaces": "Command plugin:window|set_visible_on_all_workspaces not allowed by ACL";
+  "plugin:window|set_size": "Command plugin:window|set_size not allowed by ACL";
+  "plugin:window|set_min_size": "Command plugin:window|set_min_size not allowed by ACL";
+  "plugin:window|set_max_size": "Command plugin:window|set_max_size not allowed by ACL";
+  "plugin:window|set_size_constraints": "Command plugin:window|set_size_constraints not allowed by ACL";
+  "plugin:window|set_position": "Command plugin:window|set_position not allowed by ACL";
+  "plugin:window|set_cursor_position": "Command plugin:window|set_cursor_position not allowed by ACL";
+  "plugin:window|set_fullscreen_on_monitor": "Command plugin:window|set_fullscreen_on_monitor not allowed by ACL";
+  "plugin:window|set_title": "Command plugin:window|set_title not allowed by ACL";
+  "plugin:window|set_icon": "Command plugin:window|set_icon not allowed by ACL";
+  "plugin:window|set_theme": "Command plugin:window|set_theme not allowed by ACL";
+  "plugin:window|set_background_color": "Command plugin:window|set_background_color not allowed by ACL";
+  "plugin:window|set_effects": "Command plugin:window|set_effects not allowed by ACL";
+  "plugin:window|set_title_bar_style": "Command plugin:window|set_title_bar_style not allowed by ACL";
+  "plugin:window|set_cursor_icon": "Command plugin:window|set_cursor_icon not allowed by ACL";
+  "plugin:window|set_badge_count": "Command plugin:window|set_badge_count not allowed by ACL";
+  "plugin:window|set_overlay_icon": "Command plugin:window|set_overlay_icon not allowed by ACL";
+  "plugin:window|set_progress_bar": "Command plugin:window|set_progress_bar not allowed by ACL";
+  "plugin:window|request_user_attention": "Command plugin:window|request_user_attention not allowed by ACL";
+  "plugin:window|start_resize_dragging": "Command plugin:window|start_resize_dragging not allowed by ACL";
+  "plugin:window|create": "Command plugin:window|create not allowed by ACL";
+  "plugin:window|activity_name": "Command activity_name not found";
+  "plugin:window|scene_identifier": "Command scene_identifier not found";
+  "plugin:window|set_badge_label": "Command plugin:window|set_badge_label not allowed by ACL";
+  "plugin:webview|set_webview_size": "Command plugin:webview|set_webview_size not allowed by ACL";
+  "plugin:webview|set_webview_position": "Command plugin:webview|set_webview_position not allowed by ACL";
+  "plugin:webview|set_webview_focus": "Command plugin:webview|set_webview_focus not allowed by ACL";
+  "plugin:webview|set_webview_auto_resize": "Command plugin:webview|set_webview_auto_resize not allowed by ACL";
+  "plugin:webview|set_webview_background_color": "Command plugin:webview|set_webview_background_color not allowed by ACL";
+  "plugin:webview|set_webview_zoom": "Command plugin:webview|set_webview_zoom not allowed by ACL";
+  "plugin:webview|webview_show": "Command plugin:webview|webview_show not allowed by ACL";
+  "plugin:webview|webview_hide": "Command plugin:webview|webview_hide not allowed by ACL";
+  "plugin:webview|webview_close": "Command plugin:webview|webview_close not allowed by ACL";
+  "plugin:webview|print": "Command plugin:webview|print not allowed by ACL";
+  "plugin:webview|clear_all_browsing_data": "Command plugin:webview|clear_all_browsing_data not allowed by ACL";
+  "plugin:webview|reparent": "Command plugin:webview|reparent not allowed by ACL";
+  "plugin:webview|create_webview_window": "Command plugin:webview|create_webview_window not allowed by ACL";
+  "plugin:webview|create_webview": "Command plugin:webview|create_webview not allowed by ACL";
+  "plugin:webview|internal_toggle_devtools": "Command internal_toggle_devtools not found";
+  "plugin:app|app_show": "Command plugin:app|app_show not allowed by ACL";
+  "plugin:app|app_hide": "Command plugin:app|app_hide not allowed by ACL";
+  "plugin:app|exit": "Command plugin:app|exit not allowed by ACL";
+  "plugin:app|default_window_icon": "Command plugin:app|default_window_icon not allowed by ACL";
+  "plugin:app|set_app_theme": "Command plugin:app|set_app_theme not allowed by ACL";
+  "plugin:app|fetch_data_store_identifiers": "Command plugin:app|fetch_data_store_identifiers not allowed by ACL";
+  "plugin:app|remove_data_store": "Command plugin:app|remove_data_store not allowed by ACL";
+  "plugin:app|set_dock_visibility": "Command plugin:app|set_dock_visibility not allowed by ACL";
+  "plugin:app|register_listener": "Command register_listener not found";
+  "plugin:app|remove_listener": "Command remove_listener not found";
+  "plugin:image|from_bytes": "image from_bytes is only supported when PNG or ICO image support is built into the program";
+  "plugin:image|from_path": "image from_path is only supported when PNG or ICO image support is built into the program";
+  "plugin:tray|get_by_id": "plugin tray not found";
+  "plugin:tray|new": "plugin tray not found";
+  "plugin:tray|remove_by_id": "plugin tray not found";
+  "plugin:tray|set_icon": "plugin tray not found";
+  "plugin:tray|set_icon_as_template": "plugin tray not found";
+  "plugin:tray|set_icon_with_as_template": "plugin tray not found";
+  "plugin:tray|set_menu": "plugin tray not found";
+  "plugin:tray|set_show_menu_on_left_click": "plugin tray not found";
+  "plugin:tray|set_temp_dir_path": "plugin tray not found";
+  "plugin:tray|set_title": "plugin tray not found";
+  "plugin:tray|set_tooltip": "plugin tray not found";
+  "plugin:tray|set_visible": "plugin tray not found";
 }
 
 /** The payloads of the events the shell emits. */
@@ -300,6 +362,32 @@ export interface Events {
   /** A web view was made. */
   "kavra://webview-created": { label: string };
 }
+
+/** The commands whose arguments name an event. */
+export type EventCommandName = "plugin:event|listen" | "plugin:event|unlisten" | "plugin:event|emit" | "plugin:event|emit_to";
+
+/** An ASCII character the event-name rule refuses (it takes letters, digits, "-", "/", ":" and "_"). */
+export type EventNameRefusedCharacter = "\u0000" | "\u0001" | "\u0002" | "\u0003" | "\u0004" | "\u0005" | "\u0006" | "\u0007" | "\u0008" | "\u0009" | "\u000a" | "\u000b" | "\u000c" | "\u000d" | "\u000e" | "\u000f" | "\u0010" | "\u0011" | "\u0012" | "\u0013" | "\u0014" | "\u0015" | "\u0016" | "\u0017" | "\u0018" | "\u0019" | "\u001a" | "\u001b" | "\u001c" | "\u001d" | "\u001e" | "\u001f" | " " | "!" | "\"" | "#" | "$" | "%" | "&" | "'" | "(" | ")" | "*" | "+" | "," | "." | ";" | "<" | "=" | ">" | "?" | "@" | "[" | "\\" | "]" | "^" | "`" | "{" | "|" | "}" | "~" | "\u007f";
+/** Whether no character of a name is one the rule refuses; characters beyond ASCII are left to the shell (it takes Unicode letters and digits). */
+export type EventNameRuleAllows<S extends string> = S extends `${infer C}${infer Rest}`
+  ? C extends EventNameRefusedCharacter ? false : EventNameRuleAllows<Rest>
+  : true;
+/**
+ * A name of the page's own events: one the event-name rule allows that is
+ * none of `Known`'s names and does not begin with "kavra:" in any case. The shell's
+ * events are all "kavra://" names, so such a name is a misspelling of one
+ * of them (or one the shell never emits). A name known only as `string`
+ * passes.
+ */
+export type CustomEventName<E extends string, Known = Events> = string extends E
+  ? E
+  : E extends keyof Known
+    ? never
+    : Lowercase<E> extends `kavra:${string}`
+      ? never
+      : EventNameRuleAllows<E> extends true
+        ? E
+        : never;
 
 /** The commands whose result is raw bytes (an `ArrayBuffer` on every transport). */
 export type RawResultCommand = | "plugin:image|rgba";
@@ -421,10 +509,6 @@ export declare const commands: {
     rgba(args: Commands["plugin:image|rgba"]["args"]): Promise<Commands["plugin:image|rgba"]["result"]>;
     /** The image's width and height. */
     size(args: Commands["plugin:image|size"]["args"]): Promise<Commands["plugin:image|size"]["result"]>;
-    /** Always fails: no image decoder is built in. */
-    fromBytes(): Promise<Commands["plugin:image|from_bytes"]["result"]>;
-    /** Always fails: no image decoder is built in. */
-    fromPath(): Promise<Commands["plugin:image|from_path"]["result"]>;
   };
   readonly menu: {
     /** Makes a menu or item of kind `kind` from `options`, as a resource of the calling page, and registers `handler` for its menu id: the handler's channel gets the menu id (a string) each time the user activates an item of that id. A Menu or Submenu is opened, never activated: its handler, required all the same, hears nothing unless an item is given the same menu id (each item's activations go to its own handler). Answers [resource id, menu id]; later calls name the resource with this id and this `kind`. */

@@ -71,8 +71,6 @@ export const commands = Object.freeze({
     new: (args) => call("plugin:image|new", args),
     rgba: (args) => call("plugin:image|rgba", args, true),
     size: (args) => call("plugin:image|size", args),
-    fromBytes: () => call("plugin:image|from_bytes", {}),
-    fromPath: () => call("plugin:image|from_path", {}),
   }),
   menu: Object.freeze({
     new: (args) => call("plugin:menu|new", args),
