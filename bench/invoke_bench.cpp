@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/startup.hpp"
-#include "host/platform/headless/headless_host.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "shell/webview_url.hpp"
 
 namespace {

@@ -15,17 +15,17 @@
 #endif
 
 #if defined(QUENORA_HOST_CHROMIUM)
-#include "host/platform/chromium/certificate_key.hpp"
-#include "host/platform/chromium/chromium_host.hpp"
+#include "platform/chromium/certificate_key.hpp"
+#include "platform/chromium/chromium_host.hpp"
 #elif defined(QUENORA_HOST_GTK)
-#include "host/platform/gtk/gtk_host.hpp"
-#include "host/platform/gtk/gtk_instance.hpp"
+#include "platform/gtk/gtk_host.hpp"
+#include "platform/gtk/gtk_instance.hpp"
 #elif defined(QUENORA_HOST_WIN32)
-#include "host/platform/win32/webview2_runtime.hpp"
-#include "host/platform/win32/win32_host.hpp"
-#include "host/platform/win32/win32_single_instance.hpp"
+#include "platform/win32/webview2_runtime.hpp"
+#include "platform/win32/win32_host.hpp"
+#include "platform/win32/win32_single_instance.hpp"
 #else
-#include "host/platform/headless/headless_host.hpp"
+#include "platform/headless/headless_host.hpp"
 #endif
 
 namespace {

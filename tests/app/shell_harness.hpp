@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/startup.hpp"
-#include "host/platform/headless/headless_host.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "support/text.hpp"
 
 namespace quenora::testing {

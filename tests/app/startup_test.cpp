@@ -8,7 +8,7 @@
 #include "app/default_icon.hpp"
 #include "app/groups.hpp"
 #include "app/shell_harness.hpp"
-#include "host/platform/headless/headless_host.hpp"
+#include "platform/headless/headless_host.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -10,6 +10,9 @@ endif()
 
 add_executable(render_page_scripts ${CMAKE_CURRENT_LIST_DIR}/scripts/render_page_scripts.cpp)
 target_link_libraries(render_page_scripts PRIVATE quenora_core quenora_headless)
+# The Windows web view's drop script is a header of the Win32 host, free of
+# Windows types; every build renders it.
+target_include_directories(render_page_scripts PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set(QUENORA_RENDERER $<TARGET_FILE:render_page_scripts>)
 if(CMAKE_CROSSCOMPILING)
   # Node.js starts the renderer itself for the generated event scripts: it

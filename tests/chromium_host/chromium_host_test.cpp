@@ -1,7 +1,7 @@
 // The Chromium host against the real browser: a page served through request
 // interception, editing commands, and a file dropped on the page. Headless
 // without a display; each test starts a browser of its own.
-#include "host/platform/chromium/chromium_host.hpp"
+#include "platform/chromium/chromium_host.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform/chromium/chromium_window.hpp"
+#include "platform/chromium/chromium_window.hpp"
 
 namespace quenora::host::chromium {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/chromium/cbor.hpp"
-#include "host/platform/chromium/certificate_key.hpp"
-#include "host/platform/chromium/chromium_process.hpp"
-#include "host/platform/chromium/console_format.hpp"
-#include "host/platform/chromium/devtools_pipe.hpp"
+#include "platform/chromium/cbor.hpp"
+#include "platform/chromium/certificate_key.hpp"
+#include "platform/chromium/chromium_process.hpp"
+#include "platform/chromium/console_format.hpp"
+#include "platform/chromium/devtools_pipe.hpp"
 
 namespace quenora::host::chromium {
 namespace {

@@ -2,7 +2,7 @@
 // The core library's source list reaches into this folder; there, without the
 // GTK headers, this file compiles to nothing.
 
-#include "host/platform/gtk/gtk_host.hpp"
+#include "platform/gtk/gtk_host.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform/gtk/gtk_menu.hpp"
-#include "host/platform/gtk/gtk_webview.hpp"
+#include "platform/gtk/gtk_menu.hpp"
+#include "platform/gtk/gtk_webview.hpp"
 #include "shell/window_config.hpp"
 #include "shell/window_options.hpp"
 #include "x11_properties.hpp"

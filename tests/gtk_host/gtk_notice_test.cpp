@@ -1,7 +1,7 @@
 // The GTK window's notice in a real window: a download of the page says in
 // it where the file went, beside a file of the same name that stays.
 
-#include "host/platform/gtk/gtk_notice.hpp"
+#include "platform/gtk/gtk_notice.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/gtk/gtk_downloads.hpp"
-#include "host/platform/gtk/gtk_host.hpp"
+#include "platform/gtk/gtk_downloads.hpp"
+#include "platform/gtk/gtk_host.hpp"
 #include "shell/window_config.hpp"
 #include "shell/window_options.hpp"
 

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "app/default_icon.hpp"
-#include "host/platform/gtk/extension/webext_protocol.hpp"
-#include "host/platform/gtk/gtk_images.hpp"
-#include "host/platform/gtk/gtk_keys.hpp"
-#include "host/platform/gtk/gtk_main_queue.hpp"
-#include "host/platform/gtk/gtk_schemes.hpp"
-#include "host/platform/gtk/gtk_system.hpp"
-#include "host/platform/gtk/gtk_theme.hpp"
-#include "host/platform/gtk/gtk_util.hpp"
+#include "platform/gtk/extension/webext_protocol.hpp"
+#include "platform/gtk/gtk_images.hpp"
+#include "platform/gtk/gtk_keys.hpp"
+#include "platform/gtk/gtk_main_queue.hpp"
+#include "platform/gtk/gtk_schemes.hpp"
+#include "platform/gtk/gtk_system.hpp"
+#include "platform/gtk/gtk_theme.hpp"
+#include "platform/gtk/gtk_util.hpp"
 
 namespace quenora::host::gtk {
 namespace {

@@ -2,7 +2,7 @@
 // the socket a second start asks the holder through.
 #if !defined(_WIN32)
 
-#include "host/platform/posix/single_instance.hpp"
+#include "platform/posix/single_instance.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -17,7 +17,7 @@
 
 #include <cwchar>
 
-#include "host/platform/win32/webview2_abi.hpp"
+#include "platform/win32/webview2_abi.hpp"
 
 #ifndef QUENORA_PLANTED_VERSION
 #define QUENORA_PLANTED_VERSION L"999.0.0.0"

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "host/platform/win32/win32_webview.hpp"
+#include "platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora {

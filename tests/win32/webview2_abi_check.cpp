@@ -15,7 +15,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "host/platform/win32/webview2_abi.hpp"
+#include "platform/win32/webview2_abi.hpp"
 
 namespace {
 

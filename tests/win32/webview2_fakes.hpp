@@ -28,11 +28,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/platform/win32/com_object.hpp"
-#include "host/platform/win32/com_ptr.hpp"
-#include "host/platform/win32/webview2_abi.hpp"
-#include "host/platform/win32/webview2_callbacks.hpp"
-#include "host/platform/win32/webview2_runtime.hpp"
+#include "platform/win32/com_object.hpp"
+#include "platform/win32/com_ptr.hpp"
+#include "platform/win32/webview2_abi.hpp"
+#include "platform/win32/webview2_callbacks.hpp"
+#include "platform/win32/webview2_runtime.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"

@@ -1,12 +1,12 @@
 // The plain rules between the shell and WebView2: scheme filters and URLs,
 // browser arguments, response headers, runtime versions, settings, colours.
-#include "host/platform/win32/webview2_mapping.hpp"
+#include "platform/win32/webview2_mapping.hpp"
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
-#include "host/platform/win32/webview2_callbacks.hpp"
-#include "host/platform/win32/webview2_requests.hpp"
+#include "platform/win32/webview2_callbacks.hpp"
+#include "platform/win32/webview2_requests.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32::webview2 {

@@ -15,10 +15,10 @@
 #include <map>
 #include <string>
 
-#include "host/platform/win32/webview2_callbacks.hpp"
-#include "host/platform/win32/webview2_overrides.hpp"
-#include "host/platform/win32/webview2_runtime.hpp"
-#include "host/platform/win32/win32_startup_dialog.hpp"
+#include "platform/win32/webview2_callbacks.hpp"
+#include "platform/win32/webview2_overrides.hpp"
+#include "platform/win32/webview2_runtime.hpp"
+#include "platform/win32/win32_startup_dialog.hpp"
 #include "support/utf16.hpp"
 #include "win32/planted_webview2.hpp"
 

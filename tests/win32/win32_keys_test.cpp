@@ -1,5 +1,5 @@
 // The virtual-key codes the Windows host binds for the shell's keys.
-#include "host/platform/win32/win32_keys.hpp"
+#include "platform/win32/win32_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/platform/win32/webview2_runtime.hpp"
-#include "host/platform/win32/win32_host.hpp"
+#include "platform/win32/webview2_runtime.hpp"
+#include "platform/win32/win32_host.hpp"
 #include "support/utf16.hpp"
 
 namespace quenora::host::win32::testing {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/platform/win32/win32_host.hpp"
+#include "platform/win32/win32_host.hpp"
 
 // After windows.h:
 #include <commctrl.h>

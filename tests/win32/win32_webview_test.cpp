@@ -1,6 +1,6 @@
 // The Windows web view's first step: finding a WebView2 runtime, and the
 // dialog that tells the user when there is none.
-#include "host/platform/win32/win32_webview.hpp"
+#include "platform/win32/win32_webview.hpp"
 
 // After windows.h:
 #include <commctrl.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "host/platform/win32/webview2_abi.hpp"
-#include "host/platform/win32/webview2_runtime.hpp"
+#include "platform/win32/webview2_abi.hpp"
+#include "platform/win32/webview2_runtime.hpp"
 #include "support/utf16.hpp"
 #include "win32/win32_test_support.hpp"
 

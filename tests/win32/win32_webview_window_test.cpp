@@ -3,7 +3,7 @@
 // the host window's background before the engine draws.
 #include <gmock/gmock.h>
 
-#include "host/platform/win32/win32_webview.hpp"
+#include "platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 #include "win32/webview2_fakes.hpp"
 #include "win32/win32_test_support.hpp"

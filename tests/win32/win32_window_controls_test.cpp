@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/win32/com_object.hpp"
+#include "platform/win32/com_object.hpp"
 #include "win32/win32_test_support.hpp"
 
 // After windows.h:

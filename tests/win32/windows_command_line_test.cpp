@@ -1,4 +1,4 @@
-#include "host/platform/win32/windows_command_line.hpp"
+#include "platform/win32/windows_command_line.hpp"
 
 #include <gtest/gtest.h>
 

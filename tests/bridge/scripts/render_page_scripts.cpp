@@ -24,7 +24,7 @@
 #include "app/groups.hpp"
 #include "bridge/event_scripts.hpp"
 #include "bridge/init_scripts.hpp"
-#include "host/platform/win32/webview2_drop_script.hpp"
+#include "platform/win32/webview2_drop_script.hpp"
 #include "support/json.hpp"
 
 #if defined(_WIN32)
