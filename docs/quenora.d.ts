@@ -478,7 +478,10 @@ declare namespace Quenora {
      * must be spelled as the shell emits it, its payload is the shell's, and
      * a listener's handler (an id from `transformCallback`) gets the event
      * object of that event; any other name the event-name rule allows is the
-     * page's own, with an unknown payload.
+     * page's own, with an unknown payload (or the one it declares in
+     * `AppEvents`). A handler written in place for an undeclared name of the
+     * page's own takes no type from the name: give its parameter a type
+     * (`(e: Quenora.Event<unknown>) => ...`) or make it beforehand.
      */
     invoke(cmd: "plugin:event|listen", args: { [K in keyof KnownEvents & string]: { event: K; target: EventTarget; handler: CallbackId<Event<KnownEvents[K]>> } }[keyof KnownEvents & string], options?: InvokeOptions): Promise<number>;
     invoke<K extends keyof KnownEvents & string>(cmd: "plugin:event|listen", args: { event: K; target: EventTarget; handler: CallbackId<Event<KnownEvents[K]>> }, options?: InvokeOptions): Promise<number>;

@@ -628,7 +628,10 @@ const char* const kDeclarationsTail = R"(
      * must be spelled as the shell emits it, its payload is the shell's, and
      * a listener's handler (an id from `transformCallback`) gets the event
      * object of that event; any other name the event-name rule allows is the
-     * page's own, with an unknown payload.
+     * page's own, with an unknown payload (or the one it declares in
+     * `AppEvents`). A handler written in place for an undeclared name of the
+     * page's own takes no type from the name: give its parameter a type
+     * (`(e: Quenora.Event<unknown>) => ...`) or make it beforehand.
      */
 )";
 

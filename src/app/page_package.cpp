@@ -88,6 +88,13 @@ bool packaged(const PageApiCommand& command) {
   return page_api_callable(command) && command.has_row && !command.gate_exempt;
 }
 
+bool names_an_event(const PageApiCommand& command) {
+  for (const auto& arg : command.arguments) {
+    if (arg.decoded == typeid(bridge::EventName)) return true;
+  }
+  return false;
+}
+
 bool required_argument(const PageApiCommand& command) {
   for (const auto& arg : command.arguments) {
     if (!arg.optional) return true;
@@ -169,7 +176,7 @@ std::string commands_dts(const PageApiModel& model) {
   std::string out =
       "// The types of the page API: the commands the window \"" + model.main_label +
       "\" may call,\n// their arguments and results, and the events the shell emits.\n" +
-      kGeneratedNote + "\n";
+      kGeneratedNote + "\nimport type { EventArgs } from '../index.js'\n\n";
   // The same tables as docs/quenora.d.ts, exported.
   out += page_api_typescript_types(model, true);
   out += "\n/** The commands whose result is raw bytes (an `ArrayBuffer` on every transport). */\n";
@@ -195,6 +202,10 @@ std::string commands_dts(const PageApiModel& model) {
       const std::string result = "Promise<Commands[" + key + "][\"result\"]>";
       if (command.arguments.empty()) {
         body += "    " + camel(command.command) + "(): " + result + ";\n";
+      } else if (names_an_event(command)) {
+        // Typed by the event name, as invoke and listen are.
+        body += "    " + camel(command.command) + "<E extends string>(args: EventArgs<" + key +
+                ", E>): " + result + ";\n";
       } else {
         body += "    " + camel(command.command) + "(args" +
                 (required_argument(command) ? "" : "?") + ": Commands[" + key +

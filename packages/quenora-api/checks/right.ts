@@ -49,6 +49,15 @@ export async function right(): Promise<void> {
   await listen('anything-of-our-own', (e) => void e.payload)
   await emit('order-saved', { id: 1 })
   await emitTo({ kind: 'Window', label: 'main' }, 'refresh', [1, 2])
+  await invoke('plugin:event|emit', { event: 'order-saved', payload: { id: 2 } })
+  await commands.event.emit({ event: 'kavra://focus' })
+  await commands.event.emitTo({ target: { kind: 'Any' }, event: 'Отчёт:готов', payload: 1 })
+  const eventId: number = await commands.event.listen({
+    event: 'kavra://resize',
+    target: { kind: 'Any' },
+    handler: 1
+  })
+  await commands.event.unlisten({ event: 'kavra://resize', eventId })
 
   const channel = new Channel<string>((message) => void message.length, { onend: () => {} })
   channel.close()

@@ -2,6 +2,7 @@
 // is an error, on its own (the test command takes the directives out one at
 // a time), and no other line is.
 import { commands, emit, invoke, listen, Menu } from '@brevalon/quenora-api'
+import { installMock } from '@brevalon/quenora-api/mock'
 
 export async function wrong(): Promise<void> {
   // A misspelled shell event.
@@ -58,5 +59,21 @@ export async function wrong(): Promise<void> {
   // A menu item's action gets the menu id, a string.
   // @ts-expect-error
   await Menu.new({ items: [{ text: 'Save', action: (id: number) => id }] })
+  // The event commands through invoke and commands.event: checked as listen checks them.
+  // @ts-expect-error
+  await invoke('plugin:event|emit', { event: 'kavra://resise' })
+  // @ts-expect-error
+  await commands.event.emit({ event: 'kavra://move', payload: { x: 'left', y: 0 } })
+  // @ts-expect-error
+  await commands.event.unlisten({ event: 'order saved', eventId: 1 })
+  // The test double answers with the command's result type.
+  // @ts-expect-error
+  installMock({ handlers: { 'plugin:app|version': () => 1 } })
+  const mock = installMock()
+  // It emits as the shell does: a misspelled shell event, a payload of the wrong shape.
+  // @ts-expect-error
+  mock.emit('kavra://resise', { width: 1, height: 2 })
+  // @ts-expect-error
+  mock.emit('kavra://resize', { width: '1', height: 2 })
   void n, bytes
 }

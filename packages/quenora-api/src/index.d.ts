@@ -4,6 +4,7 @@
 import type {
   Commands,
   CustomEventName,
+  EventCommandName,
   Events,
   EventTarget,
   IconValue,
@@ -61,10 +62,27 @@ export type InvokeRest<C extends CommandName> = {} extends Args<C>
 
 /**
  * Calls a command by name; rejects with a QuenoraError. Only the commands the
- * main window may call are typed. A raw-bytes result is an ArrayBuffer on
- * every transport.
+ * main window can call are typed (`UncallableCommands` lists the others with
+ * the rejection each gets). The event commands are typed by the event name.
+ * A raw-bytes result is an ArrayBuffer on every transport.
  */
-export function invoke<C extends CommandName>(cmd: C, ...rest: InvokeRest<C>): Promise<Result<C>>;
+export function invoke<C extends EventCommandName, E extends string>(
+  cmd: C,
+  args: EventArgs<C, E>,
+  options?: InvokeOptions
+): Promise<Result<C>>;
+export function invoke<C extends Exclude<CommandName, EventCommandName>>(
+  cmd: C,
+  ...rest: InvokeRest<C>
+): Promise<Result<C>>;
+
+/**
+ * The arguments of an event command for the event `E`: its name checked as
+ * `listen` checks it, its payload the event's own.
+ */
+export type EventArgs<C extends EventCommandName, E extends string> = Omit<Args<C>, 'event' | 'payload'> & {
+  event: EventName<E>
+} & ('payload' extends keyof Args<C> ? { payload?: EventPayload<E> | null } : {});
 
 /** Raw bytes as an ArrayBuffer: an ArrayBuffer, a typed array or view, or an array of byte numbers. */
 export function toArrayBuffer(value: ArrayBuffer | ArrayBufferView | number[]): ArrayBuffer;

@@ -1,5 +1,5 @@
 // The test double of the shell's bridge (see mock.js).
-import type { Args, CommandName, EventTarget, Result } from './index.js'
+import type { Args, CommandName, EventName, EventPayload, EventTarget, Result } from './index.js'
 
 export interface MockCall {
   cmd: string;
@@ -51,8 +51,12 @@ export interface Mock {
   callsOf(cmd: string): MockCall[];
   /** Answers `cmd` with `handler`; replaces the double's own fake of it. */
   handle<C extends string>(cmd: C, handler: Handler<C>): Mock;
-  /** Emits as the shell does: to every listener, or to those `target` matches. */
-  emit(event: string, payload?: unknown, target?: EventTarget): void;
+  /**
+   * Emits as the shell does: to every listener, or to those `target` matches.
+   * Typed as the page's `emit`: a misspelled shell event or a payload of the
+   * wrong shape is an error.
+   */
+  emit<E extends string>(event: EventName<E>, payload?: EventPayload<E>, target?: EventTarget): void;
   listeners(event?: string): { id: number; event: string; target: EventTarget }[];
   /** A channel the page passed (its reference), as the shell sends to it. */
   channel(ref: string): ChannelSender;

@@ -4,6 +4,8 @@
 // command tables, their rows' documentation and the permission catalogue;
 // do not edit by hand.
 
+import type { EventArgs } from '../index.js'
+
 /** Any JSON value. */
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 /** A size in device pixels. */
@@ -414,13 +416,13 @@ export declare const commands: {
   };
   readonly event: {
     /** Registers a listener of `event` for the calling page: `handler` is a callback id from `transformCallback`, called with the event object `{ event, id, payload }` for every emission that `target` matches. Answers the new event id. */
-    listen(args: Commands["plugin:event|listen"]["args"]): Promise<Commands["plugin:event|listen"]["result"]>;
+    listen<E extends string>(args: EventArgs<"plugin:event|listen", E>): Promise<Commands["plugin:event|listen"]["result"]>;
     /** Removes the listener `eventId` of `event` (nothing happens when there is none). The page drops its callback itself (`__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener`). */
-    unlisten(args: Commands["plugin:event|unlisten"]["args"]): Promise<Commands["plugin:event|unlisten"]["result"]>;
+    unlisten<E extends string>(args: EventArgs<"plugin:event|unlisten", E>): Promise<Commands["plugin:event|unlisten"]["result"]>;
     /** Emits `event` with `payload` (absent: null) to every listener. Object members of the payload arrive sorted by name. */
-    emit(args: Commands["plugin:event|emit"]["args"]): Promise<Commands["plugin:event|emit"]["result"]>;
+    emit<E extends string>(args: EventArgs<"plugin:event|emit", E>): Promise<Commands["plugin:event|emit"]["result"]>;
     /** Emits `event` with `payload` to the listeners whose target `target` matches (an Any listener hears every emission). */
-    emitTo(args: Commands["plugin:event|emit_to"]["args"]): Promise<Commands["plugin:event|emit_to"]["result"]>;
+    emitTo<E extends string>(args: EventArgs<"plugin:event|emit_to", E>): Promise<Commands["plugin:event|emit_to"]["result"]>;
   };
   readonly window: {
     /** The window's scale factor (device pixels per logical pixel). */
