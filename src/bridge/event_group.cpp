@@ -46,8 +46,10 @@ std::string EventGroup::page_script() const { return event_group_script_template
 
 const CommandTable<EventGroup>& EventGroup::commands() {
   // The one decoding failure worth naming: the event-name rule.
-  const std::string bad_event_name =
-      "invalid args `event` for command `{}`: " + std::string(kInvalidEventNameMessage);
+  // Appended piece by piece: gcc 12 at -O3 takes a literal-plus-string chain
+  // for an out-of-bounds copy.
+  std::string bad_event_name = "invalid args `event` for command `{}`: ";
+  bad_event_name += kInvalidEventNameMessage;
   static const CommandTable<EventGroup> table{
       command("listen", RunsOn::Pool, &listen, Required<EventName>{"event"},
               Required<EventTarget>{"target"}, Required<std::uint32_t>{"handler"})
