@@ -17,6 +17,7 @@
 #if defined(QUENORA_HOST_CHROMIUM)
 #include "platform/chromium/certificate_key.hpp"
 #include "platform/chromium/chromium_host.hpp"
+#include "platform/chromium/chromium_profile.hpp"
 #elif defined(QUENORA_HOST_GTK)
 #include "platform/gtk/gtk_host.hpp"
 #include "platform/gtk/gtk_instance.hpp"
@@ -92,8 +93,18 @@ int main(int argc, char** argv) {
   // Decided before any window exists, once for the whole run.
   const quenora::app::StartupOptions options = startup_options();
 #if defined(QUENORA_HOST_CHROMIUM)
+  // One program per profile, as on GTK: a second start brings the running
+  // program's window to the front and ends.
+  auto profile = quenora::host::chromium::claim_application_profile();
+  if (!profile) fail_start(profile.error());
+  if (profile->handed_over) {
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
   auto host = std::make_unique<quenora::host::chromium::ChromiumHost>(
-      std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon());
+      std::vector<std::string>(argv, argv + argc), quenora::app::embedded_window_icon(),
+      profile->folder);
+  host->hold_profile(std::move(profile->lock));
 #if QUENORA_DEVELOPMENT
   // The browser takes the certificate when it starts, before any web view:
   // its public key's hash on the browser's allow-list, which the browser

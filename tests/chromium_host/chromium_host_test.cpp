@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -75,7 +76,13 @@ class ChromiumHostTest : public ::testing::Test {
                << ChromiumProcess::executable();
       GTEST_SKIP() << "no browser at " << ChromiumProcess::executable();
     }
-    host_ = std::make_unique<ChromiumHost>(std::vector<std::string>{"quenora-test"}, RgbaImage{});
+    // A profile of the test's own, gone with it.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quenora-host-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    profile_ = pattern;
+    host_ = std::make_unique<ChromiumHost>(std::vector<std::string>{"quenora-test"}, RgbaImage{},
+                                           profile_);
     auto started = host_->start_window_system();
     ASSERT_TRUE(started) << started.error();
   }
@@ -102,6 +109,7 @@ class ChromiumHostTest : public ::testing::Test {
     view_.reset();
     window_.reset();
     host_.reset();
+    if (!profile_.empty()) std::filesystem::remove_all(profile_);
   }
 
   // Runs the host's loop until `done` holds, or `limit` has passed.
@@ -153,6 +161,7 @@ class ChromiumHostTest : public ::testing::Test {
     return result->value("result", Json::object()).value("value", Json());
   }
 
+  std::string profile_;
   std::unique_ptr<ChromiumHost> host_;
   NoWindowEvents window_events_;
   PageEvents events_;

@@ -66,6 +66,15 @@ if(TARGET quenora-chromium AND QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:4
     TIMEOUT 330
     RESOURCE_LOCK quenora_e2e_ports
     ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
+  # Its profile across runs, one program per profile, the browser's own keys
+  # and offers, new windows that send nothing.
+  add_test(NAME e2e_real_engine_chromium_product
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_chromium_product_e2e.py
+                   --program $<TARGET_FILE:quenora-chromium>)
+  set_tests_properties(e2e_real_engine_chromium_product PROPERTIES
+    TIMEOUT 300
+    RESOURCE_LOCK quenora_e2e_ports
+    ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
 endif()
 
 # The development shells beside the product programs: the development

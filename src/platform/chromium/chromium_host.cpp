@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/chromium/chromium_profile.hpp"
+#include "platform/chromium/chromium_webview.hpp"
+#include "platform/chromium/chromium_window.hpp"
 #include "host/windows_folder_text.hpp"
 #include "platform/chromium/chromium_webview.hpp"
 #include "platform/chromium/chromium_window.hpp"
@@ -119,9 +122,11 @@ class ChromiumMenu final : public NativeMenu {
 
 // ---------------------------------------------------------------- host
 
-ChromiumHost::ChromiumHost(std::vector<std::string> args, RgbaImage program_icon)
-    : system_(std::move(args), std::move(program_icon)) {
-  // A terminated program still stops its browser and removes the profile.
+ChromiumHost::ChromiumHost(std::vector<std::string> args, RgbaImage program_icon,
+                           std::string profile_folder)
+    : system_(std::move(args), std::move(program_icon)),
+      profile_folder_(std::move(profile_folder)) {
+  // A terminated program still closes its browser (and so its profile).
   loop_.quit_on_termination_signals();
   // A browser that has gone shows as a failed write, not as SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
@@ -129,13 +134,36 @@ ChromiumHost::ChromiumHost(std::vector<std::string> args, RgbaImage program_icon
 
 ChromiumHost::~ChromiumHost() {
   if (browser_) browser_->stop();
+  if (profile_lock_) loop_.watch(profile_lock_->listen_fd(), nullptr);
+}
+
+void ChromiumHost::hold_profile(std::unique_ptr<posix::InstanceLock> lock) {
+  if (profile_lock_) loop_.watch(profile_lock_->listen_fd(), nullptr);
+  profile_lock_ = std::move(lock);
+  if (profile_lock_ && profile_lock_->listen_fd() >= 0) {
+    loop_.watch(profile_lock_->listen_fd(), [this] { present_request(); });
+  }
+}
+
+void ChromiumHost::present_request() {
+  if (!profile_lock_ || !profile_lock_->take_request()) return;
+  // The first of the host's windows still open: the main window.
+  for (const auto& id : own_targets_) {
+    if (auto it = windows_.find(id); it != windows_.end()) {
+      it->second->present();
+      return;
+    }
+  }
 }
 
 Expected<void, std::string> ChromiumHost::start_window_system() {
   if (browser_) return {};
+  if (auto settings = apply_profile_settings(profile_folder_); !settings) {
+    return Unexpected(std::move(settings).error());
+  }
   // An empty document of its own: --app with about:blank would open an
   // ordinary browser window (tabs and address bar) instead of an app window.
-  auto browser = ChromiumProcess::start(loop_, "data:text/html,", extra_switches_);
+  auto browser = ChromiumProcess::start(loop_, profile_folder_, "data:text/html,", extra_switches_);
   if (!browser) return Unexpected(std::move(browser).error());
   browser_ = std::move(*browser);
   auto& pipe = browser_->pipe();
@@ -145,6 +173,14 @@ Expected<void, std::string> ChromiumHost::start_window_system() {
   if (auto done = pipe.call("Target.setDiscoverTargets", {{"discover", true}}); !done) {
     return Unexpected("Target.setDiscoverTargets: " + done.error());
   }
+  // Every new page is attached to the host before it runs or loads anything
+  // (page_attached decides what becomes of it). Pages that exist already are
+  // attached too, and let go at once.
+  auto attach = pipe.call("Target.setAutoAttach", {{"autoAttach", true},
+                                                   {"waitForDebuggerOnStart", true},
+                                                   {"flatten", true},
+                                                   {"filter", Json::array({{{"type", "page"}}})}});
+  if (!attach) return Unexpected("Target.setAutoAttach: " + attach.error());
   // The first window's page: the one the browser opened itself.
   auto targets = pipe.call("Target.getTargets");
   if (!targets) return Unexpected("Target.getTargets: " + targets.error());
@@ -163,9 +199,11 @@ int ChromiumHost::run(std::function<void()> on_ready) {
     if (on_ready) on_ready();
   });
   int code = loop_.run();
-  // The browser and its profile end with the loop: the process ends next.
+  // The browser ends with the loop, and then the profile is let go (its
+  // socket removed): the process ends next.
   if (browser_) browser_->stop();
   browser_.reset();
+  hold_profile(nullptr);
   return code;
 }
 
@@ -185,15 +223,12 @@ void ChromiumHost::browser_event(const std::string& method, const Json& params) 
       return;
     }
   }
-  if (method == "Target.targetCreated") {
-    const Json& info = params.value("targetInfo", Json::object());
-    const std::string id = info.value("targetId", std::string());
-    if (info.value("type", std::string()) != "page") return;
-    if (std::find(own_targets_.begin(), own_targets_.end(), id) != own_targets_.end()) return;
-    // New windows open nothing: a page that a page opened is closed at once.
-    if (!info.value("openerId", std::string()).empty() || !windows_.empty()) {
-      pipe().send("Target.closeTarget", {{"targetId", id}});
-    }
+  if (method == "Target.attachedToTarget") {
+    page_attached(params);
+  } else if (method == "Target.detachedFromTarget") {
+    const std::string session = params.value("sessionId", std::string());
+    own_sessions_.erase(session);
+    if (blocked_sessions_.erase(session)) pipe().forget(session);
   } else if (method == "Target.targetDestroyed") {
     const std::string id = params.value("targetId", std::string());
     if (auto tools = std::find(devtools_targets_.begin(), devtools_targets_.end(), id);
@@ -208,6 +243,55 @@ void ChromiumHost::browser_event(const std::string& method, const Json& params) 
     auto it = windows_.find(params.value("targetId", std::string()));
     if (it != windows_.end()) it->second->crashed();
   }
+}
+
+void ChromiumHost::page_attached(const Json& params) {
+  const Json& info = params.value("targetInfo", Json::object());
+  const std::string id = info.value("targetId", std::string());
+  const std::string session = params.value("sessionId", std::string());
+  // A window's own session is reported too.
+  if (session.empty() || own_sessions_.count(session)) return;
+  auto& pipe = this->pipe();
+  const bool own = std::find(own_targets_.begin(), own_targets_.end(), id) != own_targets_.end();
+  const bool asked_for = own || info.value("type", std::string()) != "page" ||
+                         is_devtools_page(info) ||
+                         (info.value("openerId", std::string()).empty() && windows_.empty());
+  if (asked_for) {
+    // Windows attach sessions of their own: this one only held the page.
+    if (params.value("waitingForDebugger", false)) {
+      pipe.send("Runtime.runIfWaitingForDebugger", Json::object(), session);
+    }
+    pipe.send("Target.detachFromTarget", {{"sessionId", session}});
+    return;
+  }
+  // New windows open nothing: a page that a page opened (window.open, a
+  // link or form aimed at a new browsing context) is closed, and every
+  // request it makes fails before it is sent. It has to run on for that: the
+  // page that opened it shares its process and waits with it. It is closed
+  // once its first request has failed or its document has loaded without
+  // one, not sooner: a page closed while the browser hands its request to
+  // the host would send it after all.
+  blocked_sessions_.insert(session);
+  auto closed = std::make_shared<bool>(false);
+  auto close = [this, id, closed] {
+    if (std::exchange(*closed, true) || !running()) return;
+    this->pipe().send("Target.closeTarget", {{"targetId", id}});
+  };
+  pipe.listen(session, [this, session, close](const std::string& method, const Json& event) {
+    if (!running()) return;
+    if (method == "Fetch.requestPaused") {
+      this->pipe().send("Fetch.failRequest",
+                        {{"requestId", event.value("requestId", std::string())},
+                         {"errorReason", "BlockedByClient"}},
+                        session);
+      close();
+    } else if (method == "Page.frameStoppedLoading" || method == "Page.loadEventFired") {
+      close();
+    }
+  });
+  pipe.send("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}}})}}, session);
+  pipe.send("Page.enable", Json::object(), session);
+  pipe.send("Runtime.runIfWaitingForDebugger", Json::object(), session);
 }
 
 void ChromiumHost::devtools_target(const Json& info) {
@@ -266,6 +350,7 @@ Expected<std::unique_ptr<NativeWindow>, std::string> ChromiumHost::create_window
   auto attached = pipe().call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}});
   if (!attached) return Unexpected("Target.attachToTarget: " + attached.error());
   std::string session = attached->value("sessionId", std::string());
+  own_sessions_.insert(session);
   auto found = pipe().call("Browser.getWindowForTarget", {{"targetId", target}});
   if (!found) return Unexpected("Browser.getWindowForTarget: " + found.error());
   auto window = std::make_unique<ChromiumWindow>(*this, events, target, session,

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/chromium/chromium_loop.hpp"
 #include "platform/chromium/chromium_process.hpp"
 #include "platform/posix/posix_thread.hpp"
+#include "platform/posix/single_instance.hpp"
 
 namespace quenora::host::chromium {
 
@@ -45,9 +47,15 @@ class ChromiumSystem final : public SystemFacts {
 class ChromiumHost final : public Host {
  public:
   // `program_icon` is the program's own icon (there is no icon resource to
-  // read it from).
-  ChromiumHost(std::vector<std::string> args, RgbaImage program_icon);
+  // read it from). The browser runs on the profile in `profile_folder`,
+  // which outlives the host.
+  ChromiumHost(std::vector<std::string> args, RgbaImage program_icon, std::string profile_folder);
   ~ChromiumHost() override;
+
+  // The profile is this program's while `lock` lives: a later start on it
+  // asks through the lock's socket, and the first window comes to the front
+  // (out of its minimized state too).
+  void hold_profile(std::unique_ptr<posix::InstanceLock> lock);
 
   // A switch more for the browser (a development build's trusted
   // certificate, which only its entry point knows). Before
@@ -92,12 +100,19 @@ class ChromiumHost final : public Host {
 
  private:
   void browser_event(const std::string& method, const Json& params);
+  // A page target the browser attached the host to, paused before anything
+  // of it has run or loaded: a page that no window of the host asked for
+  // (a page's new window) is closed without a request of it leaving.
+  void page_attached(const Json& params);
+  void present_request();
   void browser_gone();
   void devtools_target(const Json& info);
   void tell_developer_tools_shown();
 
   MainLoop loop_;
   ChromiumSystem system_;
+  std::string profile_folder_;
+  std::unique_ptr<posix::InstanceLock> profile_lock_;
   std::unique_ptr<ChromiumProcess> browser_;
   // The page of the browser's first (app) window, until a window takes it.
   std::optional<std::string> first_target_;
@@ -105,6 +120,8 @@ class ChromiumHost final : public Host {
   std::vector<std::string> own_targets_;            // pages the host opened itself
   std::vector<std::string> devtools_targets_;       // the browser's developer-tools pages
   std::vector<std::string> extra_switches_;         // a development build's
+  std::set<std::string> own_sessions_;              // the windows' sessions
+  std::set<std::string> blocked_sessions_;          // of pages being closed unseen
 };
 
 }  // namespace quenora::host::chromium

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace quenora::host::chromium {
 namespace {
@@ -64,8 +65,12 @@ void MainLoop::quit_on_termination_signals() {
 }
 
 void MainLoop::watch(int fd, std::function<void()> on_readable) {
-  fd_ = fd;
-  on_readable_ = fd < 0 ? nullptr : std::move(on_readable);
+  if (fd < 0) return;
+  if (on_readable) {
+    watched_[fd] = std::move(on_readable);
+  } else {
+    watched_.erase(fd);
+  }
 }
 
 bool MainLoop::run_one_job() {
@@ -95,8 +100,9 @@ int MainLoop::run() {
       std::lock_guard lock(mutex_);
       if (!jobs_.empty()) continue;
     }
-    pollfd fds[2] = {{wake_read_, POLLIN, 0}, {fd_, POLLIN, 0}};
-    int n = poll(fds, fd_ >= 0 ? 2 : 1, -1);
+    std::vector<pollfd> fds = {{wake_read_, POLLIN, 0}};
+    for (const auto& [fd, handler] : watched_) fds.push_back({fd, POLLIN, 0});
+    int n = poll(fds.data(), fds.size(), -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       std::perror("quenora: poll");
@@ -111,8 +117,11 @@ int MainLoop::run() {
         break;
       }
     }
-    if (fd_ >= 0 && fds[1].revents && on_readable_) {
-      auto handler = on_readable_;  // may stop watching while it runs
+    for (std::size_t i = 1; i < fds.size() && !quit_; ++i) {
+      if (!fds[i].revents) continue;
+      auto it = watched_.find(fds[i].fd);
+      if (it == watched_.end()) continue;  // stopped by an earlier handler
+      auto handler = it->second;           // may stop watching while it runs
       handler();
     }
   }

@@ -1,10 +1,12 @@
 // The Chromium host's own main loop: this host has no toolkit, so the main
-// thread waits in poll() on the DevTools pipe and on a wake-up pipe that
-// other threads use to post jobs.
+// thread waits in poll() on the descriptors it watches (the DevTools pipe,
+// the profile's instance socket) and on a wake-up pipe that other threads
+// use to post jobs.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -20,8 +22,8 @@ class MainLoop {
 
   // Queues a job for the main thread. Any thread.
   void post(std::function<void()> job);
-  // Calls `on_readable` on the main thread whenever `fd` has data or hung up
-  // (one descriptor at most; -1 stops watching).
+  // Calls `on_readable` on the main thread whenever `fd` has data or hung up;
+  // a null `on_readable` stops watching `fd`. Main thread.
   void watch(int fd, std::function<void()> on_readable);
   // Runs jobs and watches until `quit`; returns its code. Jobs still queued
   // then stay queued for the next run.
@@ -41,8 +43,7 @@ class MainLoop {
   int wake_write_ = -1;
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
-  int fd_ = -1;
-  std::function<void()> on_readable_;
+  std::map<int, std::function<void()>> watched_;
   bool quit_ = false;
   int code_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "platform/chromium/chromium_process.hpp"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,19 +15,6 @@ extern char** environ;
 
 namespace quenora::host::chromium {
 namespace {
-
-std::string temp_root() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
-}
-
-void remove_tree(const std::string& path) {
-  if (path.empty()) return;
-  nftw(
-      path.c_str(),
-      [](const char* file, const struct stat*, int, struct FTW*) { return ::remove(file); }, 16,
-      FTW_DEPTH | FTW_PHYS);
-}
 
 bool wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -84,6 +70,12 @@ std::vector<std::string> ChromiumProcess::arguments(const std::string& profile, 
       "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding",
       "--disable-backgrounding-occluded-windows",
+      // The profile outlives the program: after a run that did not end
+      // cleanly the browser offers nothing (its restore prompt) of its own.
+      "--hide-crash-restore-bubble",
+      // Zoom is off: no pinch zoom (the keys and Ctrl+wheel are the page
+      // script's, chromium_webview.hpp).
+      "--disable-pinch",
   };
   // Chromium's sandbox refuses to run as root; only then is it turned off.
   // Its warning bar about that switch would take room from the page.
@@ -102,22 +94,16 @@ std::vector<std::string> ChromiumProcess::arguments(const std::string& profile, 
 }
 
 Expected<std::unique_ptr<ChromiumProcess>, std::string> ChromiumProcess::start(
-    MainLoop& loop, const std::string& first_url, const std::vector<std::string>& extra) {
+    MainLoop& loop, const std::string& profile, const std::string& first_url,
+    const std::vector<std::string>& extra) {
   std::unique_ptr<ChromiumProcess> self(new ChromiumProcess);
   const char* display = std::getenv("DISPLAY");
   self->headless_ = !(display && *display);
-
-  std::string pattern = temp_root() + "/quenora-chromium-XXXXXX";
-  if (!mkdtemp(pattern.data())) {
-    return Unexpected("cannot create the browser profile folder: " +
-                      std::string(std::strerror(errno)));
-  }
-  self->profile_ = pattern;
+  self->profile_ = profile;
 
   int commands[2];  // host writes [1], browser reads fd 3
   int answers[2];   // browser writes fd 4, host reads [0]
   if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0) {
-    remove_tree(self->profile_);
     return Unexpected("cannot create the DevTools pipe: " + std::string(std::strerror(errno)));
   }
 
@@ -127,6 +113,16 @@ Expected<std::unique_ptr<ChromiumProcess>, std::string> ChromiumProcess::start(
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The browser's own folder for crash reports (made even when none is
+  // written) lies below its configuration folder, ~/.config/chromium, unless
+  // CHROME_CONFIG_HOME names another: the profile keeps it.
+  std::string config_home = "CHROME_CONFIG_HOME=" + profile;
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "CHROME_CONFIG_HOME=", 19) != 0) envp.push_back(*entry);
+  }
+  envp.push_back(config_home.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -153,7 +149,7 @@ Expected<std::unique_ptr<ChromiumProcess>, std::string> ChromiumProcess::start(
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(commands[0]);
@@ -161,7 +157,6 @@ Expected<std::unique_ptr<ChromiumProcess>, std::string> ChromiumProcess::start(
   if (failed != 0) {
     ::close(commands[1]);
     ::close(answers[0]);
-    remove_tree(self->profile_);
     return Unexpected("cannot start " + args[0] + ": " + std::strerror(failed));
   }
   self->pid_ = pid;
@@ -187,12 +182,12 @@ void ChromiumProcess::stop() {
       wait_for_exit(pid_, std::chrono::seconds(5));
     }
     // Helpers that outlive the browser for a moment would still write into
-    // the profile while it is removed: the browser's group ends with it.
+    // the profile after the host has let go of it: the browser's group ends
+    // with it.
     kill(-pid_, SIGKILL);
     pid_ = -1;
   }
   pipe_.reset();
-  remove_tree(std::exchange(profile_, {}));
 }
 
 ChromiumProcess::~ChromiumProcess() { stop(); }

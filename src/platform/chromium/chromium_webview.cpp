@@ -51,6 +51,45 @@ std::string message_shim_script(const DeveloperTools& tools) {
       }, true);
     }
   }
+  // The browser's own keys for what the product's web view does not do
+  // (closing the window, new windows and tabs, saving or opening files,
+  // full screen, zoom, the browser's own pages, menus and panes) do nothing,
+  // in every frame: their default is prevented before the page's listeners
+  // run, which still see them. Find, print, reload and history keep theirs,
+  // and so do the editing keys. Ctrl+wheel zooms no more either. Entries are
+  // the modifiers (C Ctrl, S Shift, A Alt) and the key code, as the
+  // browser's accelerators name keys.
+  {
+    const browserKeys = new Set([
+      // Ctrl: close, new window and tab, open, save, source, bookmark,
+      // history, downloads, address bar and search, tabs, zoom, panes.
+      'C87', 'C115', 'C78', 'C84', 'C79', 'C83', 'C85', 'C68', 'C72', 'C74', 'C76', 'C69', 'C75',
+      'C49', 'C50', 'C51', 'C52', 'C53', 'C54', 'C55', 'C56', 'C57',
+      'C97', 'C98', 'C99', 'C100', 'C101', 'C102', 'C103', 'C104', 'C105',
+      'C33', 'C34', 'C9', 'C187', 'C189', 'C48', 'C107', 'C109', 'C96', 'C117',
+      // Ctrl+Shift: close window, private window, reopen tab, bookmarks,
+      // quit, clear browsing data, tab search, profiles, tabs, zoom.
+      'CS87', 'CS78', 'CS84', 'CS79', 'CS66', 'CS68', 'CS81', 'CS46', 'CS65', 'CS77',
+      'CS9', 'CS33', 'CS34', 'CS187', 'CS189',
+      // Alt: address bar, the browser's menu, home page; Alt+Shift: feedback,
+      // toolbar and bookmark focus.
+      'A68', 'A69', 'A70', 'A36', 'AS73', 'AS84', 'AS66', 'AS65',
+      // Shift+Esc: task manager; F1 help, F6 panes, F7 caret browsing, F10
+      // menu, F11 full screen; the keyboard's search, favourites and home keys.
+      'S27', 'S117', '112', '117', '118', '121', '122', '170', '171', '172',
+    ]);
+    window.addEventListener('keydown', (e) => {
+      if (e.metaKey) return;
+      const code = (e.ctrlKey ? 'C' : '') + (e.shiftKey ? 'S' : '') + (e.altKey ? 'A' : '') + e.keyCode;
+      if (!browserKeys.has(code)) return;
+      // In rich text, Ctrl+U underlines.
+      if (code === 'C85' && e.target && e.target.isContentEditable) return;
+      e.preventDefault();
+    }, true);
+    window.addEventListener('wheel', (e) => {
+      if (e.ctrlKey) e.preventDefault();
+    }, { capture: true, passive: false });
+  }
   // The browser's developer-tools keys act unless the page prevents their
   // default: the shell leaves them to the browser in a development build
   // only. Reload keys stay the browser's, as on the product's engine.

@@ -42,7 +42,10 @@ inline constexpr const char* kInspectorBinding = "__quenoraCloseInspector";
 // the developer tools when they are shown: the browser shows them in a window
 // of their own, to which it only brings the focus on those keys, so the shim
 // keeps the keys from the browser then and asks the host to close them. The browser's reload keys
-// (F5, Ctrl+R) are its own in every build, as on the product's engine, whose browser keys are on.
+// (F5, Ctrl+R) are its own in every build, as on the product's engine, whose browser keys are on,
+// and so are find, print and history; the browser's keys for what the product's web view does not
+// do (Ctrl+W, Ctrl+S, F11, the zoom keys and Ctrl+wheel, new windows, the browser's own pages) do
+// nothing.
 std::string message_shim_script(const DeveloperTools& tools = {});
 
 class ChromiumWebView final : public NativeWebView {

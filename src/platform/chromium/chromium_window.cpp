@@ -70,6 +70,13 @@ void ChromiumWindow::apply(const WindowOptions& options) {
   }
 }
 
+void ChromiumWindow::present() {
+  if (gone_ || !host_.running()) return;
+  if (read_bounds().state == "minimized") set_bounds({{"windowState", "normal"}});
+  // The page's tab in front, and its browser window activated.
+  host_.pipe().send("Page.bringToFront", Json::object(), session_);
+}
+
 void ChromiumWindow::target_gone() {
   if (gone_) return;
   gone_ = true;

@@ -36,6 +36,8 @@ class ChromiumWindow final : public NativeWindow {
   ChromiumWebView* webview() const { return webview_; }
   // Applies the window record's geometry and state.
   void apply(const WindowOptions& options);
+  // Brings the window to the front, out of its minimized state too.
+  void present();
 
   double scale_factor() const override { return scale_; }
   PhysicalPosition inner_position() const override;

@@ -46,7 +46,7 @@ DevToolsPipe::DevToolsPipe(MainLoop& loop, int to_browser, int from_browser)
 DevToolsPipe::~DevToolsPipe() {
   alive_.reset();
   if (from_browser_ >= 0) {
-    loop_.watch(-1, nullptr);
+    loop_.watch(from_browser_, nullptr);
     ::close(from_browser_);
   }
   close_commands();
@@ -239,7 +239,7 @@ void DevToolsPipe::dispatch(Json message) {
 
 void DevToolsPipe::closed() {
   if (from_browser_ < 0) return;
-  loop_.watch(-1, nullptr);
+  loop_.watch(from_browser_, nullptr);
   ::close(std::exchange(from_browser_, -1));
   close_commands();
   auto pending = std::exchange(replies_, {});
