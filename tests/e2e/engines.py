@@ -62,6 +62,24 @@ DIFFERENCES = {
 }
 
 
+# What the Chromium program leaves as the browser does it, because neither
+# the DevTools protocol nor the browser's switches and preferences reach it
+# (the rest of the browser's own keys and offers is turned off; the
+# Chromium product suite, run_chromium_product_e2e.py, checks that).
+CHROMIUM_REMAINS = {
+    "status bubble": "a link under the pointer shows its address in the browser's status "
+                     "bubble at the foot of the window; no switch, preference or protocol "
+                     "setting hides it",
+    "new window shown": "a page's new window is a browser window for the moment before the "
+                        "host closes it; none of its requests is sent",
+    "window.open": "window.open gives the page a window object, closed at once, where the "
+                   "product's engine gives null",
+    "keys without the page's script": "the browser's own keys are turned off by the shell's "
+                                      "script in the page; where no script runs (a window "
+                                      "record with javascriptDisabled) they act",
+}
+
+
 def known_difference(engine, test, failure):
     """Why failure (a failure text of test) is expected on engine, or None."""
     for (name, start), reason in DIFFERENCES.get(engine, {}).items():

@@ -37,13 +37,17 @@ SIGNED_IN_PAGE = """<!doctype html>
 <meta charset="utf-8">
 <title>signed in</title>
 <script src="/e2e.js"></script>
-<style>body { background: #fff; color: #000 }</style>
+<style>body { background: #fff; color: #000 } #drawn { display: none; width: 40px; height: 40px; background: #000 }</style>
 <p>Sesión iniciada.</p>
+<div id="drawn"></div>
 <script>
+// "q" is the sentinel: the page draws a black square after as many frames
+// as the browser's bubbles take to fade in, and reports.
 window.addEventListener('load', () => e2e.report('signed-in', { href: location.href }))
 window.addEventListener('keydown', async (e) => {
   if (e.key !== 'q') return
-  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+  for (let i = 0; i < 60; i++) await new Promise((resolve) => requestAnimationFrame(resolve))
+  document.getElementById('drawn').style.display = 'block'
   e2e.report('sentinel', { href: location.href })
 })
 </script>
@@ -241,38 +245,44 @@ def test_engine_keys_do_nothing(c, ctx):
     c.equal(run.exited(), False, "the program ended")
 
 
-def saturated_pixels(ctx, window):
-    """How many pixels of window's client area are of a strong colour
-    (the page under test is black on white)."""
+def window_pixels(ctx, window):
+    """The (r, g, b) pixels of window's client area, row by row."""
     shot = subprocess.run(["import", "-window", window[0], "ppm:-"], env=ctx.x.env(),
                           capture_output=True, timeout=30).stdout
     # P6 header: magic, width, height, maximum, each followed by whitespace.
     fields, at = [], 0
-    while len(fields) < 4:
+    while len(fields) < 4 and at < len(shot):
         while shot[at:at + 1].isspace():
             at += 1
         start = at
-        while not shot[at:at + 1].isspace():
+        while at < len(shot) and not shot[at:at + 1].isspace():
             at += 1
         fields.append(shot[start:at])
-    pixels = shot[at + 1:]
-    count = 0
-    for i in range(0, len(pixels) - 2, 3):
-        r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
-        if max(r, g, b) - min(r, g, b) > 80:
-            count += 1
-    return count
+    data = shot[at + 1:]
+    return [tuple(data[i:i + 3]) for i in range(0, len(data) - 2, 3)]
+
+
+def saturated(pixels):
+    """How many pixels are of a strong colour (the pages under test are
+    black on white)."""
+    return sum(1 for p in pixels if max(p) - min(p) > 80)
+
+
+def black(pixels):
+    return sum(1 for p in pixels if max(p) < 16)
 
 
 def test_password_manager_offers_nothing(c, ctx):
     """Signing in through a form the user typed into brings no offer to
-    save the password: once the signed-in page has drawn after a sentinel
-    key, nothing of a colour of the browser's bubbles is on the window."""
+    save the password: once the signed-in page has drawn a black square
+    after a sentinel key (as many frames later as the browser's bubbles take
+    to fade in), nothing of a colour of the browser's bubbles is on the
+    window."""
     home = ctx.home()
     run = ctx.start(home, ("page", "password-form.html"))
     ctx.report(c, run, "ready")
     window = ctx.window(c, run)
-    c.equal(saturated_pixels(ctx, window), 0, "strong colours on the sign-in page")
+    c.equal(saturated(window_pixels(ctx, window)), 0, "strong colours on the sign-in page")
     suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", window[0])
     suite.xdo(c, ctx, "xdotool", "type", "--delay", "20", "anamaria")
     suite.xdo(c, ctx, "xdotool", "key", "Tab")
@@ -280,9 +290,16 @@ def test_password_manager_offers_nothing(c, ctx):
     suite.xdo(c, ctx, "xdotool", "key", "Return")
     ctx.report(c, run, "signed-in", what="the form was not sent")
     c.equal(ctx.served.posts, ["/entrar"], "requests the form sent")
+    before = black(window_pixels(ctx, window))
     press(c, ctx, window, "q")
     ctx.report(c, run, "sentinel", what="the sentinel key never reached the signed-in page")
-    c.equal(saturated_pixels(ctx, window), 0,
+    # The square (40 x 40 pixels) on the window: what is seen next was drawn
+    # after the sentinel's frames.
+    pixels = product.wait_until(
+        lambda: (lambda p: p if black(p) >= before + 1600 else None)(window_pixels(ctx, window)),
+        REPORT_TIMEOUT)
+    c.need(pixels, "the signed-in page's square never showed")
+    c.equal(saturated(pixels), 0,
             "strong colours on the signed-in page (the browser's offer to save the password)")
 
 
