@@ -3,14 +3,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/chromium/cbor.hpp"
 #include "platform/chromium/certificate_key.hpp"
 #include "platform/chromium/chromium_process.hpp"
+#include "platform/chromium/chromium_profile.hpp"
 #include "platform/chromium/console_format.hpp"
 #include "platform/chromium/devtools_pipe.hpp"
 
@@ -291,6 +297,90 @@ TEST(ChromiumSwitches, SandboxIsOffOnlyForRootAndHeadlessOnlyWithoutDisplay) {
     // No switch opens a debugging port.
     for (const auto& arg : args) EXPECT_EQ(arg.find("--remote-debugging-port"), std::string::npos);
   }
+}
+
+// ---------------------------------------------------------------- profile
+
+// Sets (or, with nullopt, unsets) an environment variable while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ChromiumProfile, TheFolderIsTheXdgDataFolderNamedByTheApplication) {
+  ScopedEnv home("HOME", "/home/ana");
+  struct Case {
+    std::optional<std::string> data_home;
+    std::string folder;
+  } cases[] = {
+      {"/srv/datos", "/srv/datos/py.brevalon.escritorio/chromium"},
+      {"/srv/datos/", "/srv/datos/py.brevalon.escritorio/chromium"},
+      // The XDG base directories: unset, empty or relative means the default.
+      {std::nullopt, "/home/ana/.local/share/py.brevalon.escritorio/chromium"},
+      {"", "/home/ana/.local/share/py.brevalon.escritorio/chromium"},
+      {"datos", "/home/ana/.local/share/py.brevalon.escritorio/chromium"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv data("XDG_DATA_HOME", c.data_home);
+    EXPECT_EQ(application_profile_folder(), c.folder) << c.data_home.value_or("(unset)");
+  }
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST(ChromiumProfile, SettingsTurnThePasswordManagerOffAndKeepTheBrowsersOwn) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("quenora-profile-test-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "Default");
+  const auto preferences = folder / "Default" / "Preferences";
+  {
+    std::ofstream file(preferences, std::ios::binary);
+    file << R"({"credentials_enable_service":true,"intl":{"accept_languages":"es-PY"},)"
+            R"("profile":{"name":"Ana","password_manager_enabled":true}})";
+  }
+  ASSERT_TRUE(apply_profile_settings(folder.string()));
+  Json written = Json::parse(read_text(preferences));
+  EXPECT_EQ(written["credentials_enable_service"], false);
+  EXPECT_EQ(written["credentials_enable_autosignin"], false);
+  EXPECT_EQ(written["profile"]["password_manager_enabled"], false);
+  EXPECT_EQ(written["profile"]["name"], "Ana") << "the browser's own setting was lost";
+  EXPECT_EQ(written["intl"]["accept_languages"], "es-PY") << "the browser's own setting was lost";
+  EXPECT_FALSE(std::filesystem::exists(preferences.string() + ".quenora-partial"));
+
+  // A file that is no JSON object, and a missing one, become the settings.
+  for (const char* text : {"{truncated", "[1, 2]", ""}) {
+    {
+      std::ofstream file(preferences, std::ios::binary | std::ios::trunc);
+      file << text;
+    }
+    if (!*text) std::filesystem::remove(preferences);
+    ASSERT_TRUE(apply_profile_settings(folder.string())) << text;
+    written = Json::parse(read_text(preferences), nullptr, false);
+    EXPECT_EQ(written.value("credentials_enable_service", true), false) << text;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------- pipe

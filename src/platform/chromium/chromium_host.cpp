@@ -11,10 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/chromium/chromium_profile.hpp"
-#include "platform/chromium/chromium_webview.hpp"
-#include "platform/chromium/chromium_window.hpp"
 #include "host/windows_folder_text.hpp"
+#include "platform/chromium/chromium_profile.hpp"
 #include "platform/chromium/chromium_webview.hpp"
 #include "platform/chromium/chromium_window.hpp"
 
@@ -351,6 +349,9 @@ Expected<std::unique_ptr<NativeWindow>, std::string> ChromiumHost::create_window
   if (!attached) return Unexpected("Target.attachToTarget: " + attached.error());
   std::string session = attached->value("sessionId", std::string());
   own_sessions_.insert(session);
+  // A page the host made waits, as every new page does (page_attached),
+  // until it is told to run: before anything asks it for an answer.
+  pipe().send("Runtime.runIfWaitingForDebugger", Json::object(), session);
   auto found = pipe().call("Browser.getWindowForTarget", {{"targetId", target}});
   if (!found) return Unexpected("Browser.getWindowForTarget: " + found.error());
   auto window = std::make_unique<ChromiumWindow>(*this, events, target, session,
