@@ -110,7 +110,8 @@ def test_profile_outlives_a_killed_program(c, ctx):
     application's identifier: killed with SIGKILL, the program leaves
     nothing in the temporary folder (its browser ends with it and closes
     the profile cleanly) and nothing under ~/.config; the next run finds the
-    server's cookie, the page's cookie and its local storage."""
+    server's cookie, the page's cookie and its local storage, and so does
+    the run after one the user closed."""
     home = ctx.home()
     tmp = home.path / "tmp"
     tmp.mkdir()
@@ -145,6 +146,29 @@ def test_profile_outlives_a_killed_program(c, ctx):
     c.equal(second["page"], "preferencia=oscuro", "cookies the page sees (the session is HttpOnly)")
     c.equal(second["stored"], NOTE, "local storage in the second run")
     c.equal(ctx.reports.wait("stored", 0), None, "the second run signed in again")
+
+    # Closed by the user, the program leaves nothing behind either, and the
+    # next run finds the site data again.
+    product.close_window(c, ctx, again)
+    c.equal(sorted(p.name for p in tmp.iterdir()), [], "left in the temporary folder after closing")
+    ctx.reports.clear()
+    third = ctx.start(home, env=env)
+    c.equal(ctx.report(c, third, "state")["stored"], NOTE, "local storage in the third run")
+
+
+def test_a_browser_lock_left_behind_is_no_obstacle(c, ctx):
+    """A browser that did not end (killed, or on a computer since renamed)
+    leaves its claim on the profile: the program, which holds the profile,
+    starts on it all the same and loads the page."""
+    home = ctx.home()
+    profile = home.path / PROFILE
+    profile.mkdir(parents=True)
+    os.symlink("otro-equipo-4242", profile / "SingletonLock")
+    run = ctx.start(home, ("page", "instance.html"))
+    loaded = ctx.report(c, run, "loaded", what="the page never loaded on the profile")
+    c.equal(loaded["version"], {"ok": True, "value": "1.0.0"}, "the bridge")
+    c.equal([w[4] for w in ctx.x.managed_windows() if w[4] == "Chromium"], [],
+            "windows of the browser's own (its profile-in-use message)")
 
 
 def test_one_program_per_profile(c, ctx):
@@ -351,6 +375,7 @@ def test_new_windows_send_no_request(c, ctx):
 
 TESTS = [
     test_profile_outlives_a_killed_program,
+    test_a_browser_lock_left_behind_is_no_obstacle,
     test_one_program_per_profile,
     test_engine_keys_do_nothing,
     test_password_manager_offers_nothing,

@@ -156,6 +156,7 @@ void ChromiumHost::present_request() {
 
 Expected<void, std::string> ChromiumHost::start_window_system() {
   if (browser_) return {};
+  remove_stale_browser_lock(profile_folder_);
   if (auto settings = apply_profile_settings(profile_folder_); !settings) {
     return Unexpected(std::move(settings).error());
   }

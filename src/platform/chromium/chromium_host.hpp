@@ -48,7 +48,9 @@ class ChromiumHost final : public Host {
  public:
   // `program_icon` is the program's own icon (there is no icon resource to
   // read it from). The browser runs on the profile in `profile_folder`,
-  // which outlives the host.
+  // which outlives the host and which this process holds
+  // (chromium_profile.hpp): what an earlier browser left of its claim on it
+  // is removed.
   ChromiumHost(std::vector<std::string> args, RgbaImage program_icon, std::string profile_folder);
   ~ChromiumHost() override;
 

@@ -74,6 +74,16 @@ Expected<ProfileClaim, std::string> claim_application_profile() {
   return Unexpected(std::move(claim.error));
 }
 
+void remove_stale_browser_lock(const std::string& folder) {
+  // The browser's claim: symbolic links naming its host and process, its
+  // socket and a cookie.
+  for (const char* name : {"SingletonLock", "SingletonSocket", "SingletonCookie"}) {
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) ::unlink(path.c_str());
+  }
+}
+
 Expected<void, std::string> apply_profile_settings(const std::string& folder) {
   const std::string profile = folder + "/Default";
   if (::mkdir(profile.c_str(), 0700) != 0 && errno != EEXIST) {

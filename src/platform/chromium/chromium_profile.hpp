@@ -37,6 +37,13 @@ struct ProfileClaim {
 // neither held nor handed over.
 Expected<ProfileClaim, std::string> claim_application_profile();
 
+// Removes what a browser that did not end (killed, or on a computer that has
+// since been renamed) left of its claim on the profile in `folder`: the
+// browser would take the profile for another computer's and refuse it. Only
+// for a profile this program holds (claim_application_profile), which no
+// other browser of the program can be using.
+void remove_stale_browser_lock(const std::string& folder);
+
 // Writes the settings the product turns off into the preferences of the
 // profile in `folder` ("Default/Preferences"), keeping every other setting
 // the browser has stored there. A file that is no JSON object is replaced.
