@@ -81,6 +81,9 @@ std::vector<bridge::CommandInfo> rows_of() {
   return bridge::describe(Group::commands());
 }
 
+// A group the catalogue lists and the shell does not have.
+constexpr std::string_view kTrayGroup = "tray";
+
 // The "core" default set: the group default sets the capability reaches, in
 // the order its expansion visits them. A grant too.
 constexpr std::string_view kCoreDefaultOrder[] = {
@@ -92,7 +95,7 @@ constexpr std::string_view kCoreDefaultOrder[] = {
     commands::ImageCommands::kName,
     commands::ResourcesCommands::kName,
     commands::MenuCommands::kName,
-    "tray",
+    kTrayGroup,
 };
 
 }  // namespace
@@ -189,7 +192,7 @@ const std::vector<GroupEntry>& command_groups() {
         "set_icon"}},
       {bridge::kChannelGroup, &make_channel_group, &rows_of<bridge::ChannelGroup>, {}, false, {}},
       // This program has no tray.
-      {"tray",
+      {kTrayGroup,
        nullptr,
        nullptr,
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",

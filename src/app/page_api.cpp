@@ -181,6 +181,31 @@ Model build_model() {
   return model;
 }
 
+// The example of a row: its own, or a call without arguments.
+bridge::CommandExample example_of(const Entry& entry) {
+  if (entry.doc != nullptr && entry.doc->example) return *entry.doc->example;
+  return bridge::CommandExample{};
+}
+
+// An example's arguments as the page writes them: "$name" strings become
+// the names of the values they stand for.
+std::string example_js(std::string_view args) {
+  std::string out(args);
+  for (const auto& value : example_values()) {
+    const std::string quoted = "\"" + std::string(value.name) + "\"";
+    for (auto at = out.find(quoted); at != std::string::npos; at = out.find(quoted)) {
+      out.replace(at, quoted.size(), value.name.substr(1));
+    }
+  }
+  for (std::string_view given : {"$channel", "$callback"}) {
+    const std::string quoted = "\"" + std::string(given) + "\"";
+    for (auto at = out.find(quoted); at != std::string::npos; at = out.find(quoted)) {
+      out.replace(at, quoted.size(), given.substr(1));
+    }
+  }
+  return out;
+}
+
 std::string result_type(const Entry& entry) {
   if (!entry.unhandled.empty()) return "never";
   return entry.doc != nullptr ? std::string(entry.doc->result) : "unknown";
@@ -466,6 +491,25 @@ std::string md_cell(std::string text) {
   return out;
 }
 
+// What the examples' names stand for, made as the list says.
+std::string markdown_example_values() {
+  std::string out =
+      "\n## Examples\n\n"
+      "Each command below shows one call; the test suites run every one of them on\n"
+      "the shell (the ones the main window is granted in real web views too), so\n"
+      "what they show is what the shell does. `invoke` is\n"
+      "`window.__KAVRA_INTERNALS__.invoke`; `callback` is a callback id from\n"
+      "`transformCallback`, `channel` is `\"__CHANNEL__:\" + callback`; the other\n"
+      "names are made first, each by the call shown (and a label other than\n"
+      "\"main\", such as \"settings\", names a window opened before):\n\n"
+      "| Name | What it is | Made by |\n|---|---|---|\n";
+  for (const auto& value : example_values()) {
+    out += "| `" + std::string(value.name.substr(1)) + "` | " + std::string(value.what) + " | " +
+           md_cell(md_code(std::string(value.command) + " " + example_js(value.args))) + " |\n";
+  }
+  return out;
+}
+
 void markdown_entry(std::string& out, const Entry& entry, const std::string& main_label) {
   out += "### `" + entry.full_name + "`\n\n";
   out += grant_text(entry, main_label);
@@ -487,6 +531,18 @@ void markdown_entry(std::string& out, const Entry& entry, const std::string& mai
     }
   }
   out += "Result: " + md_code(result_type(entry)) + "\n\n";
+  if (entry.row != nullptr) {
+    const auto example = example_of(entry);
+    out += "Example:\n\n```ts\nawait invoke(\"" + entry.full_name + "\"";
+    if (example.args != "{}") out += ", " + example_js(example.args);
+    out += ");";
+    if (example.rejects) {
+      out += " // rejects with \"" + std::string(example.answer) + "\"";
+    } else if (!example.answer.empty()) {
+      out += " // " + std::string(example.answer);
+    }
+    out += "\n```\n\n";
+  }
   const auto errors = errors_of(entry);
   if (!errors.empty()) {
     out += "Errors:\n\n";
@@ -728,6 +784,7 @@ std::string page_api_markdown() {
   std::string out = kMarkdownIntro;
   out += drag_region_text(model);
   out += kMarkdownEvents;
+  out += markdown_example_values();
   out += "\n## Commands\n\n";
   out += "| Group | Commands | Granted to the main window |\n|---|---|---|\n";
   for (const auto& group : model.groups) {
@@ -1030,11 +1087,65 @@ PageApiModel page_api_model() {
       if (entry.doc != nullptr) command.summary = entry.doc->summary;
       command.result = result_type(entry);
       command.errors = errors_of(entry);
+      if (entry.row != nullptr) {
+        const auto example = example_of(entry);
+        command.example_args = example.args;
+        command.example_answer = example.answer;
+        command.example_rejects = example.rejects;
+      }
       commands.push_back(std::move(command));
     }
     out.groups.emplace_back(group.name, std::move(commands));
   }
   return out;
+}
+
+const std::vector<ExampleValue>& example_values() {
+  static const std::vector<ExampleValue> values{
+      {"$image", "plugin:image|new", R"({"rgba":[255,0,0,255],"width":1,"height":1})",
+       "the resource id of a 1 x 1 image"},
+      {"$item", "plugin:menu|new",
+       R"({"kind":"MenuItem","options":{"id":"open","text":"Abrir"},"handler":"$channel"})",
+       "a MenuItem with the menu id \"open\""},
+      {"$check", "plugin:menu|new",
+       R"({"kind":"Check","options":{"text":"Barra de estado"},"handler":"$channel"})",
+       "a Check item, not checked"},
+      {"$icon", "plugin:menu|new",
+       R"({"kind":"Icon","options":{"text":"Imprimir"},"handler":"$channel"})", "an Icon item"},
+      {"$submenu", "plugin:menu|new",
+       R"({"kind":"Submenu","options":{"text":"Archivo","items":[["$item","MenuItem"]]},)"
+       R"("handler":"$channel"})",
+       "a Submenu holding `item`"},
+      {"$menu", "plugin:menu|new",
+       R"({"kind":"Menu","options":{"items":[["$submenu","Submenu"]]},"handler":"$channel"})",
+       "a Menu holding `submenu`"},
+  };
+  return values;
+}
+
+std::string page_api_examples() {
+  Json values = Json::array();
+  for (const auto& value : example_values()) {
+    values.push_back(
+        {{"name", value.name}, {"cmd", value.command}, {"args", Json::parse(value.args)}});
+  }
+  Json examples = Json::array();
+  for (const auto& [group, commands] : page_api_model().groups) {
+    for (const auto& command : commands) {
+      if (!command.has_row) continue;
+      Json example{{"cmd", command.full_name},
+                   {"args", Json::parse(command.example_args)},
+                   {"rejects", command.example_rejects},
+                   {"granted", command.granted}};
+      if (command.example_rejects) {
+        example["answer"] = command.example_answer;
+      } else if (!command.example_answer.empty()) {
+        example["answer"] = Json::parse(command.example_answer);
+      }
+      examples.push_back(std::move(example));
+    }
+  }
+  return Json{{"values", values}, {"examples", examples}}.dump(2) + "\n";
 }
 
 }  // namespace quenora::app

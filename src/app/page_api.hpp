@@ -49,6 +49,12 @@ struct PageApiCommand {
   std::string summary;
   std::string result;  // TypeScript
   std::vector<std::string> errors;
+  // The example (rows only): its arguments (JSON text, "$name" strings for
+  // the values of example_setup()), and the JSON text of what it resolves
+  // with (empty: any value), or the rejection's text when `example_rejects`.
+  std::string example_args;
+  std::string example_answer;
+  bool example_rejects = false;
 };
 struct PageApiModel {
   std::string main_label;
@@ -67,6 +73,24 @@ bool page_api_callable(const PageApiCommand& command);
 // the main window can call, the ones it cannot with the rejection each gets,
 // the events the shell emits, and the event-name rule as types.
 std::string page_api_typescript_types(const PageApiModel& model, bool exported);
+
+// The values the examples name ("$menu"), made afresh before each example,
+// in this order, by calling `command` with `args` (which may name the ones
+// before, and "$channel", a channel of the page's, or "$callback", a
+// callback id): the resolved number, or the first element of a [resource
+// id, menu id] answer.
+struct ExampleValue {
+  std::string_view name;
+  std::string_view command;
+  std::string_view args;
+  std::string_view what;  // for the reference
+};
+const std::vector<ExampleValue>& example_values();
+
+// Every row's example as JSON, for the suites that run them: {"values":
+// [{name, cmd, args}], "examples": [{cmd, args, answer?, rejects, granted}]}
+// (args and answer as JSON values).
+std::string page_api_examples();
 
 // docs/page-api.md
 std::string page_api_markdown();

@@ -200,7 +200,8 @@ const CommandTable<ChannelGroup>& ChannelGroup::commands() {
           .about(
               "Hands over a message the shell parked for the calling page (the `Kavra-Channel-Id` "
               "request header names it). The shell's own scripts call it; a page need not.",
-              "unknown", {std::string(kMissingChannelId), std::string(kDataNotFound)})};
+              "unknown", {std::string(kMissingChannelId), std::string(kDataNotFound)})
+          .example_rejected("{}", kMissingChannelId)};
   return table;
 }
 

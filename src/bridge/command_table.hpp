@@ -153,6 +153,19 @@ struct ParamInfo {
   std::type_index type;
 };
 
+// One call of a command as the reference shows it, and what it answers. The
+// unit suite runs every row's example on the headless shell and the
+// real-engine suite in a real page, so an example cannot go stale.
+struct CommandExample {
+  // The arguments, JSON text. A string "$name" stands for a value the page
+  // makes first ("$menu": the resource id of a Menu; see page_api.cpp).
+  std::string_view args = "{}";
+  // The JSON text of the value it resolves with where that is fixed, the
+  // rejection's text when `rejects`; empty: any value.
+  std::string_view answer;
+  bool rejects = false;
+};
+
 // What a row tells the page's developers, beside what its parameters say.
 struct CommandDoc {
   // What the command does and what it answers.
@@ -163,6 +176,8 @@ struct CommandDoc {
   // The texts every row of a kind shares (argument decoding, the target
   // window or web view) are added by the generator.
   std::vector<std::string> errors;
+  // Absent for a row without required arguments: then a call without any.
+  std::optional<CommandExample> example;
 };
 
 template <class Group>
@@ -181,7 +196,20 @@ struct Command {
   // The row with its documentation.
   Command about(std::string_view summary, std::string_view result,
                 std::vector<std::string> errors = {}) && {
-    doc = CommandDoc{summary, result, std::move(errors)};
+    doc.summary = summary;
+    doc.result = result;
+    doc.errors = std::move(errors);
+    return std::move(*this);
+  }
+  // The row with its example: `args` answered with `answer` (see
+  // CommandExample).
+  Command example(std::string_view args, std::string_view answer = {}) && {
+    doc.example = CommandExample{args, answer, false};
+    return std::move(*this);
+  }
+  // An example the command always rejects, with `text`.
+  Command example_rejected(std::string_view args, std::string_view text) && {
+    doc.example = CommandExample{args, text, true};
     return std::move(*this);
   }
 };

@@ -56,22 +56,28 @@ const CommandTable<EventGroup>& EventGroup::commands() {
           .about("Registers a listener of `event` for the calling page: `handler` is a callback id "
                  "from `transformCallback`, called with the event object `{ event, id, payload }` "
                  "for every emission that `target` matches. Answers the new event id.",
-                 "number", {bad_event_name}),
+                 "number", {bad_event_name})
+          .example(R"({"event":"order-saved","target":{"kind":"Any"},"handler":"$callback"})"),
       command("unlisten", RunsOn::Pool, &unlisten, Required<EventName>{"event"},
               Required<std::uint32_t>{"eventId"})
           .about("Removes the listener `eventId` of `event` (nothing happens when there is none). "
                  "The page drops its callback itself "
                  "(`__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener`).",
-                 "null", {bad_event_name}),
+                 "null", {bad_event_name})
+          .example(R"({"event":"order-saved","eventId":1})", "null"),
       command("emit", RunsOn::Pool, &emit, Required<EventName>{"event"}, Optional<Json>{"payload"})
           .about("Emits `event` with `payload` (absent: null) to every listener. Object members of "
                  "the payload arrive sorted by name.",
-                 "null", {bad_event_name}),
+                 "null", {bad_event_name})
+          .example(R"({"event":"order-saved","payload":{"id":7}})", "null"),
       command("emit_to", RunsOn::Pool, &emit_to, Required<EventTarget>{"target"},
               Required<EventName>{"event"}, Optional<Json>{"payload"})
           .about("Emits `event` with `payload` to the listeners whose target `target` matches (an "
                  "Any listener hears every emission).",
-                 "null", {bad_event_name}),
+                 "null", {bad_event_name})
+          .example(
+              R"({"target":{"kind":"Window","label":"main"},"event":"order-saved","payload":{"id":7}})",
+              "null"),
   };
   return table;
 }

@@ -92,37 +92,50 @@ AppCommands::AppCommands(bridge::CommandRuntime runtime, AppEnvironment environm
 const bridge::CommandTable<AppCommands>& AppCommands::commands() {
   static const bridge::CommandTable<AppCommands> table{
       command("version", RunsOn::Caller, &version)
-          .about("The package version, in semantic-version text.", "string"),
-      command("name", RunsOn::Caller, &app_name).about("The product name.", "string"),
+          .about("The package version, in semantic-version text.", "string")
+          .example("{}", R"("1.0.0")"),
+      command("name", RunsOn::Caller, &app_name)
+          .about("The product name.", "string")
+          .example("{}", R"("Quenora")"),
       command("kavra_version", RunsOn::Caller, &kavra_version)
-          .about("The version of the shell the bridge follows.", "string"),
+          .about("The version of the shell the bridge follows.", "string")
+          .example("{}", R"("2.12.1")"),
       command("identifier", RunsOn::Caller, &identifier)
-          .about("The application identifier.", "string"),
+          .about("The application identifier.", "string")
+          .example("{}", R"("py.brevalon.escritorio")"),
       command("bundle_type", RunsOn::Caller, &bundle_type)
           .about(
               "How the program was packaged (\"nsis\" for the NSIS installer, \"msi\" for the MSI, "
               "\"deb\" for the Debian package), or null for a build that was never packaged.",
               "BundleType | null"),
       command("supports_multiple_windows", RunsOn::Caller, &supports_multiple_windows)
-          .about("Always true.", "boolean"),
+          .about("Always true.", "boolean")
+          .example("{}", R"(true)"),
       command("app_show", RunsOn::Caller, &nothing)
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example("{}", "null"),
       command("app_hide", RunsOn::Caller, &nothing)
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example("{}", "null"),
       command("exit", RunsOn::Caller, &exit_app, Required<std::int32_t>{"code"})
-          .about("Ends the application with exit code `code`.", "null"),
+          .about("Ends the application with exit code `code`.", "null")
+          .example(R"({"code":0})", "null"),
       command("default_window_icon", RunsOn::Caller, &default_window_icon)
           .about("A copy of the default window icon as a new image resource of the calling page, "
                  "or null.",
                  "number | null"),
       command("set_app_theme", RunsOn::Pool, &set_app_theme, Optional<host::Theme>{"theme"})
-          .about("Sets the application theme of every window; null follows the system.", "null"),
+          .about("Sets the application theme of every window; null follows the system.", "null")
+          .example(R"({"theme":"dark"})", "null"),
       command("fetch_data_store_identifiers", RunsOn::Pool, &fetch_data_store_identifiers)
-          .about("Always an empty array on Windows.", "never[]"),
+          .about("Always an empty array on Windows.", "never[]")
+          .example("{}", R"([])"),
       command("remove_data_store", RunsOn::Pool, &remove_data_store, Required<DataStoreId>{"uuid"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"uuid":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]})", "null"),
       command("set_dock_visibility", RunsOn::Pool, &set_dock_visibility, Required<bool>{"visible"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"visible":true})", "null"),
   };
   return table;
 }

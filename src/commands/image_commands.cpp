@@ -57,18 +57,23 @@ const bridge::CommandTable<ImageCommands>& ImageCommands::commands() {
               Required<std::uint32_t>{"width"}, Required<std::uint32_t>{"height"})
           .about("Makes an image resource from RGBA bytes (4 a pixel, rows top to bottom); the "
                  "byte count is not checked. Answers its resource id.",
-                 "number"),
+                 "number")
+          .example(R"({"rgba":[255,0,0,255,0,0,255,255],"width":2,"height":1})"),
       command("rgba", RunsOn::Caller, &rgba, Required<ResourceId>{"rid"})
           .about("A copy of the image's RGBA bytes.", "ArrayBuffer",
-                 {std::string(kInvalidResourceId)}),
+                 {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$image"})"),
       command("size", RunsOn::Caller, &size, Required<ResourceId>{"rid"})
-          .about("The image's width and height.", "ImageSize", {std::string(kInvalidResourceId)}),
+          .about("The image's width and height.", "ImageSize", {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$image"})", R"({"width":1,"height":1})"),
       command("from_bytes", RunsOn::Caller, &from_bytes)
           .about("Always fails: no image decoder is built in.", "never",
-                 {std::string(kFromBytesUnsupported)}),
+                 {std::string(kFromBytesUnsupported)})
+          .example_rejected(R"({"bytes":[137,80,78,71]})", kFromBytesUnsupported),
       command("from_path", RunsOn::Caller, &from_path)
           .about("Always fails: no image decoder is built in.", "never",
-                 {std::string(kFromPathUnsupported)}),
+                 {std::string(kFromPathUnsupported)})
+          .example_rejected(R"({"path":"icon.png"})", kFromPathUnsupported),
   };
   return table;
 }

@@ -274,28 +274,36 @@ const bridge::CommandTable<PathCommands>& PathCommands::commands() {
               Required<BaseDirectory>{"directory"}, Optional<std::string>{"path"})
           .about("The folder a base-directory code stands for, with `path` appended by the Windows "
                  "rules (an absolute `path` replaces the folder).",
-                 "string", {std::string(kUnknownPath)}),
+                 "string", {std::string(kUnknownPath)})
+          .example(R"({"directory":14,"path":"report.pdf"})"),
       command("resolve", RunsOn::Caller, &run_resolve, Required<std::vector<std::string>>{"paths"})
           .about("The paths appended one after the other to the current directory, normalized: an "
                  "absolute path.",
-                 "string", {std::string(kNoCurrentDirectory)}),
+                 "string", {std::string(kNoCurrentDirectory)})
+          .example(R"({"paths":["docs","report.pdf"]})"),
       command("normalize", RunsOn::Caller, &run_on_path<&normalize>, Required<std::string>{"path"})
-          .about("The path with `.` and `..` steps worked out, by the Windows rules.", "string"),
+          .about("The path with `.` and `..` steps worked out, by the Windows rules.", "string")
+          .example(R"({"path":"C:\\a\\b\\..\\c"})", R"("C:\\a\\c")"),
       command("join", RunsOn::Caller, &run_join, Required<std::vector<std::string>>{"paths"})
           .about("The paths joined with `\\`; a later element never restarts the path. `.` for no "
                  "elements.",
-                 "string"),
+                 "string")
+          .example(R"({"paths":["C:\\a","b"]})", R"("C:\\a\\b")"),
       command("dirname", RunsOn::Caller, &run_on_path<&dirname>, Required<std::string>{"path"})
-          .about("The path without its last component.", "string", {std::string(kNoParent)}),
+          .about("The path without its last component.", "string", {std::string(kNoParent)})
+          .example(R"({"path":"C:\\a\\b.txt"})", R"("C:\\a")"),
       command("extname", RunsOn::Caller, &run_on_path<&extname>, Required<std::string>{"path"})
           .about("The extension of the path's file name, without the dot.", "string",
-                 {std::string(kNoExtension)}),
+                 {std::string(kNoExtension)})
+          .example(R"({"path":"C:\\a\\b.txt"})", R"("txt")"),
       command("basename", RunsOn::Caller, &run_basename, Required<std::string>{"path"},
               Optional<std::string>{"ext"})
           .about("The path's file name, without `ext` when the name ends with it.", "string",
-                 {std::string(kNoBasename)}),
+                 {std::string(kNoBasename)})
+          .example(R"({"path":"C:\\a\\b.txt","ext":".txt"})", R"("b")"),
       command("is_absolute", RunsOn::Caller, &run_is_absolute, Required<std::string>{"path"})
-          .about("Whether the path is absolute (`C:\\a`, `\\\\server\\share\\a`).", "boolean"),
+          .about("Whether the path is absolute (`C:\\a`, `\\\\server\\share\\a`).", "boolean")
+          .example(R"({"path":"C:\\a"})", R"(true)"),
   };
   return table;
 }

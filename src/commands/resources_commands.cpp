@@ -34,7 +34,8 @@ const bridge::CommandTable<ResourcesCommands>& ResourcesCommands::commands() {
       bridge::command("close", bridge::RunsOn::Caller, &close, bridge::Required<ResourceId>{"rid"})
           .about("Releases a resource (image, menu or item) of the calling page, its window or the "
                  "application.",
-                 "null", {std::string(kInvalidResourceId)}),
+                 "null", {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$image"})", "null"),
   };
   return table;
 }

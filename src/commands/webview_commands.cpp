@@ -130,37 +130,55 @@ const bridge::CommandTable<WebViewCommands>& WebViewCommands::commands() {
       command("webview_size", V, &webview_size)
           .about("The web view's size, device pixels.", "PhysicalSize"),
       command("set_webview_size", V, &set_webview_size, Required<Size>{"value"})
-          .about("Resizes the web view inside its window.", "null"),
+          .about("Resizes the web view inside its window.", "null")
+          .example(R"({"value":{"Logical":{"width":800,"height":600}}})", "null"),
       command("set_webview_position", V, &set_webview_position, Required<Position>{"value"})
-          .about("Moves the web view inside its window.", "null"),
+          .about("Moves the web view inside its window.", "null")
+          .example(R"({"value":{"Logical":{"x":0,"y":0}}})", "null"),
       command("set_webview_focus", V, &set_webview_focus)
-          .about("Gives the web view the input focus.", "null"),
+          .about("Gives the web view the input focus.", "null")
+          .example("{}", "null"),
       command("set_webview_auto_resize", V, &set_webview_auto_resize, Required<bool>{"value"})
-          .about("Makes the web view follow its window's size, or stops it.", "null"),
+          .about("Makes the web view follow its window's size, or stops it.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_webview_background_color", V, &set_webview_background_color,
               Optional<shell::Color>{"value"})
-          .about("Sets the colour the web view shows behind the page.", "null"),
+          .about("Sets the colour the web view shows behind the page.", "null")
+          .example(R"({"value":"#ffffff"})", "null"),
       command("set_webview_zoom", V, &set_webview_zoom, Required<double>{"value"})
-          .about("Sets the page zoom factor (1 is 100 per cent).", "null"),
-      command("webview_show", V, &set_visible<true>).about("Shows the web view.", "null"),
-      command("webview_hide", V, &set_visible<false>).about("Hides the web view.", "null"),
-      command("webview_close", V, &webview_close).about("Closes the web view.", "null"),
-      command("print", V, &print).about("Opens the print dialog for the page.", "null"),
+          .about("Sets the page zoom factor (1 is 100 per cent).", "null")
+          .example(R"({"value":1.25})", "null"),
+      command("webview_show", V, &set_visible<true>)
+          .about("Shows the web view.", "null")
+          .example("{}", "null"),
+      command("webview_hide", V, &set_visible<false>)
+          .about("Hides the web view.", "null")
+          .example("{}", "null"),
+      command("webview_close", V, &webview_close)
+          .about("Closes the web view.", "null")
+          .example(R"({"label":"help"})", "null"),
+      command("print", V, &print)
+          .about("Opens the print dialog for the page.", "null")
+          .example("{}", "null"),
       command("clear_all_browsing_data", V, &clear_all_browsing_data)
           .about("Clears the browsing data (cookies, cache, storage) of the web view's profile.",
-                 "null"),
+                 "null")
+          .example("{}", "null"),
       command("reparent", V, &reparent, Required<std::string>{"window"})
           .about(
               "Moves the web view into the window `window`; a window's only web view cannot move.",
-              "null", {std::string(bridge::kWindowNotFound), std::string(kCannotReparent)}),
+              "null", {std::string(bridge::kWindowNotFound), std::string(kCannotReparent)})
+          .example_rejected(R"({"window":"main"})", kCannotReparent),
       command("create_webview_window", RunsOn::Pool, &create_webview_window,
               Required<shell::WindowConfig>{"options"})
           .about("Opens a new window with one web view, made from a window record.", "null",
                  {std::string(shell::kWindowLabelTaken), std::string(shell::kWebViewLabelTaken),
-                  fill_text(shell::kRuntimeError, {shell::kLabelRule})}),
+                  fill_text(shell::kRuntimeError, {shell::kLabelRule})})
+          .example(R"({"options":{"label":"about","title":"Acerca de"}})", "null"),
       command("create_webview", RunsOn::Caller, &create_webview)
           .about("Always fails: a second web view in a window is not built in.", "never",
-                 {std::string(kMultiWebViewDisabled)}),
+                 {std::string(kMultiWebViewDisabled)})
+          .example_rejected("{}", kMultiWebViewDisabled),
   };
   return table;
 }

@@ -356,7 +356,8 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
       command("monitor_from_point", W, &monitor_from_point, Required<ScreenCoordinate>{"x"},
               Required<ScreenCoordinate>{"y"})
           .about("The monitor that contains the point (`x`, `y`: screen device pixels), or null.",
-                 "Monitor | null"),
+                 "Monitor | null")
+          .example(R"({"x":0,"y":0})"),
       command("available_monitors", W, &available_monitors)
           .about("Every monitor, in the order the system lists them.", "Monitor[]"),
       command("cursor_position", W, &cursor_position)
@@ -365,140 +366,196 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
       command("get_all_windows", RunsOn::Pool, &get_all_windows)
           .about("The labels of all open windows, in no particular order.", "string[]"),
       // Actions.
-      command("show", W, &put_flag<WindowFlag::Visible, true>).about("Shows the window.", "null"),
-      command("hide", W, &put_flag<WindowFlag::Visible, false>).about("Hides the window.", "null"),
+      command("show", W, &put_flag<WindowFlag::Visible, true>)
+          .about("Shows the window.", "null")
+          .example("{}", "null"),
+      command("hide", W, &put_flag<WindowFlag::Visible, false>)
+          .about("Hides the window.", "null")
+          .example(R"({"label":"settings"})", "null"),
       command("close", W, &close)
           .about("Asks the window to close, as its close button does (\"kavra://close-requested\" "
                  "first).",
-                 "null"),
+                 "null")
+          .example(R"({"label":"settings"})", "null"),
       command("destroy", W, &destroy)
-          .about("Closes the window at once, without the close request.", "null"),
-      command("center", W, &center).about("Moves the window to the centre of its monitor.", "null"),
+          .about("Closes the window at once, without the close request.", "null")
+          .example(R"({"label":"report"})", "null"),
+      command("center", W, &center)
+          .about("Moves the window to the centre of its monitor.", "null")
+          .example("{}", "null"),
       command("maximize", W, &put_flag<WindowFlag::Maximized, true>)
-          .about("Maximizes the window.", "null"),
+          .about("Maximizes the window.", "null")
+          .example("{}", "null"),
       command("unmaximize", W, &put_flag<WindowFlag::Maximized, false>)
-          .about("Restores the maximized window.", "null"),
+          .about("Restores the maximized window.", "null")
+          .example("{}", "null"),
       command("minimize", W, &put_flag<WindowFlag::Minimized, true>)
-          .about("Minimizes the window.", "null"),
+          .about("Minimizes the window.", "null")
+          .example("{}", "null"),
       command("unminimize", W, &put_flag<WindowFlag::Minimized, false>)
-          .about("Restores the minimized window.", "null"),
+          .about("Restores the minimized window.", "null")
+          .example("{}", "null"),
       command("toggle_maximize", W, &toggle_maximize)
-          .about("Restores the window when it is maximized, else maximizes it.", "null"),
+          .about("Restores the window when it is maximized, else maximizes it.", "null")
+          .example("{}", "null"),
       command("internal_toggle_maximize", W, &internal_toggle_maximize)
           .about("As `toggle_maximize`, for a resizable window only, and maximizing only a "
                  "maximizable one (what a double click on a drag region does).",
-                 "null"),
+                 "null")
+          .example("{}", "null"),
       command("set_focus", W, &put_flag<WindowFlag::Focused, true>)
-          .about("Brings the window to the front and gives it the input focus.", "null"),
+          .about("Brings the window to the front and gives it the input focus.", "null")
+          .example("{}", "null"),
       command("start_dragging", W, &start_dragging)
           .about("Starts moving the window with the mouse, as a press on the title bar does.",
-                 "null"),
+                 "null")
+          .example("{}", "null"),
       // Boolean setters.
       command("set_resizable", W, &set_flag<WindowFlag::Resizable>, Required<bool>{"value"})
-          .about("Allows or forbids resizing by the user.", "null"),
+          .about("Allows or forbids resizing by the user.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_maximizable", W, &set_flag<WindowFlag::Maximizable>, Required<bool>{"value"})
-          .about("Enables or disables the maximize button.", "null"),
+          .about("Enables or disables the maximize button.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_minimizable", W, &set_flag<WindowFlag::Minimizable>, Required<bool>{"value"})
-          .about("Enables or disables the minimize button.", "null"),
+          .about("Enables or disables the minimize button.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_closable", W, &set_flag<WindowFlag::Closable>, Required<bool>{"value"})
-          .about("Enables or disables the close button.", "null"),
+          .about("Enables or disables the close button.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_decorations", W, &set_flag<WindowFlag::Decorated>, Required<bool>{"value"})
-          .about("Shows or removes the title bar and frame.", "null"),
+          .about("Shows or removes the title bar and frame.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_shadow", W, &set_flag<WindowFlag::Shadow>, Required<bool>{"value"})
-          .about("Gives an undecorated window a shadow, or removes it.", "null"),
+          .about("Gives an undecorated window a shadow, or removes it.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_always_on_top", W, &set_flag<WindowFlag::AlwaysOnTop>, Required<bool>{"value"})
-          .about("Keeps the window above ordinary windows, or stops.", "null"),
+          .about("Keeps the window above ordinary windows, or stops.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_always_on_bottom", W, &set_flag<WindowFlag::AlwaysOnBottom>,
               Required<bool>{"value"})
-          .about("Keeps the window below ordinary windows, or stops.", "null"),
+          .about("Keeps the window below ordinary windows, or stops.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_content_protected", W, &set_flag<WindowFlag::ContentProtected>,
               Required<bool>{"value"})
-          .about("Keeps the window's content out of screen captures, or lets it in again.", "null"),
+          .about("Keeps the window's content out of screen captures, or lets it in again.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_fullscreen", W, &set_flag<WindowFlag::Fullscreen>, Required<bool>{"value"})
-          .about("Enters or leaves full screen on the window's monitor.", "null"),
+          .about("Enters or leaves full screen on the window's monitor.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_simple_fullscreen", W, &set_flag<WindowFlag::Fullscreen>,
               Required<bool>{"value"})
-          .about("The same as `set_fullscreen` on Windows.", "null"),
+          .about("The same as `set_fullscreen` on Windows.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_skip_taskbar", W, &set_flag<WindowFlag::SkipTaskbar>, Required<bool>{"value"})
-          .about("Removes the window's taskbar button, or shows it again.", "null"),
+          .about("Removes the window's taskbar button, or shows it again.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_cursor_grab", W, &set_flag<WindowFlag::CursorGrab>, Required<bool>{"value"})
-          .about("Confines the cursor to the window, or releases it.", "null"),
+          .about("Confines the cursor to the window, or releases it.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_cursor_visible", W, &set_flag<WindowFlag::CursorVisible>,
               Required<bool>{"value"})
-          .about("Shows or hides the cursor over the window.", "null"),
+          .about("Shows or hides the cursor over the window.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_ignore_cursor_events", W, &set_flag<WindowFlag::IgnoreCursorEvents>,
               Required<bool>{"value"})
-          .about("Lets mouse input pass through the window, or stops doing so.", "null"),
+          .about("Lets mouse input pass through the window, or stops doing so.", "null")
+          .example(R"({"value":false})", "null"),
       command("set_focusable", W, &set_flag<WindowFlag::Focusable>, Required<bool>{"value"})
-          .about("Allows or forbids the window to take the focus.", "null"),
+          .about("Allows or forbids the window to take the focus.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_enabled", W, &set_flag<WindowFlag::Enabled>, Required<bool>{"value"})
-          .about("Enables or disables input to the window.", "null"),
+          .about("Enables or disables input to the window.", "null")
+          .example(R"({"value":true})", "null"),
       command("set_visible_on_all_workspaces", W, &set_flag<WindowFlag::VisibleOnAllWorkspaces>,
               Required<bool>{"value"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"value":false})", "null"),
       // Geometry.
       command("set_size", W, &set_size, Required<Size>{"value"})
-          .about("Sets the size of the client area.", "null"),
+          .about("Sets the size of the client area.", "null")
+          .example(R"({"value":{"Logical":{"width":1024,"height":700}}})", "null"),
       command("set_min_size", W, &set_min_size, Optional<Size>{"value"})
-          .about("Sets the smallest size; null removes the limit.", "null"),
+          .about("Sets the smallest size; null removes the limit.", "null")
+          .example(R"({"value":{"Logical":{"width":400,"height":300}}})", "null"),
       command("set_max_size", W, &set_max_size, Optional<Size>{"value"})
-          .about("Sets the largest size; null removes the limit.", "null"),
+          .about("Sets the largest size; null removes the limit.", "null")
+          .example(R"({"value":null})", "null"),
       command("set_size_constraints", W, &set_size_constraints, Required<SizeConstraints>{"value"})
-          .about("Replaces all four size limits at once.", "null"),
+          .about("Replaces all four size limits at once.", "null")
+          .example(R"({"value":{"minWidth":{"Logical":400},"maxWidth":null}})", "null"),
       command("set_position", W, &set_position, Required<Position>{"value"})
-          .about("Moves the window's outer top-left corner.", "null"),
+          .about("Moves the window's outer top-left corner.", "null")
+          .example(R"({"value":{"Physical":{"x":100,"y":80}}})", "null"),
       command("set_cursor_position", W, &set_cursor_position, Required<Position>{"value"})
-          .about("Moves the cursor to a position relative to the client area.", "null"),
+          .about("Moves the cursor to a position relative to the client area.", "null")
+          .example(R"({"value":{"Logical":{"x":10,"y":10}}})", "null"),
       command("set_fullscreen_on_monitor", W, &set_fullscreen_on_monitor,
               Required<ScreenPoint>{"value"})
           .about("Enters full screen on the first monitor that contains the point (nothing when "
                  "none does).",
-                 "null"),
+                 "null")
+          .example(R"({"value":{"x":0,"y":0}})", "null"),
       // Appearance and attention.
       command("set_title", W, &set_title, Required<std::string>{"value"})
-          .about("Sets the window's title.", "null"),
+          .about("Sets the window's title.", "null")
+          .example(R"({"value":"Quenora: pedidos"})", "null"),
       command("set_icon", W, &set_icon, Required<ImageValue>{"value"})
           .about("Sets the window's icon.", "null",
                  {"The resource id {} is invalid.", std::string(kImageFromPathRefused),
-                  std::string(kImageFromBytesRefused), "runtime error: invalid icon: {}"}),
+                  std::string(kImageFromBytesRefused), "runtime error: invalid icon: {}"})
+          .example(R"({"value":{"rgba":[255,0,0,255],"width":1,"height":1}})", "null"),
       command("set_theme", W, &set_theme, Optional<host::Theme>{"value"})
           .about("Sets the window's own theme; null follows the application theme or the system.",
-                 "null"),
+                 "null")
+          .example(R"({"value":"dark"})", "null"),
       command("set_background_color", W, &set_background_color, Optional<shell::Color>{"value"})
-          .about("Sets the window's background colour.", "null"),
+          .about("Sets the window's background colour.", "null")
+          .example(R"({"value":"#1e1e1e"})", "null"),
       command("set_effects", W, &set_effects, Optional<shell::WindowEffects>{"value"})
           .about("Applies the first backdrop effect Windows supports (mica, tabbed, blur, "
                  "acrylic); null removes every backdrop.",
-                 "null"),
+                 "null")
+          .example(R"({"value":{"effects":["mica"]}})", "null"),
       command("set_title_bar_style", W, &set_title_bar_style,
               Required<shell::TitleBarStyle>{"value"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"value":"overlay"})", "null"),
       command("set_cursor_icon", W, &set_cursor_icon, Required<CursorIcon>{"value"})
-          .about("Shows the cursor of that shape over the window.", "null"),
+          .about("Shows the cursor of that shape over the window.", "null")
+          .example(R"({"value":"hand"})", "null"),
       command("set_badge_count", W, &set_badge_count, Optional<std::int64_t>{"value"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"value":3})", "null"),
       command("set_overlay_icon", W, &set_overlay_icon, Optional<ImageValue>{"value"})
           .about("Sets the small overlay icon of the window's taskbar button; null removes it.",
                  "null",
                  {"The resource id {} is invalid.", std::string(kImageFromPathRefused),
-                  std::string(kImageFromBytesRefused), "runtime error: invalid icon: {}"}),
+                  std::string(kImageFromBytesRefused), "runtime error: invalid icon: {}"})
+          .example(R"({"value":null})", "null"),
       command("set_progress_bar", W, &set_progress_bar, Required<ProgressState>{"value"})
-          .about("Drives the progress indicator of the taskbar button.", "null"),
+          .about("Drives the progress indicator of the taskbar button.", "null")
+          .example(R"({"value":{"status":"normal","progress":50}})", "null"),
       command("request_user_attention", W, &request_user_attention,
               Optional<UserAttention>{"value"})
           .about("Flashes the window (Critical: until it comes to the front; Informational: four "
                  "times); null stops.",
-                 "null"),
+                 "null")
+          .example(R"({"value":{"type":"Informational"}})", "null"),
       command("start_resize_dragging", W, &start_resize_dragging,
               Required<ResizeDirection>{"value"})
-          .about("Starts resizing the window with the mouse from that edge or corner.", "null"),
+          .about("Starts resizing the window with the mouse from that edge or corner.", "null")
+          .example(R"({"value":"SouthEast"})", "null"),
       // Creation.
       command("create", RunsOn::Pool, &create, Required<shell::WindowConfig>{"options"})
           .about("Opens a new window with its web view, made from a window record (keys of the "
                  "configuration's window records; no \"title\" gives \"Kavra App\").",
                  "null",
                  {std::string(shell::kWindowLabelTaken), std::string(shell::kWebViewLabelTaken),
-                  fill_text(shell::kRuntimeError, {shell::kLabelRule})}),
+                  fill_text(shell::kRuntimeError, {shell::kLabelRule})})
+          .example(
+              R"({"options":{"label":"preferences","title":"Preferencias","width":600,"height":400}})",
+              "null"),
   };
   return table;
 }

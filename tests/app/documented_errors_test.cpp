@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/group_dispatch.hpp"
 #include "app/page_api.hpp"
 #include "app/shell_harness.hpp"
 #include "bridge/channel.hpp"
@@ -28,50 +29,9 @@ namespace {
 
 using testing::ShellHarness;
 
-struct Answer {
-  bool handled = false;
-  std::optional<bridge::InvokeResult> result;
-};
-
-// Hands `command` with `payload` to `group` as routing does after the access
-// check, from the main web view, and pumps the loop until it is answered.
-Answer call(ShellHarness& shell, std::string_view group, const std::string& command,
-            const std::string& payload, const Headers& headers = {}) {
-  struct Slot {
-    std::mutex mutex;
-    std::optional<bridge::InvokeResult> result;
-  };
-  auto slot = std::make_shared<Slot>();
-  bridge::CommandGroup* target = shell.app->router().find_group(group);
-  if (target == nullptr) return {};
-  bridge::Invoke invoke{command,
-                        Json::parse(payload),
-                        headers,
-                        shell.page_origin + "/",
-                        shell.app->shell().webviews().at(0),
-                        bridge::Resolver([slot](bridge::InvokeResult result) {
-                          std::lock_guard lock(slot->mutex);
-                          slot->result = std::move(result);
-                        })};
-  Answer answer;
-  answer.handled = target->handle(invoke);
-  shell.host.run_until(
-      [&] {
-        std::lock_guard lock(slot->mutex);
-        return slot->result.has_value();
-      },
-      std::chrono::seconds(5));
-  std::lock_guard lock(slot->mutex);
-  answer.result = slot->result;
-  return answer;
-}
-
-std::optional<std::string> error_text(const Answer& answer) {
-  if (!answer.result || answer.result->kind != bridge::InvokeResult::Kind::Error) {
-    return std::nullopt;
-  }
-  return Json::parse(answer.result->body).get<std::string>();
-}
+using testing::Answer;
+using testing::call;
+using testing::error_text;
 
 // A listed text, "{}" standing for any value.
 bool matches(const std::string& listed, const std::string& text) {

@@ -54,6 +54,8 @@ DIFFERENCES = {
             "the native title is out of the protocol's reach: the window shows the page's title",
         ("window_queries", "cursor_position:"):
             "the DevTools protocol does not say where the pointer is",
+        ("examples", "plugin:window|cursor_position {}:"):
+            "the DevTools protocol does not say where the pointer is",
         ("ipc_direct", "options:"):
             "Chromium preflights a page's own OPTIONS request, and the answer to a preflight "
             "allows headers, not methods; the bridge itself only POSTs (a method every "

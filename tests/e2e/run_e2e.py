@@ -13,7 +13,9 @@ import argparse
 import json
 import os
 import signal
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 from pathlib import Path
@@ -82,8 +84,9 @@ def short(value, limit=300):
 
 
 class Context:
-    def __init__(self, program, x, servers, engine=engines.GTK, desktop=None):
+    def __init__(self, program, x, servers, engine=engines.GTK, desktop=None, page_api=None):
         self.program = program
+        self.page_api = page_api
         self.engine = engine
         self.desktop = desktop
         self.x = x
@@ -91,9 +94,11 @@ class Context:
         self.reports = servers.reports
         self.run = None
 
-    def start(self, root):
-        """Starts the program with "/" of the local origin serving root."""
+    def start(self, root, trees=None):
+        """Starts the program with "/" of the local origin serving root (and
+        the folders of trees below their URL prefixes)."""
         self.servers.prepare(root)
+        self.servers.local.trees = dict(trees or {})
         self.run = session.Program(self.program, self.x.env())
         return self.run.__enter__()
 
@@ -1065,8 +1070,38 @@ def test_fatal_no_display(c, ctx):
            f"standard error: {short(ctx.run.stderr())}")
 
 
+def test_examples(c, ctx):
+    """The reference's example of every command, run in a real page as the
+    generator prints them: a granted one answers what the reference shows
+    (or its documented rejection), any other is refused by the access check."""
+    c.need(ctx.page_api, "the examples need --page-api (the quenora_page_api program)")
+    table = json.loads(subprocess.run([ctx.page_api, "examples"], check=True,
+                                      capture_output=True, text=True).stdout)
+    c.true(table["examples"], "the reference has examples")
+    with tempfile.TemporaryDirectory() as folder:
+        (Path(folder) / "examples.json").write_text(json.dumps(table), encoding="utf-8")
+        ctx.start(("page", "examples.html"), trees={"/examples/": folder})
+        r = ctx.report(c, "examples")
+    made = r["values"]
+    c.true(all(v.get("ok") for v in made.values()), f"the values the examples name: {short(made)}")
+    answers = r["answers"]
+    c.equal(len(answers), len(table["examples"]), "one answer per example")
+    for example, record in zip(table["examples"], answers):
+        what = f"{example['cmd']} {json.dumps(example['args'])}"
+        if not example["granted"]:
+            c.refusal(record, acl(example["cmd"]), what)
+        elif example["rejects"]:
+            c.refusal(record, example["answer"], what)
+        elif "answer" in example:
+            c.answer(record, example["answer"], what)
+        else:
+            c.true(isinstance(record, dict) and record.get("ok") is True,
+                   f"{what}: expected an answer, got {short(record)}")
+
+
 TESTS = [
     test_granted,
+    test_examples,
     test_refused,
     test_window_queries,
     test_foreign_link,
@@ -1108,10 +1143,10 @@ def test_name(fn):
     return fn.__name__[len("test_"):]
 
 
-def run_one(fn, program, x, servers, engine=engines.GTK, desktop=None):
+def run_one(fn, program, x, servers, engine=engines.GTK, desktop=None, page_api=None):
     """Runs one test; returns its failures (empty when it passed)."""
     c = Check()
-    ctx = Context(program, x, servers, engine, desktop)
+    ctx = Context(program, x, servers, engine, desktop, page_api)
     expect_running = fn not in (test_close_exits, test_close_after_reload, test_fatal_no_display,
                                 test_close_other_label)
     try:
@@ -1150,6 +1185,8 @@ def main():
                         help="the engine the program is built on (default: gtk)")
     parser.add_argument("--desktop", help="the built quenora-e2e-desktop (a drag source and a "
                         "settings manager), which the drag, theme and scale tests need")
+    parser.add_argument("--page-api", help="the built quenora_page_api, which prints the "
+                        "reference's examples for the examples test")
     parser.add_argument("--only", nargs="*", default=[], help="names of the tests to run")
     parser.add_argument("--list", action="store_true", help="list the tests and stop")
     args = parser.parse_args()
@@ -1190,7 +1227,8 @@ def main():
                     print(f"FAIL {name}: not run, the suite's time budget is spent", flush=True)
                     failed += 1
                     continue
-                failures = run_one(fn, program, x, servers, args.engine, desktop)
+                failures = run_one(fn, program, x, servers, args.engine, desktop,
+                                   str(Path(args.page_api).resolve()) if args.page_api else None)
                 if session.print_outcome(name, failures):
                     passed += 1
                 else:

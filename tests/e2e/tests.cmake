@@ -38,7 +38,8 @@ if(QUENORA_HOST STREQUAL "gtk" AND TARGET quenora AND TARGET quenora-webext)
     add_test(NAME e2e_real_engine
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
                      --program $<TARGET_FILE:quenora>
-                     --extension $<TARGET_FILE:quenora-webext> ${QUENORA_E2E_DESKTOP_ARGS})
+                     --extension $<TARGET_FILE:quenora-webext> ${QUENORA_E2E_DESKTOP_ARGS}
+                     --page-api $<TARGET_FILE:quenora_page_api>)
     set_tests_properties(e2e_real_engine PROPERTIES
       TIMEOUT 330
       RESOURCE_LOCK quenora_e2e_ports
@@ -61,7 +62,7 @@ if(TARGET quenora-chromium AND QUENORA_FRONTEND_URL STREQUAL "http://127.0.0.1:4
   add_test(NAME e2e_real_engine_chromium
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/run_e2e.py
                    --engine chromium --program $<TARGET_FILE:quenora-chromium>
-                   ${QUENORA_E2E_DESKTOP_ARGS})
+                   ${QUENORA_E2E_DESKTOP_ARGS} --page-api $<TARGET_FILE:quenora_page_api>)
   set_tests_properties(e2e_real_engine_chromium PROPERTIES
     TIMEOUT 330
     RESOURCE_LOCK quenora_e2e_ports

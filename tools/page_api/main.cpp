@@ -5,6 +5,8 @@
 //   quenora_page_api markdown       docs/page-api.md on standard output
 //   quenora_page_api declarations   docs/quenora.d.ts on standard output
 //   quenora_page_api --write DIR    both, into DIR/page-api.md and DIR/quenora.d.ts
+//   quenora_page_api examples       every row's example as JSON (for the suites
+//                                   that run them)
 //   quenora_page_api --write-package DIR
 //                                   the generated files of the page package
 //                                   (packages/quenora-api/) into DIR
@@ -30,9 +32,9 @@ bool write_file(const std::string& path, const std::string& text) {
 }
 
 int usage() {
-  std::fprintf(
-      stderr,
-      "usage: quenora_page_api markdown | declarations | --write DIR | --write-package DIR\n");
+  std::fprintf(stderr,
+               "usage: quenora_page_api markdown | declarations | examples | --write DIR | "
+               "--write-package DIR\n");
   return 2;
 }
 
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::string_view(argv[1]) == "declarations") {
       const std::string text = quenora::app::page_api_declarations();
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "examples") {
+      const std::string text = quenora::app::page_api_examples();
       std::fwrite(text.data(), 1, text.size(), stdout);
       return 0;
     }

@@ -431,70 +431,90 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
                  "nothing unless an item is given the same menu id (each item's activations go to "
                  "its own handler). Answers [resource id, menu id]; later calls name the resource "
                  "with this id and this `kind`.",
-                 "MenuRef", item_errors(kPredefinedItemRequired)),
+                 "MenuRef", item_errors(kPredefinedItemRequired))
+          .example(
+              R"({"kind":"MenuItem","options":{"id":"save","text":"Guardar","accelerator":"CmdOrCtrl+S"},"handler":"$channel"})"),
       command("create_default", RunsOn::Caller, &create_default)
           .about("Makes the default menu: File, Edit, Window and Help submenus (shown only once "
                  "set as a menu). Answers [resource id, menu id].",
                  "MenuRef"),
       command("append", RunsOn::Caller, &append, Rid{"rid"}, Kind{"kind"}, Items{"items"})
           .about("Adds the items at the end. Kinds: Menu, Submenu.", "null",
-                 item_errors(kUnexpectedMenuKind, kSubmenuCycle)),
+                 item_errors(kUnexpectedMenuKind, kSubmenuCycle))
+          .example(
+              R"({"rid":"$menu","kind":"Menu","items":[{"text":"Salir"},{"item":"Separator"}]})",
+              "null"),
       command("prepend", RunsOn::Caller, &prepend, Rid{"rid"}, Kind{"kind"}, Items{"items"})
           .about("Puts each item at the front in turn (several end up reversed). Kinds: Menu, "
                  "Submenu.",
-                 "null", item_errors(kUnexpectedMenuKind, kSubmenuCycle)),
+                 "null", item_errors(kUnexpectedMenuKind, kSubmenuCycle))
+          .example(R"({"rid":"$menu","kind":"Menu","items":[{"text":"Nuevo"}]})", "null"),
       command("insert", RunsOn::Caller, &insert, Rid{"rid"}, Kind{"kind"}, Items{"items"},
               Required<std::uint64_t>{"position"})
           .about("Inserts the items at `position`, `position` + 1, ... Kinds: Menu, Submenu.",
-                 "null", item_errors(kUnexpectedMenuKind, kSubmenuCycle)),
+                 "null", item_errors(kUnexpectedMenuKind, kSubmenuCycle))
+          .example(
+              R"({"rid":"$submenu","kind":"Submenu","items":[{"text":"Cerrar"}],"position":1})",
+              "null"),
       command("remove", RunsOn::Caller, &remove, Rid{"rid"}, Kind{"kind"},
               Required<MenuItemRef>{"item"})
           .about("Removes the child `item`. Kinds: Menu, Submenu.", "null",
                  {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
-                  std::string(kNotAChild)}),
+                  std::string(kNotAChild)})
+          .example(R"({"rid":"$submenu","kind":"Submenu","item":["$item","MenuItem"]})", "null"),
       command("remove_at", RunsOn::Caller, &remove_at, Rid{"rid"}, Kind{"kind"},
               Required<std::uint64_t>{"position"})
           .about("Removes the child at `position`; answers its descriptor, or null when there is "
                  "none. Kinds: Menu, Submenu.",
                  "MenuItemDescriptor | null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$submenu","kind":"Submenu","position":5})", "null"),
       command("items", RunsOn::Caller, &items, Rid{"rid"}, Kind{"kind"})
           .about("The direct children, in menu order (each call registers them as new resources). "
                  "Kinds: Menu, Submenu.",
                  "MenuItemDescriptor[]",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$menu","kind":"Menu"})"),
       command("get", RunsOn::Caller, &get, Rid{"rid"}, Kind{"kind"}, Required<std::string>{"id"})
           .about("The first direct child with menu id `id`, or null (submenus are not searched). "
                  "Kinds: Menu, Submenu.",
                  "MenuItemDescriptor | null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$submenu","kind":"Submenu","id":"open"})"),
       command("popup", RunsOn::Window, &popup_menu, Rid{"rid"}, Kind{"kind"}, window,
               Optional<Position>{"at"})
           .about("Shows the menu as a context menu of `window` (absent: the calling page's), at "
                  "`at` in its client area or at the cursor. Kinds: Menu, Submenu.",
-                 "null", {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 "null", {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$menu","kind":"Menu"})", "null"),
       command("set_as_app_menu", RunsOn::Pool, &set_as_app_menu, Rid{"rid"})
           .about("Makes the menu the application menu, the menu bar of every window without one of "
                  "its own. Answers the menu it replaces, or null.",
-                 "MenuRef | null", {std::string(kInvalidResourceId)}),
+                 "MenuRef | null", {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$menu"})"),
       command("set_as_window_menu", RunsOn::Window, &set_as_window_menu, Rid{"rid"}, window)
           .about("Makes the menu the menu bar of `window` (absent: the calling page's). Answers "
                  "the menu it replaces, or null.",
-                 "MenuRef | null", {std::string(kInvalidResourceId)}),
+                 "MenuRef | null", {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$menu"})"),
       command("text", RunsOn::Caller, &text, Rid{"rid"}, Kind{"kind"})
           .about("The item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon.", "string",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$item","kind":"MenuItem"})", R"("Abrir")"),
       command("set_text", RunsOn::Caller, &set_text, Rid{"rid"}, Kind{"kind"},
               Required<std::string>{"text"})
           .about("Sets the item's label. Kinds: MenuItem, Predefined, Submenu, Check, Icon.",
-                 "null", {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 "null", {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$item","kind":"MenuItem","text":"Abrir..."})", "null"),
       command("is_enabled", RunsOn::Caller, &is_enabled, Rid{"rid"}, Kind{"kind"})
           .about("Whether the item is enabled. Kinds: MenuItem, Submenu, Check, Icon.", "boolean",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$item","kind":"MenuItem"})", R"(true)"),
       command("set_enabled", RunsOn::Caller, &set_enabled, Rid{"rid"}, Kind{"kind"},
               Required<bool>{"enabled"})
           .about("Enables the item or greys it out. Kinds: MenuItem, Submenu, Check, Icon.", "null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$item","kind":"MenuItem","enabled":false})", "null"),
       command("set_accelerator", RunsOn::Caller, &set_accelerator, Rid{"rid"}, Kind{"kind"},
               Optional<std::string>{"accelerator"})
           .about("Sets the item's keyboard shortcut (\"CmdOrCtrl+Shift+S\"); null removes it. "
@@ -503,21 +523,28 @@ const bridge::CommandTable<MenuCommands>& MenuCommands::commands() {
                  {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId),
                   fill_text(kMenuError, {kEmptyAcceleratorToken}),
                   fill_text(kMenuError, {kAcceleratorFormat}),
-                  fill_text(kMenuError, {kUnrecognizedAcceleratorKey})}),
+                  fill_text(kMenuError, {kUnrecognizedAcceleratorKey})})
+          .example(R"({"rid":"$item","kind":"MenuItem","accelerator":"CmdOrCtrl+O"})", "null"),
       command("is_checked", RunsOn::Caller, &is_checked, Rid{"rid"})
-          .about("Whether the Check item is checked.", "boolean",
-                 {std::string(kInvalidResourceId)}),
+          .about("Whether the Check item is checked.", "boolean", {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$check"})", R"(false)"),
       command("set_checked", RunsOn::Caller, &set_checked, Rid{"rid"}, Required<bool>{"checked"})
           .about("Sets or clears the check mark of a Check item.", "null",
-                 {std::string(kInvalidResourceId)}),
+                 {std::string(kInvalidResourceId)})
+          .example(R"({"rid":"$check","checked":true})", "null"),
       command("set_icon", RunsOn::Caller, &set_icon, Rid{"rid"}, Kind{"kind"},
               Optional<IconValue>{"icon"})
           .about("Sets the item's icon; null removes it. Kinds: Icon, Submenu.", "null",
-                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)}),
+                 {std::string(kUnexpectedMenuKind), std::string(kInvalidResourceId)})
+          .example(
+              R"({"rid":"$icon","kind":"Icon","icon":{"rgba":[0,0,255,255],"width":1,"height":1}})",
+              "null"),
       command("set_as_windows_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"rid":"$submenu"})", "null"),
       command("set_as_help_menu_for_nsapp", RunsOn::Caller, &accepted, Rid{"rid"})
-          .about("Accepted; no effect on Windows.", "null"),
+          .about("Accepted; no effect on Windows.", "null")
+          .example(R"({"rid":"$submenu"})", "null"),
   };
   return table;
 }
