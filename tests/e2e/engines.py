@@ -79,6 +79,9 @@ CHROMIUM_REMAINS = {
     "keys without the page's script": "the browser's own keys are turned off by the shell's "
                                       "script in the page; where no script runs (a window "
                                       "record with javascriptDisabled) they act",
+    "keys in the find bar": "while the browser's find bar (Ctrl+F) has the focus, the keys "
+                            "go to the browser, not the page: its own keys act there (Ctrl+W "
+                            "closes the window and ends the program, Ctrl+S opens Save page)",
 }
 
 
