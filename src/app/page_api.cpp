@@ -279,8 +279,11 @@ edit it by hand. The TypeScript declarations of the same API are in
 ## Calling a command
 
 ```ts
-const title = await window.__KAVRA_INTERNALS__.invoke("plugin:window|title");
-await window.__KAVRA_INTERNALS__.invoke("plugin:path|join", { paths: ["C:\\a", "b"] });
+const bridge = window.__KAVRA_INTERNALS__; // absent in a plain browser
+if (bridge) {
+  const title = await bridge.invoke("plugin:window|title");
+  await bridge.invoke("plugin:path|join", { paths: ["C:\\a", "b"] });
+}
 ```
 
 `invoke(cmd, args, options)` sends one call and returns a promise. `args` is
@@ -444,14 +447,26 @@ const char* const kMarkdownEvents = R"(
 ## Listening for events
 
 ```ts
-const internals = window.__KAVRA_INTERNALS__;
-const handler = internals.transformCallback((e) => console.log(e.payload));
-const eventId = await internals.invoke("plugin:event|listen",
-  { event: "kavra://resize", target: { kind: "Window", label: "main" }, handler });
-// later
-window.__KAVRA_EVENT_PLUGIN_INTERNALS__.unregisterListener("kavra://resize", eventId);
-await internals.invoke("plugin:event|unlisten", { event: "kavra://resize", eventId });
+const bridge = window.__KAVRA_INTERNALS__; // absent in a plain browser
+if (bridge) {
+  const eventId = await bridge.invoke("plugin:event|listen", {
+    event: "kavra://resize",
+    target: { kind: "Window", label: "main" },
+    handler: bridge.transformCallback((e) => console.log(e.payload.width, e.payload.height)),
+  });
+  // later
+  window.__KAVRA_EVENT_PLUGIN_INTERNALS__?.unregisterListener("kavra://resize", eventId);
+  await bridge.invoke("plugin:event|unlisten", { event: "kavra://resize", eventId });
+}
 ```
+
+In the declarations the event commands are typed by the event name. The
+shell's own events all begin with `kavra://`; a name that begins with
+`kavra:` in any case and is not one of them is a misspelling, and a type
+error, as is a name the event-name rule refuses. A shell event's payload is
+the one listed below, and a handler written in place, as above, gets that
+event's object. Any other name the rule allows is the page's own, with an
+unknown payload unless the page declares it in `Quenora.AppEvents`.
 
 The handler is called with `{ event, id, payload }`. A channel argument (the
 `handler` of a menu item) is the text `__CHANNEL__:` followed by a callback
