@@ -70,9 +70,6 @@ std::vector<std::string> ChromiumProcess::arguments(const std::string& profile, 
       "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding",
       "--disable-backgrounding-occluded-windows",
-      // The profile outlives the program: after a run that did not end
-      // cleanly the browser offers nothing (its restore prompt) of its own.
-      "--hide-crash-restore-bubble",
       // Zoom is off: no pinch zoom (the keys and Ctrl+wheel are the page
       // script's, chromium_webview.hpp).
       "--disable-pinch",
