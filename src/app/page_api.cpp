@@ -612,8 +612,9 @@ const char* const kDeclarationsHead =
 // DOM library ("lib": ["dom", ...]).
 //
 // The hosted application also runs in plain browsers, where none of these
-// globals exists: they are all declared as possibly absent, so a page checks
-// before use (`const bridge = window.__KAVRA_INTERNALS__; if (bridge) ...`).
+// globals exists: they are all declared as possibly absent, so that a page
+// checks before use (`const bridge = window.__KAVRA_INTERNALS__; if (bridge)
+// ...`); tsc holds a page to it under "strict" (or "strictNullChecks").
 
 declare namespace Quenora {
 )";
@@ -674,15 +675,13 @@ const char* const kDeclarationsTail = R"(
   /** A known event's `payload` argument: required unless the event's payload may be null. */
   type EventPayloadArg<P> = null extends P ? { payload?: P | null } : { payload: P };
 
-  /** Exists only in the types: what a callback id's callback takes. */
-  const callbackData: unique symbol;
-
   /**
    * A callback id from `transformCallback`, carrying in the types what its
    * callback takes, so that a listener's handler must take the event object
-   * of the event it listens for.
+   * of the event it listens for. (The member exists only in the types; its
+   * name cannot be written as a property access.)
    */
-  type CallbackId<T> = number & { readonly [callbackData]: (data: T) => void };
+  type CallbackId<T> = number & { readonly " callback data": (data: T) => void };
 
   interface Internals {
     /**
