@@ -29,7 +29,7 @@ Expected<AppConfig, std::string> build_app_config(std::string_view frontend_url)
   AppConfig config;
   config.product_name = "Quenora";
   config.version = "1.0.0";
-  config.identifier = "py.brevalon.escritorio";
+  config.identifier = std::string(kApplicationIdentifier);
   config.frontend = FrontendLocation{FrontendLocation::Kind::url, std::move(*origin), {}};
   config.windows = {shell::main_window_config()};
   config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",

@@ -123,8 +123,13 @@ struct AppConfig {
   const Url* frontend_url() const;
 };
 
+// The application identifier: names the per-user folders (the profile, the
+// application folders of the path group). Known before the configuration,
+// for the one-program-per-profile claim at start-up.
+inline constexpr std::string_view kApplicationIdentifier = "py.brevalon.escritorio";
+
 // This build's configuration: product "Quenora", version "1.0.0", identifier
-// "py.brevalon.escritorio", the hosted application's origin from
+// kApplicationIdentifier, the hosted application's origin from
 // QUENORA_FRONTEND_URL, one window "main", the installer icons. Fails only
 // when the frontend text does not parse as a URL; start-up treats that as
 // fatal.

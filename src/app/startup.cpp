@@ -60,6 +60,7 @@ Expected<void, std::string> Application::assemble(std::string invoke_key,
   shell::Shell::Options shell_options;
   if (const Url* frontend = config.frontend_url()) shell_options.frontend = *frontend;
   shell_options.default_icon = context_.default_window_icon;
+  shell_options.application_identifier = config.identifier;
   shell_options.developer_tools = options.development.tools;
   shell_ = std::make_unique<shell::Shell>(host_, std::move(shell_options));
 

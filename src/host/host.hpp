@@ -85,6 +85,10 @@ struct WebViewOptions {
   bool transparent = false;
   std::optional<std::uint32_t> background_rgba;  // 0xRRGGBBAA
   bool incognito = false;
+  // The application identifier (reverse-domain form): names the application's
+  // profile, the one of every web view that names no data directory and is
+  // not incognito.
+  std::string application_identifier;
   // A profile folder of its own (relative: below the user's data folder).
   std::optional<std::string> data_directory;
   std::optional<std::string> proxy_url;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_config.hpp"
 #include "app/default_icon.hpp"
 #include "app/startup.hpp"
 #if QUENORA_DEVELOPMENT
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
   // One program per profile: a second start brings the running program's
   // window to the front and ends. Claimed before GTK starts, which takes
   // the desktop's startup id from the environment.
-  auto profile = quenora::host::gtk::claim_application_profile();
+  auto profile = quenora::host::gtk::claim_application_profile(
+      std::string(quenora::app::kApplicationIdentifier));
   if (!profile) fail_start(profile.error());
   if (profile->handed_over) {
     std::fflush(stderr);

@@ -248,6 +248,7 @@ Expected<void, std::string> Shell::build_webview(ShellWindow& window,
   options.url = url->serialize();
   options.custom_schemes = {std::string(kIpcScheme), std::string(kAppScheme)};
   options.developer_tools = options_.developer_tools;
+  options.application_identifier = options_.application_identifier;
   if (traffic_) options.init_scripts = traffic_->init_scripts(window.label(), options.label, https);
 
   WebViewRef ref{options.label, next_webview_id_++, next_document_++};

@@ -134,6 +134,8 @@ class Shell final : public WebViewDirectory {
   struct Options {
     std::optional<Url> frontend;  // the application's base URL
     std::optional<RgbaImage> default_icon;
+    // Names the application's profile (WebViewOptions::application_identifier).
+    std::string application_identifier;
     // Given to every web view (a development build's; off otherwise).
     host::DeveloperTools developer_tools;
   };

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,6 +150,7 @@ WebViewOptions spec_for(const shell::WindowConfig& record, std::string url,
   spec.init_scripts = {kShim};
   for (auto& s : extra_scripts) spec.init_scripts.push_back(std::move(s));
   spec.custom_schemes = {"ipc", "kavra", "other"};
+  spec.application_identifier = "quenora.gtk-host-test";
   return spec;
 }
 
@@ -245,6 +248,51 @@ TEST_F(GtkHostTest, OnlyTheTopLevelDocumentReachesTheMessageChannel) {
   // Only the top-level load asked the shell (once, for the address the page
   // was given); the frame's load did not.
   EXPECT_EQ(page.navigations, std::vector<std::string>{"http://kavra.localhost/index.html"});
+}
+
+TEST_F(GtkHostTest, TheApplicationProfileIsTheFolderTheWebViewsIdentifierNames) {
+  shell::WindowConfig record = shell::main_window_config();
+  WindowLog window_log;
+  PageLog page;
+  const std::string identifier = "quenora.profile-test-" + std::to_string(::getpid());
+  const std::string folder = std::string(g_get_user_data_dir()) + "/" + identifier;
+  std::unique_ptr<NativeWindow> window;
+  std::unique_ptr<NativeWebView> named;
+  std::unique_ptr<NativeWebView> own_folder;
+  std::optional<std::string> unnamed_error;
+  bool folder_made = false;
+  int code = run([&] {
+    auto made = host_->create_window(window_options(record, std::nullopt), window_log);
+    ASSERT_TRUE(made);
+    window = std::move(*made);
+    // No identifier: no profile to fall back on.
+    auto unnamed = spec_for(record, "about:blank");
+    unnamed.application_identifier.clear();
+    auto refused = window->create_webview(unnamed, page);
+    if (!refused) unnamed_error = refused.error();
+    // A record with a data folder of its own needs none.
+    auto own = unnamed;
+    own.data_directory = identifier + "-own";
+    auto with_own = window->create_webview(own, page);
+    ASSERT_TRUE(with_own) << with_own.error();
+    own_folder = std::move(*with_own);
+    auto spec = spec_for(record, "about:blank");
+    spec.application_identifier = identifier;
+    auto v = window->create_webview(spec, page);
+    ASSERT_TRUE(v) << v.error();
+    named = std::move(*v);
+    folder_made = g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
+    host_->exit(0);
+  });
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(folder_made) << folder;
+  ASSERT_TRUE(unnamed_error.has_value()) << "a web view without an identifier got a profile";
+  EXPECT_EQ(*unnamed_error, "no application identifier names the profile");
+  named.reset();
+  own_folder.reset();
+  window.reset();
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(folder + "-own");
 }
 
 TEST_F(GtkHostTest, SchemeRequestsCarryTheRequestAndAnswersReachThePage) {

@@ -133,6 +133,7 @@ TEST(GtkWindowNotice, APageDownloadIsSavedBesideTheFileOfItsNameAndTheNoticeSays
     WebViewOptions spec = shell::webview_options(record);
     spec.url = "http://kavra.localhost/index.html";
     spec.custom_schemes = {"ipc", "kavra"};
+    spec.application_identifier = "quenora.gtk-notice-test";
     auto v = window->create_webview(spec, page);
     ASSERT_TRUE(v) << v.error();
     view = std::move(*v);

@@ -67,10 +67,10 @@ class GtkProfileHold final : public ProfileHold {
 
 }  // namespace
 
-Expected<ProfileClaim, std::string> claim_application_profile() {
+Expected<ProfileClaim, std::string> claim_application_profile(const std::string& identifier) {
   const char* startup_id = std::getenv("DESKTOP_STARTUP_ID");
   posix::InstanceClaim claim =
-      posix::claim_profile(application_profile_folder(), g_get_user_runtime_dir(),
+      posix::claim_profile(application_profile_folder(identifier), g_get_user_runtime_dir(),
                            startup_id ? startup_id : "", kAnswerWait);
   ProfileClaim out;
   switch (claim.outcome) {

@@ -24,10 +24,10 @@ struct ProfileClaim {
   std::unique_ptr<ProfileHold> hold;
 };
 
-// Claims the application's profile (application_profile_folder()) for this
+// Claims the application's profile (application_profile_folder(identifier)) for this
 // program, before anything uses it. Call on the main thread before the
 // loop runs; the requests of later starts are served by the main loop.
 // Fails when the profile can be neither held nor handed over.
-Expected<ProfileClaim, std::string> claim_application_profile();
+Expected<ProfileClaim, std::string> claim_application_profile(const std::string& identifier);
 
 }  // namespace quenora::host::gtk

@@ -347,8 +347,8 @@ bool valid_custom_scheme(const std::string& name) {
   });
 }
 
-std::string application_profile_folder() {
-  return join_path(g_get_user_data_dir(), kProfileIdentifier);
+std::string application_profile_folder(const std::string& identifier) {
+  return join_path(g_get_user_data_dir(), identifier);
 }
 
 Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& options) {
@@ -367,8 +367,11 @@ Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& o
           g_path_is_absolute(named.c_str()) ? named : join_path(g_get_user_data_dir(), named);
       cache_directory = join_path(data_directory, "cache");
     } else {
-      data_directory = application_profile_folder();
-      cache_directory = join_path(g_get_user_cache_dir(), kProfileIdentifier);
+      const std::string& identifier = options.application_identifier;
+      // Without a name the profile would be the user's data folder itself.
+      if (identifier.empty()) return Unexpected("no application identifier names the profile");
+      data_directory = application_profile_folder(identifier);
+      cache_directory = join_path(g_get_user_cache_dir(), identifier);
     }
   }
   // "\n" cannot start a path: the ephemeral profile's key never meets a folder.

@@ -10,21 +10,21 @@
 
 namespace quenora::host::gtk {
 
-// The application identifier that names the main window's profile folders:
-// "$XDG_DATA_HOME/<id>" for data and "$XDG_CACHE_HOME/<id>" for the cache.
-inline constexpr const char* kProfileIdentifier = "py.brevalon.escritorio";
 // The profile's cookie file, inside its data folder.
 inline constexpr const char* kCookieFile = "cookies.sqlite";
 
 // The data folder of the application's profile, the one of the main window
-// (and of every window record that names no data directory).
-std::string application_profile_folder();
+// (and of every window record that names no data directory):
+// "$XDG_DATA_HOME/<identifier>"; its cache is "$XDG_CACHE_HOME/<identifier>".
+std::string application_profile_folder(const std::string& identifier);
 
 // The web context for a window record: one per data directory (the record's
 // `dataDirectory`, or the application profile when it names none), and one
-// shared ephemeral context for `incognito` records. A profile keeps its
+// shared ephemeral context for `incognito` records; the application profile
+// is the one `options.application_identifier` names. A profile keeps its
 // cookies in its data folder (kCookieFile); the ephemeral one keeps them in
-// memory. Contexts live as long as the process. Fails when the web-process extension is missing.
+// memory. Contexts live as long as the process. Fails when the web-process extension is missing, or
+// when the application profile is asked for and no identifier names it.
 Expected<WebKitWebContext*, std::string> web_context_for(const WebViewOptions& options);
 
 // Registers each scheme with the context once: the scheme handler, and the
