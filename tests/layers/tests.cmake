@@ -1,59 +1,58 @@
 # The layers and the hosts can see only what the build gives them: an include
-# of the core from a platform host, of a platform from the core, or of one
-# host from another does not compile. Each row preprocesses one include with
-# exactly the include folders the library compiles with (its own and those
-# of the libraries it links), as a file of that library would; the rule
-# itself is the libraries' include folders (quenora_layer, quenora_platform
-# in the top CMakeLists.txt), these are its probes. A hidden header must
-# fail for being not found; the visible rows show that the probe works.
+# of a platform from the core, of the core from a platform host, or of one
+# host from another does not compile. Each probe preprocesses one include
+# with exactly the include folders the library compiles with (its own and
+# those of the libraries it links), as a file of that library would. The
+# rule itself is the libraries' include folders (quenora_layer and
+# quenora_platform in the top CMakeLists.txt); these are its probes, and a
+# new host is probed as it is declared, with no row of its own here. A
+# hidden header must fail for being not found; the visible probes show that
+# a probe sees what its library may include.
 #
-#   <library> <header> visible|hidden
+# QUENORA_INCLUDE_PROBES rows: <library> <header> visible|hidden
 set(QUENORA_INCLUDE_PROBES
-  # The core sees the seam, never a platform.
+  # The layers see the ones below them only.
   quenora_shell    host/host.hpp                            visible
-  quenora_shell    platform/headless/headless_host.hpp      hidden
-  quenora_bridge   platform/headless/headless_webview.hpp   hidden
-  quenora_app      platform/posix/posix_thread.hpp          hidden
-  quenora_acl      shell/shell.hpp                          hidden
   quenora_support  host/host.hpp                            hidden
-  # A host sees its own folder, the seam and support; not the core, not
-  # another host.
-  quenora_headless platform/headless/headless_host.hpp      visible
-  quenora_headless host/host.hpp                            visible
-  quenora_headless support/text.hpp                         visible
-  quenora_headless shell/shell.hpp                          hidden
-  quenora_headless bridge/ipc_scheme.hpp                    hidden
-  quenora_headless app/context.hpp                          hidden
-  quenora_headless platform/gtk/gtk_host.hpp                hidden
-  quenora_headless platform/chromium/chromium_host.hpp      hidden
-  quenora_headless platform/win32/win32_host.hpp            hidden)
-if(TARGET quenora_posix)
+  quenora_acl      shell/shell.hpp                          hidden
+  quenora_shell    bridge/router.hpp                        hidden)
+
+# Every platform folder, by one of its headers; the core sees none of them.
+file(GLOB platform_folders LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/src/platform
+     ${CMAKE_SOURCE_DIR}/src/platform/*)
+set(platform_names)
+foreach(folder IN LISTS platform_folders)
+  file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/platform/${folder}/*.hpp)
+  if(NOT headers)
+    continue()
+  endif()
+  list(SORT headers)
+  list(GET headers 0 platform_header_${folder})
+  list(APPEND platform_names ${folder})
+  foreach(layer IN LISTS QUENORA_LAYERS)
+    list(APPEND QUENORA_INCLUDE_PROBES quenora_${layer} ${platform_header_${folder}} hidden)
+  endforeach()
+endforeach()
+# Each platform library of this build sees its own folder, the seam and
+# support; not the core above the seam, and no other platform's folder
+# except a helper library it links (posix).
+get_property(platform_libraries GLOBAL PROPERTY QUENORA_PLATFORM_NAMES)
+foreach(name IN LISTS platform_libraries)
+  get_target_property(links quenora_${name} LINK_LIBRARIES)
   list(APPEND QUENORA_INCLUDE_PROBES
-    quenora_posix  platform/posix/single_instance.hpp       visible
-    quenora_posix  platform/headless/headless_host.hpp      hidden
-    quenora_posix  shell/shell.hpp                          hidden)
-endif()
-if(TARGET quenora_gtk)
-  list(APPEND QUENORA_INCLUDE_PROBES
-    quenora_gtk    platform/gtk/gtk_host.hpp                visible
-    quenora_gtk    platform/posix/posix_thread.hpp          visible
-    quenora_gtk    platform/chromium/chromium_host.hpp      hidden
-    quenora_gtk    platform/headless/headless_host.hpp      hidden
-    quenora_gtk    shell/shell.hpp                          hidden
-    quenora_gtk    commands/window_commands.hpp             hidden)
-endif()
-if(TARGET quenora_chromium)
-  list(APPEND QUENORA_INCLUDE_PROBES
-    quenora_chromium platform/chromium/chromium_host.hpp    visible
-    quenora_chromium platform/gtk/gtk_host.hpp              hidden
-    quenora_chromium bridge/ipc_scheme.hpp                  hidden)
-endif()
-if(TARGET quenora_win32)
-  list(APPEND QUENORA_INCLUDE_PROBES
-    quenora_win32  platform/win32/win32_host.hpp            visible
-    quenora_win32  platform/headless/headless_host.hpp      hidden
-    quenora_win32  shell/shell.hpp                          hidden)
-endif()
+    quenora_${name} ${platform_header_${name}} visible
+    quenora_${name} host/host.hpp              visible
+    quenora_${name} support/text.hpp           visible
+    quenora_${name} shell/shell.hpp            hidden
+    quenora_${name} bridge/router.hpp          hidden
+    quenora_${name} app/startup.hpp            hidden)
+  foreach(other IN LISTS platform_names)
+    if(other STREQUAL name OR quenora_${other} IN_LIST links)
+      continue()
+    endif()
+    list(APPEND QUENORA_INCLUDE_PROBES quenora_${name} ${platform_header_${other}} hidden)
+  endforeach()
+endforeach()
 
 set(probe_work ${CMAKE_BINARY_DIR}/include-probes)
 # The compiler's own folders stay out of the flags, as they stay out of a
