@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "support/text.hpp"
+
 namespace quenora::commands::winpath {
 
 using detail::Layout;
@@ -337,13 +339,6 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 bool is_reserved_device_name(std::string_view name) {
   static constexpr std::array<std::string_view, 22> kReserved = {
       "AUX",  "NUL",  "PRN",  "CON",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
@@ -353,9 +348,8 @@ bool is_reserved_device_name(std::string_view name) {
   // counts ends at the first dot.
   auto stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  return std::any_of(kReserved.begin(), kReserved.end(), [&](std::string_view reserved) {
-    return equals_ignoring_ascii_case(stem, reserved);
-  });
+  return std::any_of(kReserved.begin(), kReserved.end(),
+                     [&](std::string_view reserved) { return ascii_iequals(stem, reserved); });
 }
 
 // A name that means the same with and without \\?\ in front of its path.

@@ -2,18 +2,13 @@
 
 #include <optional>
 
+#include "support/text.hpp"
+
 namespace quenora::shell {
 namespace {
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::optional<std::uint8_t> hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
 }
 
 std::optional<std::uint8_t> channel(const Json& value) {
@@ -63,9 +58,9 @@ Expected<Color, std::string> parse_hex_color(std::string_view text) {
   }
   std::uint8_t digits[8] = {};
   for (std::size_t i = 0; i < text.size(); ++i) {
-    auto d = hex_digit(text[i]);
-    if (!d) return Unexpected(std::string("invalid digit found in string"));
-    digits[i] = *d;
+    const int d = hex_digit_value(text[i]);
+    if (d < 0) return Unexpected(std::string("invalid digit found in string"));
+    digits[i] = static_cast<std::uint8_t>(d);
   }
   if (text.size() == 3) {
     return Color{static_cast<std::uint8_t>(digits[0] * 17),

@@ -3,6 +3,8 @@
 #include <span>
 #include <utility>
 
+#include "support/text.hpp"
+
 namespace quenora::shell {
 namespace {
 
@@ -102,17 +104,10 @@ constexpr RecordField<WindowEffects> kEffectsFields[] = {
     field<&WindowEffects::interactive>("interactive"),
 };
 
-std::string ascii_lowercase(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Enumerations whose text is compared lower-cased and never refused.
 Expected<std::string, std::string> lowercase_text(const Json& value) {
   if (!value.is_string()) return Unexpected(json_decode::invalid_type(value, "a string"));
-  return ascii_lowercase(value.get_ref<const std::string&>());
+  return ascii_lower(value.get_ref<const std::string&>());
 }
 
 template <class Enum, std::size_t N>

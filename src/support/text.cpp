@@ -7,13 +7,6 @@
 namespace quenora {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
@@ -25,8 +18,8 @@ std::string percent_decode(std::string_view text) {
     int high = -1;
     int low = -1;
     if (text[i] == '%' && i + 2 < text.size()) {
-      high = hex_value(text[i + 1]);
-      low = hex_value(text[i + 2]);
+      high = hex_digit_value(text[i + 1]);
+      low = hex_digit_value(text[i + 2]);
     }
     if (high >= 0 && low >= 0) {
       out.push_back(static_cast<char>(high * 16 + low));
@@ -77,10 +70,18 @@ std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = ascii_lower(c);
   return out;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  while (true) {
+    const std::size_t at = text.find(separator);
+    pieces.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return pieces;
+    text.remove_prefix(at + 1);
+  }
 }
 
 std::string z85_encode(std::span<const std::uint8_t> bytes) {

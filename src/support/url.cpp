@@ -13,7 +13,6 @@ constexpr int kEof = -1;
 
 bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
@@ -46,16 +45,6 @@ void append_encoded(std::string& out, int c, EncodeSet set) {
   out.push_back('%');
   out.push_back(kHex[byte >> 4]);
   out.push_back(kHex[byte & 0xF]);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
 }
 
 bool is_single_dot(std::string_view segment) {
@@ -202,7 +191,7 @@ Expected<void, std::string> UrlParser::step(State& state, int c) {
   switch (state) {
     case S::kSchemeStart:
       if (is_alpha(c)) {
-        buffer_ += lower(c);
+        buffer_ += ascii_lower(static_cast<char>(c));
         state = S::kScheme;
       } else {
         state = S::kNoScheme;
@@ -211,7 +200,7 @@ Expected<void, std::string> UrlParser::step(State& state, int c) {
       break;
     case S::kScheme:
       if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-        buffer_ += lower(c);
+        buffer_ += ascii_lower(static_cast<char>(c));
       } else if (c == ':') {
         url_.scheme_ = std::move(buffer_);
         buffer_.clear();

@@ -15,23 +15,6 @@ constexpr int kEof = -1;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-int hex_value(int c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    const std::size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
 // Opaque hosts keep their text; only controls and non-ASCII bytes are escaped.
 void append_c0_encoded(std::string& out, char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -57,7 +40,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
   }
   std::uint64_t value = 0;
   for (char c : text) {
-    const int digit = hex_value(c);
+    const int digit = hex_digit_value(c);
     if (digit < 0 || digit >= radix) return std::nullopt;
     // Saturate well above 32 bits: any such value is rejected by the caller.
     value = std::min<std::uint64_t>(value * radix + digit, std::uint64_t{1} << 40);
@@ -161,8 +144,9 @@ Expected<std::string, std::string> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && hex_value(at(p)) >= 0) {
-      value = value * 16 + static_cast<unsigned>(hex_value(at(p)));
+    // at() gives a byte or kEof, which is no digit either.
+    while (length < 4 && hex_digit_value(static_cast<char>(at(p))) >= 0) {
+      value = value * 16 + static_cast<unsigned>(hex_digit_value(static_cast<char>(at(p))));
       ++p;
       ++length;
     }

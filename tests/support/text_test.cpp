@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenora {
@@ -96,6 +97,96 @@ TEST(TextParseDecimalU32, AcceptsOnlyPlainDecimalThatFits) {
 TEST(TextAsciiLower, LowersOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower("Content-TYPE: X-Y_Z 09"), "content-type: x-y_z 09");
   EXPECT_EQ(ascii_lower("\xC3\x89"), "\xC3\x89");  // É stays as it is
+}
+
+TEST(TextHexDigitValue, ReadsTheSixteenDigitsOfEitherCaseOnly) {
+  constexpr std::string_view kLower = "0123456789abcdef";
+  constexpr std::string_view kUpper = "0123456789ABCDEF";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    int expected = -1;
+    if (kLower.find(c) != std::string_view::npos) expected = static_cast<int>(kLower.find(c));
+    if (kUpper.find(c) != std::string_view::npos) expected = static_cast<int>(kUpper.find(c));
+    EXPECT_EQ(hex_digit_value(c), expected) << "byte " << byte;
+  }
+  static_assert(hex_digit_value('F') == 15 && hex_digit_value('g') == -1);
+}
+
+TEST(TextAsciiLower, LowersTheTwentySixLettersAndNoOtherByte) {
+  constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const std::size_t letter = kUpper.find(c);
+    const char expected = letter == std::string_view::npos ? c : kLower[letter];
+    EXPECT_EQ(ascii_lower(c), expected) << "byte " << byte;
+  }
+}
+
+TEST(TextAsciiIequals, FoldsOnlyAsciiLetters) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"", "", true},
+      {"Content-Type", "content-TYPE", true},
+      {"NUL", "nul", true},
+      {"abc", "abcd", false},
+      {"abc", "abd", false},
+      // Bytes 0x20 apart that are not letters stay different.
+      {"[", "{", false},
+      {"@", "`", false},
+      {"]", "}", false},
+      {"\xC9", "\xE9", false},          // É and é in Latin-1
+      {"\xC3\x89", "\xC3\xA9", false},  // É and é in UTF-8
+      {std::string_view("a\0b", 3), std::string_view("A\0B", 3), true},
+      {std::string_view("a\0", 2), "a ", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ascii_iequals(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(ascii_iequals(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
+TEST(TextAsciiIstartsWith, ComparesThePrefixWithoutAsciiCase) {
+  struct Case {
+    std::string_view text, prefix;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"HTTP://IPC.localhost/x", "http://ipc.", true},
+      {"http://ipc.", "http://ipc.", true},
+      {"anything", "", true},
+      {"", "", true},
+      {"ht", "http", false},
+      {"", "a", false},
+      {"xhttp", "http", false},
+      {"[ab", "{AB", false},
+      {"\xC9t\xC9", "\xE9", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ascii_istarts_with(c.text, c.prefix), c.starts) << c.text << " / " << c.prefix;
+  }
+}
+
+TEST(TextSplit, KeepsEveryPieceIncludingEmptyOnes) {
+  using Pieces = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text;
+    Pieces pieces;
+  };
+  const std::vector<Case> cases = {
+      {"", {""}},
+      {"abc", {"abc"}},
+      {".", {"", ""}},
+      {"a.b", {"a", "b"}},
+      {"a..b", {"a", "", "b"}},
+      {".a.", {"", "a", ""}},
+      {"192.168.0.1", {"192", "168", "0", "1"}},
+      {"a/b.c", {"a/b", "c"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split(c.text, '.'), c.pieces) << c.text;
 }
 
 TEST(TextZ85, EncodesPublishedVectorAndWholeKeys) {

@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "support/text.hpp"
+
 namespace quenora::host::win32::webview2 {
 
 // The runtime version these declarations are written for. The environment
@@ -51,10 +53,8 @@ namespace detail {
 inline unsigned iid_text_is_malformed() { return 0; }
 
 consteval unsigned hex_digit(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  return iid_text_is_malformed();
+  const int value = hex_digit_value(c);
+  return value >= 0 ? static_cast<unsigned>(value) : iid_text_is_malformed();
 }
 
 consteval std::uint32_t hex_field(const char* text, int digits) {

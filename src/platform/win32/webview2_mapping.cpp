@@ -17,11 +17,6 @@ constexpr wchar_t kShellBrowserArguments[] =
     L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
     L"--autoplay-policy=no-user-gesture-required";
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  return ascii_lower(text.substr(0, prefix.size())) == ascii_lower(prefix);
-}
-
 // RFC 9110 token characters.
 bool is_token_char(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -40,13 +35,13 @@ std::optional<SchemeRequestUrl> map_request_url(std::string_view uri,
   const std::string_view http = https ? "https://" : "http://";
   for (const std::string& scheme : schemes) {
     const std::string prefix = std::string(http) + scheme + ".";
-    if (!starts_with_ignoring_case(uri, prefix)) continue;
+    if (!ascii_istarts_with(uri, prefix)) continue;
     // The filter also lets through other hosts under the same name
     // (http://ipc.example.com/): those are real sites, on their way to the
     // network, and none of ours.
     const std::string_view rest = uri.substr(prefix.size());
     constexpr std::string_view kHost = "localhost";
-    if (!starts_with_ignoring_case(rest, kHost)) return std::nullopt;
+    if (!ascii_istarts_with(rest, kHost)) return std::nullopt;
     if (rest.size() > kHost.size() &&
         std::string_view("/?#").find(rest[kHost.size()]) == std::string_view::npos) {
       return std::nullopt;
