@@ -6,13 +6,14 @@
 
 #include "bridge/event_name.hpp"
 #include "bridge/event_scripts.hpp"
+#include "support/enum_names.hpp"
 
 namespace quenora::bridge {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kKindNames = {"Any",    "AnyLabel", "App",
-                                                        "Window", "Webview",  "WebviewWindow"};
+constexpr EnumNames<EventTarget::Kind> kKindNames{"Any",    "AnyLabel", "App",
+                                                  "Window", "Webview",  "WebviewWindow"};
 
 std::string json_string(std::string_view text) {
   return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -20,9 +21,7 @@ std::string json_string(std::string_view text) {
 
 }  // namespace
 
-std::string_view kind_name(EventTarget::Kind kind) {
-  return kKindNames[static_cast<std::size_t>(kind)];
-}
+std::string_view kind_name(EventTarget::Kind kind) { return kKindNames[kind]; }
 
 std::string EventTarget::to_json() const {
   std::string text = "{\"kind\":\"";
@@ -185,13 +184,10 @@ Expected<bridge::EventTarget, Error> Decode<bridge::EventTarget>::from(const Jso
   if (kind == value.end()) return Unexpected(missing_field("kind"));
   if (!kind->is_string()) return Unexpected(invalid_type(*kind, "variant identifier"));
   const auto& name = kind->get_ref<const std::string&>();
-  std::size_t index = 0;
-  while (index < bridge::kKindNames.size() && bridge::kKindNames[index] != name) ++index;
-  if (index == bridge::kKindNames.size()) {
-    return Unexpected(unknown_variant(name, bridge::kKindNames));
-  }
+  const auto target_kind = bridge::kKindNames.find(name);
+  if (!target_kind) return Unexpected(unknown_variant(name, bridge::kKindNames));
   EventTarget target;
-  target.kind = static_cast<EventTarget::Kind>(index);
+  target.kind = *target_kind;
   if (target.labelled()) {
     auto label = value.find("label");
     if (label == value.end()) return Unexpected(missing_field("label"));

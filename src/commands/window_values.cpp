@@ -161,15 +161,13 @@ using namespace commands;
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kUnitNames = {"Physical", "Logical"};
 enum class Unit { physical, logical };
+constexpr EnumNames<Unit> kUnitNames{"Physical", "Logical"};
 
 // The unit an externally tagged value names, and the value it holds.
 Expected<std::pair<Unit, const Json*>, Error> tagged_unit(const Json& value) {
   auto unit_of = [](const std::string& name) -> Expected<Unit, Error> {
-    for (std::size_t i = 0; i < kUnitNames.size(); ++i) {
-      if (kUnitNames[i] == name) return static_cast<Unit>(i);
-    }
+    if (auto unit = kUnitNames.find(name)) return *unit;
     return Unexpected(unknown_variant(name, kUnitNames));
   };
   if (value.is_string()) {
@@ -226,14 +224,6 @@ Json known_members(const Json& object, std::span<const RecordField<Record>> fiel
     }
   }
   return out;
-}
-
-template <class Enum, std::size_t N>
-Expected<Enum, Error> named_variant(const Json& value, std::string_view enum_name,
-                                    const std::array<std::string_view, N>& names) {
-  auto index = decode_unit_variant(value, enum_name, names);
-  if (!index) return Unexpected(std::move(index).error());
-  return static_cast<Enum>(*index);
 }
 
 }  // namespace
@@ -295,10 +285,7 @@ Expected<SizeConstraints, Error> Decode<SizeConstraints>::from(const Json& value
 Expected<CursorIcon, Error> Decode<CursorIcon>::from(const Json& value) {
   if (!value.is_string()) return Unexpected(invalid_type(value, "a string"));
   const std::string name = ascii_lower(value.get_ref<const std::string&>());
-  for (std::size_t i = 0; i < kCursorIconNames.size(); ++i) {
-    if (kCursorIconNames[i] == name) return static_cast<CursorIcon>(i);
-  }
-  return CursorIcon::default_icon;
+  return kCursorIconNames.find(name).value_or(CursorIcon::default_icon);
 }
 
 Expected<UserAttention, Error> Decode<UserAttention>::from(const Json& value) {
@@ -309,14 +296,12 @@ Expected<UserAttention, Error> Decode<UserAttention>::from(const Json& value) {
   if (type == value.end()) return Unexpected(missing_field("type"));
   if (!type->is_string()) return Unexpected(invalid_type(*type, "variant identifier"));
   const auto& name = type->get_ref<const std::string&>();
-  for (std::size_t i = 0; i < kUserAttentionNames.size(); ++i) {
-    if (kUserAttentionNames[i] == name) return static_cast<UserAttention>(i);
-  }
+  if (auto attention = kUserAttentionNames.find(name)) return *attention;
   return Unexpected(unknown_variant(name, kUserAttentionNames));
 }
 
 Expected<ProgressStatus, Error> Decode<ProgressStatus>::from(const Json& value) {
-  return named_variant<ProgressStatus>(value, "ProgressBarStatus", kProgressStatusNames);
+  return decode_named(value, "ProgressBarStatus", kProgressStatusNames);
 }
 
 Expected<ProgressState, Error> Decode<ProgressState>::from(const Json& value) {
@@ -329,7 +314,7 @@ Expected<ProgressState, Error> Decode<ProgressState>::from(const Json& value) {
 }
 
 Expected<ResizeDirection, Error> Decode<ResizeDirection>::from(const Json& value) {
-  return named_variant<ResizeDirection>(value, "ResizeDirection", kResizeDirectionNames);
+  return decode_named(value, "ResizeDirection", kResizeDirectionNames);
 }
 
 Expected<ScreenPoint, Error> Decode<ScreenPoint>::from(const Json& value) {

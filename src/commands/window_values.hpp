@@ -26,6 +26,7 @@
 #include "host/host.hpp"
 #include "host/window_controls.hpp"
 #include "shell/window_config.hpp"
+#include "support/enum_names.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/json_text.hpp"
@@ -168,7 +169,7 @@ bool must_be_unique(std::span<const UniqueArgumentMembers> records,
 // ---------------------------------------------------------------------------
 
 using CursorIcon = host::CursorIcon;
-inline constexpr std::array<std::string_view, 35> kCursorIconNames = {
+inline constexpr EnumNames<CursorIcon> kCursorIconNames{
     "default", "crosshair", "hand",       "arrow",       "move",       "text",         "wait",
     "help",    "progress",  "notallowed", "contextmenu", "cell",       "verticaltext", "alias",
     "copy",    "nodrop",    "grab",       "grabbing",    "allscroll",  "zoomin",       "zoomout",
@@ -187,8 +188,7 @@ inline constexpr std::array<std::string_view, 35> kCursorIconNames = {
 // ---------------------------------------------------------------------------
 
 using UserAttention = host::UserAttention;
-inline constexpr std::array<std::string_view, 2> kUserAttentionNames = {"Critical",
-                                                                        "Informational"};
+inline constexpr EnumNames<UserAttention> kUserAttentionNames{"Critical", "Informational"};
 using AttentionRequest = std::optional<UserAttention>;
 
 // ---------------------------------------------------------------------------
@@ -199,8 +199,8 @@ using AttentionRequest = std::optional<UserAttention>;
 // ---------------------------------------------------------------------------
 
 using ProgressStatus = host::ProgressStatus;
-inline constexpr std::array<std::string_view, 5> kProgressStatusNames = {
-    "none", "normal", "indeterminate", "paused", "error"};
+inline constexpr EnumNames<ProgressStatus> kProgressStatusNames{"none", "normal", "indeterminate",
+                                                                "paused", "error"};
 
 struct ProgressState {
   std::optional<ProgressStatus> status;
@@ -216,7 +216,7 @@ std::uint32_t shown_progress(std::uint64_t progress);
 // ---------------------------------------------------------------------------
 
 using ResizeDirection = host::ResizeDirection;
-inline constexpr std::array<std::string_view, 8> kResizeDirectionNames = {
+inline constexpr EnumNames<ResizeDirection> kResizeDirectionNames{
     "East", "North", "NorthEast", "NorthWest", "South", "SouthEast", "SouthWest", "West"};
 
 // ---------------------------------------------------------------------------

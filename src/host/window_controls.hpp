@@ -82,9 +82,9 @@ enum class ResizeDirection {
   west
 };
 
-// Effects behind a window's client area, by their names on the wire (the
-// window record's kEffectNames, same order). Each platform draws the ones
-// it has: Windows the last eight (mica .. acrylic).
+// Effects behind a window's client area (the window record names them on
+// the wire). Each platform draws the ones it has: Windows the last eight
+// (mica .. acrylic).
 enum class Effect {
   appearance_based,
   light,

@@ -110,14 +110,6 @@ Expected<std::string, std::string> lowercase_text(const Json& value) {
   return ascii_lower(value.get_ref<const std::string&>());
 }
 
-template <class Enum, std::size_t N>
-Expected<Enum, std::string> named_variant(const Json& value, std::string_view enum_name,
-                                          const std::array<std::string_view, N>& names) {
-  auto index = json_decode::decode_unit_variant(value, enum_name, names);
-  if (!index) return Unexpected(std::move(index).error());
-  return static_cast<Enum>(*index);
-}
-
 }  // namespace
 
 WebviewUrl WebviewUrl::app_path(std::string path) {
@@ -200,11 +192,11 @@ Expected<LogicalPosition, Error> Decode<LogicalPosition>::from(const Json& value
 }
 
 Expected<Effect, Error> Decode<Effect>::from(const Json& value) {
-  return named_variant<Effect>(value, "Effect", kEffectNames);
+  return decode_named(value, "Effect", kEffectNames);
 }
 
 Expected<EffectState, Error> Decode<EffectState>::from(const Json& value) {
-  return named_variant<EffectState>(value, "EffectState", kEffectStateNames);
+  return decode_named(value, "EffectState", kEffectStateNames);
 }
 
 Expected<WindowEffects, Error> Decode<WindowEffects>::from(const Json& value) {
@@ -212,12 +204,11 @@ Expected<WindowEffects, Error> Decode<WindowEffects>::from(const Json& value) {
 }
 
 Expected<BackgroundThrottling, Error> Decode<BackgroundThrottling>::from(const Json& value) {
-  return named_variant<BackgroundThrottling>(value, "BackgroundThrottlingPolicy",
-                                             kBackgroundThrottlingNames);
+  return decode_named(value, "BackgroundThrottlingPolicy", kBackgroundThrottlingNames);
 }
 
 Expected<ScrollBarStyle, Error> Decode<ScrollBarStyle>::from(const Json& value) {
-  return named_variant<ScrollBarStyle>(value, "ScrollBarStyle", kScrollBarStyleNames);
+  return decode_named(value, "ScrollBarStyle", kScrollBarStyleNames);
 }
 
 }  // namespace quenora::json_decode

@@ -15,6 +15,7 @@
 #include "host/host_types.hpp"
 #include "host/window_controls.hpp"
 #include "shell/color.hpp"
+#include "support/enum_names.hpp"
 #include "support/expected.hpp"
 #include "support/json_decode.hpp"
 #include "support/url.hpp"
@@ -61,9 +62,9 @@ struct LogicalPosition {
   friend bool operator==(const LogicalPosition&, const LogicalPosition&) = default;
 };
 
-// Backdrop effects, by their names on the wire (kEffectNames, same order).
+// Backdrop effects, by their names on the wire.
 using Effect = host::Effect;
-inline constexpr std::array<std::string_view, 29> kEffectNames = {
+inline constexpr EnumNames<Effect> kEffectNames{
     "appearanceBased",
     "light",
     "dark",
@@ -96,8 +97,8 @@ inline constexpr std::array<std::string_view, 29> kEffectNames = {
 };
 
 using EffectState = host::EffectState;
-inline constexpr std::array<std::string_view, 3> kEffectStateNames = {"followsWindowActiveState",
-                                                                      "active", "inactive"};
+inline constexpr EnumNames<EffectState> kEffectStateNames{"followsWindowActiveState", "active",
+                                                          "inactive"};
 
 // From JSON: {"effects": [names] (required), "state"?, "radius"?, "color"?,
 // "interactive"?}; other keys are refused ("expected struct WindowEffectsConfig").
@@ -113,13 +114,12 @@ struct WindowEffects {
 // How the web view treats timers and rendering while it is hidden.
 // From JSON: exactly "disabled", "suspend" or "throttle".
 enum class BackgroundThrottling { disabled, suspend, throttle };
-inline constexpr std::array<std::string_view, 3> kBackgroundThrottlingNames = {
-    "disabled", "suspend", "throttle"};
+inline constexpr EnumNames<BackgroundThrottling> kBackgroundThrottlingNames{"disabled", "suspend",
+                                                                            "throttle"};
 
 // From JSON: exactly "default" or "fluentOverlay".
 enum class ScrollBarStyle { standard, fluent_overlay };
-inline constexpr std::array<std::string_view, 2> kScrollBarStyleNames = {"default",
-                                                                         "fluentOverlay"};
+inline constexpr EnumNames<ScrollBarStyle> kScrollBarStyleNames{"default", "fluentOverlay"};
 
 // From JSON: an array of 16 integers 0..255.
 using DataStoreIdentifier = std::array<std::uint8_t, 16>;

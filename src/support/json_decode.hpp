@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/enum_names.hpp"
 #include "support/expected.hpp"
 #include "support/json.hpp"
 #include "support/url.hpp"
@@ -178,6 +179,14 @@ struct Decode<Url> {
 // another name and "invalid type: ..., expected enum <Name>" for a non-string.
 Expected<std::size_t, Error> decode_unit_variant(const Json& value, std::string_view enum_name,
                                                  std::span<const std::string_view> variants);
+// The same, for an enumeration's table of names: the enumerator named.
+template <ScopedEnum Enum>
+Expected<Enum, Error> decode_named(const Json& value, std::string_view enum_name,
+                                   const EnumNames<Enum>& names) {
+  auto index = decode_unit_variant(value, enum_name, names);
+  if (!index) return Unexpected(std::move(index).error());
+  return static_cast<Enum>(*index);
+}
 
 // ---------------------------------------------------------------------------
 // Records: JSON objects read field by field from a table.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "support/enum_names.hpp"
 #include "support/text.hpp"
 #include "support/url_host.hpp"
 
@@ -30,13 +31,12 @@ bool is_special_scheme(std::string_view scheme) {
 enum class EncodeSet { kC0Control, kFragment, kQuery, kSpecialQuery, kPath, kUserinfo };
 
 void append_encoded(std::string& out, int c, EncodeSet set) {
-  static constexpr std::string_view kExtra[] = {
+  static constexpr EnumTable<EncodeSet, std::string_view> kExtra{
       "", " \"<>`", " \"#<>", " \"#<>'", " \"#<>?^`{}", " \"#<>?^`{}/:;=@[\\]|",
   };
   const auto byte = static_cast<unsigned char>(c);
-  const bool encode =
-      byte < 0x20 || byte > 0x7E ||
-      kExtra[static_cast<int>(set)].find(static_cast<char>(byte)) != std::string_view::npos;
+  const bool encode = byte < 0x20 || byte > 0x7E ||
+                      kExtra[set].find(static_cast<char>(byte)) != std::string_view::npos;
   if (!encode) {
     out.push_back(static_cast<char>(byte));
     return;

@@ -8,8 +8,8 @@
 namespace quenora::commands {
 namespace {
 
-constexpr std::array<std::string_view, 6> kKindNames = {"Menu",    "MenuItem", "Predefined",
-                                                        "Submenu", "Check",    "Icon"};
+constexpr EnumNames<MenuKind> kKindNames{"Menu",    "MenuItem", "Predefined",
+                                         "Submenu", "Check",    "Icon"};
 
 using host::PredefinedRole;
 
@@ -54,7 +54,7 @@ constexpr const RoleRow* role_row(PredefinedRole role) {
   return nullptr;
 }
 
-constexpr std::array<std::string_view, 56> kNativeIconNames = {
+constexpr EnumNames<NativeIcon> kNativeIconNames{
     "Add",
     "Advanced",
     "Bluetooth",
@@ -112,7 +112,6 @@ constexpr std::array<std::string_view, 56> kNativeIconNames = {
     "UserGroup",
     "UserGuest",
 };
-static_assert(static_cast<std::size_t>(NativeIcon::UserGuest) + 1 == kNativeIconNames.size());
 // Every role but `None` has its row.
 static_assert([] {
   const auto last = static_cast<int>(PredefinedRole::BringAllToFront);
@@ -125,9 +124,7 @@ static_assert([] {
 
 }  // namespace
 
-std::string_view menu_kind_name(MenuKind kind) {
-  return kKindNames[static_cast<std::size_t>(kind)];
-}
+std::string_view menu_kind_name(MenuKind kind) { return kKindNames[kind]; }
 
 std::string_view predefined_role_name(PredefinedRole role) {
   const RoleRow* row = role_row(role);
@@ -145,9 +142,7 @@ std::string_view predefined_default_label(PredefinedRole role) {
   return row != nullptr ? row->label : std::string_view();
 }
 
-std::string_view native_icon_name(NativeIcon icon) {
-  return kNativeIconNames[static_cast<std::size_t>(icon)];
-}
+std::string_view native_icon_name(NativeIcon icon) { return kNativeIconNames[icon]; }
 
 }  // namespace quenora::commands
 
@@ -346,9 +341,7 @@ constexpr RecordField<MenuItemOptions> kOptionsFields[] = {
 }  // namespace
 
 Expected<MenuKind, Error> Decode<MenuKind>::from(const Json& value) {
-  auto index = decode_unit_variant(value, "ItemKind", commands::kKindNames);
-  if (!index) return Unexpected(std::move(index).error());
-  return static_cast<MenuKind>(*index);
+  return decode_named(value, "ItemKind", commands::kKindNames);
 }
 
 Expected<PredefinedValue, Error> Decode<PredefinedValue>::from(const Json& value) {
@@ -380,11 +373,7 @@ Expected<PredefinedValue, Error> Decode<PredefinedValue>::from(const Json& value
 Expected<IconValue, Error> Decode<IconValue>::from(const Json& value) {
   if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    const auto named =
-        std::find(commands::kNativeIconNames.begin(), commands::kNativeIconNames.end(), text);
-    if (named != commands::kNativeIconNames.end()) {
-      return IconValue{static_cast<NativeIcon>(named - commands::kNativeIconNames.begin())};
-    }
+    if (auto named = commands::kNativeIconNames.find(text)) return IconValue{*named};
   }
   auto image = Decode<ImageValue>::from(value);
   if (!image) return Unexpected(std::string(commands::kNoIconForm));

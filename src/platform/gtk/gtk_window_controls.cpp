@@ -11,22 +11,22 @@
 #include "platform/gtk/gtk_monitors.hpp"
 #include "platform/gtk/gtk_util.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "support/enum_names.hpp"
 
 namespace quenora::host::gtk {
 
 namespace {
 
-// The cursor theme's names of the shapes, in CursorIcon's order.
+// The cursor theme's names of the shapes.
 const char* cursor_name(CursorIcon icon) {
-  static constexpr const char* kNames[] = {
+  static constexpr EnumTable<CursorIcon, const char*> kNames{
       "default",       "crosshair",   "pointer",     "default",     "move",         "text",
       "wait",          "help",        "progress",    "not-allowed", "context-menu", "cell",
       "vertical-text", "alias",       "copy",        "no-drop",     "grab",         "grabbing",
       "all-scroll",    "zoom-in",     "zoom-out",    "e-resize",    "n-resize",     "ne-resize",
       "nw-resize",     "s-resize",    "se-resize",   "sw-resize",   "w-resize",     "ew-resize",
       "ns-resize",     "nesw-resize", "nwse-resize", "col-resize",  "row-resize"};
-  static_assert(std::size(kNames) == static_cast<std::size_t>(CursorIcon::row_resize) + 1);
-  return kNames[static_cast<std::size_t>(icon)];
+  return kNames[icon];
 }
 
 GdkWindowEdge window_edge(ResizeDirection edge) {
