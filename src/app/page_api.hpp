@@ -50,7 +50,7 @@ struct PageApiCommand {
   std::string result;  // TypeScript
   std::vector<std::string> errors;
   // The example (rows only): its arguments (JSON text, "$name" strings for
-  // the values of example_setup()), and the JSON text of what it resolves
+  // the values of example_values()), and the JSON text of what it resolves
   // with (empty: any value), or the rejection's text when `example_rejects`.
   std::string example_args;
   std::string example_answer;
