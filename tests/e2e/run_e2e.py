@@ -1016,8 +1016,9 @@ def test_drag_region(c, ctx):
               "start_dragging under the compiled-in grants")
     c.equal([i["data"] for i in ctx.reports.all() if i["name"] == "page-error"], [],
             "unhandled errors and rejections in the page")
-    c.equal([i["data"]["detail"] for i in ctx.reports.all() if i["name"] == "press"],
-            [1, 2, 1, 2, 1], "presses the page saw")
+    presses = sorted((i["data"] for i in ctx.reports.all() if i["name"] == "press"),
+                     key=lambda press: press["n"])
+    c.equal([press["detail"] for press in presses], [1, 2, 1, 2, 1], "presses the page saw")
     c.true(not MAXIMIZED & desktop_tools.window_states(ctx.x, window[0]),
            "the single press maximized the window")
     c.equal({i["data"]["doc"] for i in ctx.reports.all() if "doc" in (i["data"] or {})},
