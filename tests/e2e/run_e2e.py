@@ -1016,6 +1016,8 @@ def test_drag_region(c, ctx):
               "start_dragging under the compiled-in grants")
     c.equal([i["data"] for i in ctx.reports.all() if i["name"] == "page-error"], [],
             "unhandled errors and rejections in the page")
+    # Five presses in all, whose reports may still be on their way.
+    ctx.report(c, "press", count=5, what="the page did not report its five presses")
     presses = sorted((i["data"] for i in ctx.reports.all() if i["name"] == "press"),
                      key=lambda press: press["n"])
     c.equal([press["detail"] for press in presses], [1, 2, 1, 2, 1], "presses the page saw")
