@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Quenora for 64-bit Windows with mingw-w64: build-win/quenora.exe,
-# the unit tests (build-win/tests/quenora_tests.exe), the Windows host's tests
+# the development shell beside it (build-win/quenora-dev.exe, for the tests and
+# web developers, never shipped), the unit tests (build-win/tests/quenora_tests.exe), the Windows host's tests
 # (build-win/tests/quenora_win32_tests.exe) and the page-script renderer, then
 # the installer (build-win/quenora-<version>-setup.exe, scripts/build-installer.sh)
 # and the MSI (build-win/quenora-<version>-x64.msi, scripts/build-msi.sh).
@@ -130,7 +131,7 @@ if [ "$build_it" = 1 ]; then
   echo "build-windows: configured in $(elapsed "$start")"
 
   start="$(now)"
-  cmake --build "$build" -j"$jobs" --target quenora quenora_tests quenora_win32_tests render_page_scripts
+  cmake --build "$build" -j"$jobs" --target quenora quenora-dev quenora_tests quenora_win32_tests render_page_scripts
   echo "build-windows: built $build/quenora.exe and the tests in $(elapsed "$start")"
 
   if [ -n "${QUENORA_SIGN_PKCS12:-}" ]; then

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "support/text.hpp"
+
 namespace quenora::app {
 
 namespace {
@@ -34,52 +36,6 @@ Expected<Url, std::string> parse_development_origin(std::string_view text) {
   }
   return url;
 }
-
-namespace {
-
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// RFC 4648 base64, white space between the characters allowed, "=" only at
-// the end.
-std::optional<std::string> base64_decode(std::string_view text) {
-  std::string out;
-  std::uint32_t bits = 0;
-  int count = 0;
-  std::size_t padding = 0;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    const int value = base64_value(c);
-    if (value < 0 || padding > 0) return std::nullopt;
-    bits = (bits << 6) | static_cast<std::uint32_t>(value);
-    if (++count == 4) {
-      out.push_back(static_cast<char>(bits >> 16));
-      out.push_back(static_cast<char>(bits >> 8));
-      out.push_back(static_cast<char>(bits));
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 1 || padding > 2) return std::nullopt;
-  if (count == 2) out.push_back(static_cast<char>(bits >> 4));
-  if (count == 3) {
-    out.push_back(static_cast<char>(bits >> 10));
-    out.push_back(static_cast<char>(bits >> 2));
-  }
-  return out;
-}
-
-}  // namespace
 
 Expected<host::TrustedCertificate, std::string> development_certificate(std::string_view pem_text,
                                                                         const Url& origin) {
@@ -122,6 +78,7 @@ Expected<host::TrustedCertificate, std::string> development_certificate(std::str
   certificate.pem.append(kEnd).push_back('\n');
   certificate.der = std::move(*der);
   certificate.host = origin.host().value_or(std::string());
+  certificate.port = origin.port();
   return certificate;
 }
 

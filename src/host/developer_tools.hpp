@@ -25,11 +25,14 @@ namespace quenora::host {
 // One certificate a development build trusts for one host, whatever its
 // issuer: WebKitGTK takes it as the host's certificate exception, Chromium
 // takes its public key's SHA-256 hash in its allow-list (which holds for any
-// host that shows that key: only the developer's own server has the key).
+// host that shows that key: only the developer's own server has the key),
+// WebView2 lets the development origin's requests go on when their server
+// shows exactly this certificate.
 struct TrustedCertificate {
   std::string pem;   // the certificate's PEM block, "-----BEGIN CERTIFICATE-----" to END
   std::string der;   // the same certificate's bytes
   std::string host;  // the development origin's host, as its URL writes it
+  std::optional<std::uint16_t> port;  // and its port, unless it is https's own (443)
 };
 
 struct DeveloperTools {

@@ -23,6 +23,9 @@
 #include "platform/gtk/gtk_host.hpp"
 #include "platform/gtk/gtk_instance.hpp"
 #elif defined(QUENORA_HOST_WIN32)
+#if QUENORA_DEVELOPMENT
+#include "platform/win32/development/webview2_certificate.hpp"
+#endif
 #include "platform/win32/webview2_runtime.hpp"
 #include "platform/win32/win32_host.hpp"
 #include "platform/win32/win32_single_instance.hpp"
@@ -140,6 +143,11 @@ int main(int argc, char** argv) {
   (void)argv;
   // The host reads the command line itself, in UTF-16.
   auto host = std::make_unique<quenora::host::win32::Win32Host>();
+#if QUENORA_DEVELOPMENT
+  // The certificate's check is the development build's alone: WebView2's
+  // event for a server certificate it could not verify.
+  host->set_certificate_trust(&quenora::host::win32::webview2::trust_development_certificate);
+#endif
   // One program per profile: a second start hands over to the running one.
   if (!quenora::host::win32::claim_profile(quenora::host::win32::webview2::main_profile_folder())) {
     std::_Exit(0);

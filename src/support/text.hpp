@@ -46,6 +46,9 @@ constexpr bool ascii_istarts_with(std::string_view text, std::string_view prefix
 // The pieces of `text` between the occurrences of `separator`, empty pieces
 // kept: n separators give n + 1 pieces ("a..b" gives "a", "", "b"; "" gives "").
 std::vector<std::string_view> split(std::string_view text, char separator);
+// RFC 4648 base64 (with "+" and "/"): white space between the characters
+// is skipped, "=" may only end the text; nullopt for anything else.
+std::optional<std::string> base64_decode(std::string_view text);
 // Z85 (ZeroMQ RFC 32) encoding of a byte run whose length is a multiple of 4;
 // any other length gives the empty string.
 std::string z85_encode(std::span<const std::uint8_t> bytes);

@@ -64,6 +64,10 @@ TEST(DevelopmentCertificate, ThePemBlockOfAFileForAnHttpsOriginOnly) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->pem, block);
   EXPECT_EQ(read->host, "127.0.0.1");
+  EXPECT_EQ(read->port, std::optional<std::uint16_t>(5173));
+  // https's own port is no port of the origin's.
+  EXPECT_EQ(development_certificate(block, *Url::parse("https://dev.test:443/"))->port,
+            std::nullopt);
   EXPECT_EQ(read->der.size(), 403u);  // 0x30 0x82 0x01 0x8f: 4 + 399 bytes
   EXPECT_EQ(read->der.substr(0, 4), std::string("\x30\x82\x01\x8f", 4));
 

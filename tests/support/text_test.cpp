@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,6 +188,39 @@ TEST(TextSplit, KeepsEveryPieceIncludingEmptyOnes) {
       {"a/b.c", {"a/b", "c"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split(c.text, '.'), c.pieces) << c.text;
+}
+
+TEST(TextBase64Decode, ReadsThePublishedVectorsAndRefusesMalformedText) {
+  struct Case {
+    std::string_view in;
+    std::optional<std::string> out;
+  };
+  const Case cases[] = {
+      // RFC 4648, section 10.
+      {"", ""},
+      {"Zg==", "f"},
+      {"Zm8=", "fo"},
+      {"Zm9v", "foo"},
+      {"Zm9vYg==", "foob"},
+      {"Zm9vYmE=", "fooba"},
+      {"Zm9vYmFy", "foobar"},
+      // The two characters beyond the letters and digits, and every bit.
+      {"+/+/", std::string("\xFB\xFF\xBF", 3)},
+      {"AAEC", std::string("\x00\x01\x02", 3)},
+      // Lines as PEM writes them.
+      {"Zm9v\r\nYmFy\n", "foobar"},
+      {" Zm9v\tYg== ", "foob"},
+      {"Zm9v!", std::nullopt},
+      // The URL-safe alphabet is another one.
+      {"Zm-v", std::nullopt},
+      {"Zm_v", std::nullopt},
+      // "=" only at the end.
+      {"Zm9v=Zm9v", std::nullopt},
+      {"Zg==Zg==", std::nullopt},
+      {"Z", std::nullopt},
+      {"Zg===", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base64_decode(c.in), c.out) << c.in;
 }
 
 TEST(TextZ85, EncodesPublishedVectorAndWholeKeys) {

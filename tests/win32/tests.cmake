@@ -7,8 +7,9 @@ if(TARGET quenora_win32)
   # its own: compiled into the test program, a slot that moved stops the build.
   add_executable(quenora_win32_tests ${QUENORA_WIN32_TEST_SOURCES}
                                      ${CMAKE_CURRENT_LIST_DIR}/webview2_abi_check.cpp)
-  target_link_libraries(quenora_win32_tests PRIVATE quenora_win32 quenora_core GTest::gtest GTest::gmock
-                        GTest::gtest_main)
+  # The development build's parts too: they are tested against the fakes.
+  target_link_libraries(quenora_win32_tests PRIVATE quenora_win32_development quenora_core
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(quenora_win32_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   # The program tests start the built quenora.exe and read its icon.
   add_dependencies(quenora_win32_tests quenora)

@@ -150,6 +150,11 @@ CHECK_IID(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler,
 CHECK_IID(ICoreWebView2WebMessageReceivedEventArgs2, "06FC7AB7-C90C-4297-9389-33CA01CF6D5E");
 CHECK_IID(ICoreWebView2ObjectCollectionView, "0F36FD87-4F69-4415-98DA-888F89FB9A33");
 CHECK_IID(ICoreWebView2File, "F2C19559-6BC1-4583-A757-90021BE9AFEC");
+CHECK_IID(ICoreWebView2ServerCertificateErrorDetectedEventArgs,
+          "012193ED-7C13-48FF-969D-A84C1F432A14");
+CHECK_IID(ICoreWebView2Certificate, "C5FB2FCE-1CAC-4AEE-9C79-5ED0362EAAE0");
+CHECK_IID(ICoreWebView2ServerCertificateErrorDetectedEventHandler,
+          "969B3A26-D85E-4795-8199-FEF57344DA22");
 
 // Two interfaces sharing an id would make QueryInterface hand out the wrong
 // vtable: every id is distinct.
@@ -243,6 +248,9 @@ constexpr const GUID* kAllIids[] = {
     &IID_ICoreWebView2WebMessageReceivedEventArgs2,
     &IID_ICoreWebView2ObjectCollectionView,
     &IID_ICoreWebView2File,
+    &IID_ICoreWebView2ServerCertificateErrorDetectedEventArgs,
+    &IID_ICoreWebView2Certificate,
+    &IID_ICoreWebView2ServerCertificateErrorDetectedEventHandler,
 };
 
 constexpr bool all_distinct() {
@@ -350,6 +358,8 @@ CHECK_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, IUnknown, 6);
 CHECK_INTERFACE(ICoreWebView2ContentLoadingEventArgs, IUnknown, 5);
 CHECK_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown, 11);
 CHECK_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown, 4);
+CHECK_INTERFACE(ICoreWebView2ServerCertificateErrorDetectedEventArgs, IUnknown, 9);
+CHECK_INTERFACE(ICoreWebView2Certificate, IUnknown, 11);
 
 // ---------------------------------------------------------------------------
 // Methods the host calls or implements: slot and exact type.
@@ -536,6 +546,23 @@ CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, get_Uri, 3, (LPWSTR*));
 CHECK_METHOD(ICoreWebView2NewWindowRequestedEventArgs, put_Handled, 6, (BOOL));
 CHECK_METHOD(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind, 3,
              (COREWEBVIEW2_PROCESS_FAILED_KIND*));
+CHECK_METHOD(ICoreWebView2_14, add_ServerCertificateErrorDetected, 106,
+             (ICoreWebView2ServerCertificateErrorDetectedEventHandler*, EventRegistrationToken*));
+CHECK_METHOD(ICoreWebView2_14, remove_ServerCertificateErrorDetected, 107,
+             (EventRegistrationToken));
+CHECK_METHOD(ICoreWebView2ServerCertificateErrorDetectedEventArgs, get_ErrorStatus, 3,
+             (COREWEBVIEW2_WEB_ERROR_STATUS*));
+CHECK_METHOD(ICoreWebView2ServerCertificateErrorDetectedEventArgs, get_RequestUri, 4, (LPWSTR*));
+CHECK_METHOD(ICoreWebView2ServerCertificateErrorDetectedEventArgs, get_ServerCertificate, 5,
+             (ICoreWebView2Certificate**));
+CHECK_METHOD(ICoreWebView2ServerCertificateErrorDetectedEventArgs, get_Action, 6,
+             (COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION*));
+CHECK_METHOD(ICoreWebView2ServerCertificateErrorDetectedEventArgs, put_Action, 7,
+             (COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION));
+CHECK_METHOD(ICoreWebView2Certificate, ToPemEncoding, 9, (LPWSTR*));
+static_assert(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW == 0 &&
+              COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL == 1 &&
+              COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT == 2);
 CHECK_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs, IUnknown, 9);
 CHECK_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs2, ICoreWebView2WebMessageReceivedEventArgs,
                 7);
@@ -583,6 +610,8 @@ CHECK_HANDLER(ICoreWebView2DocumentTitleChangedEventHandler, (ICoreWebView2*, IU
 CHECK_HANDLER(ICoreWebView2ProcessFailedEventHandler,
               (ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*));
 CHECK_HANDLER(ICoreWebView2ClearBrowsingDataCompletedHandler, (HRESULT));
+CHECK_HANDLER(ICoreWebView2ServerCertificateErrorDetectedEventHandler,
+              (ICoreWebView2*, ICoreWebView2ServerCertificateErrorDetectedEventArgs*));
 CHECK_HANDLER(ICoreWebView2AcceleratorKeyPressedEventHandler,
               (ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*));
 CHECK_HANDLER(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, (HRESULT, LPCWSTR));

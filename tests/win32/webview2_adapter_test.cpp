@@ -7,14 +7,17 @@
 #include <atomic>
 #include <thread>
 
+#include "app/development_origin.hpp"
 #include "app/page_routing.hpp"
 #include "bridge/init_scripts.hpp"
+#include "platform/win32/development/webview2_certificate.hpp"
 #include "platform/win32/webview2_drop_script.hpp"
 #include "platform/win32/webview2_requests.hpp"
 #include "platform/win32/win32_startup_dialog.hpp"
 #include "platform/win32/win32_webview.hpp"
 #include "support/utf16.hpp"
 #include "win32/webview2_fakes.hpp"
+#include "win32/win32_test_certificates.hpp"
 #include "win32/win32_test_support.hpp"
 
 namespace quenora::host::win32::testing {
@@ -1274,6 +1277,64 @@ TEST_F(WebView2Test, TheShippedProgramHasNoDevToolsKeys) {
   // left unhandled, the browser reloads by itself.
   EXPECT_FALSE(press_in_page(controller(), VK_F5));
   EXPECT_EQ(core().reloads, 1);
+}
+
+// A development build at https://dev.test:5173/ that trusts kDevelopmentPem.
+WebViewOptions development_certificate_options() {
+  WebViewOptions options;
+  options.label = "main";
+  options.url = "https://dev.test:5173/";
+  options.custom_schemes = {"ipc", "kavra"};
+  options.developer_tools = DeveloperTools::all();
+  auto trusted = app::development_certificate(kDevelopmentPem, *Url::parse(options.url));
+  EXPECT_TRUE(trusted);
+  if (trusted) options.developer_tools.certificate = *trusted;
+  return options;
+}
+
+TEST_F(WebView2Test, ADevelopmentBuildTrustsItsCertificateAtTheDevelopmentOriginOnly) {
+  const std::wstring trusted = wide_from_utf8(kDevelopmentPem);
+  const std::wstring other = wide_from_utf8(kOtherPem);
+  host.set_certificate_trust(&trust_development_certificate);
+  auto webview = make_webview(development_certificate_options());
+  ASSERT_TRUE(webview);
+  EXPECT_EQ(core().on_certificate_error.size(), 1u);
+  // Servers the engine cannot verify. The first navigation finds another
+  // certificate at the development origin.
+  core().server_certificates = {
+      {L"dev.test:5173", other}, {L"dev.test:5174", trusted}, {L"other.test", trusted}};
+  settle();
+  // The trusted certificate at another port, and at another host.
+  core().navigate_from_page(L"https://dev.test:5174/");
+  settle();
+  core().navigate_from_page(L"https://other.test/");
+  settle();
+  EXPECT_EQ(core().certificate_error_pages,
+            (std::vector<std::wstring>{L"https://dev.test:5173/", L"https://dev.test:5174/",
+                                       L"https://other.test/"}));
+  EXPECT_TRUE(events_.documents.empty());
+  EXPECT_TRUE(core().allowed_certificates.empty());
+
+  // The development server with the trusted certificate: the page loads.
+  core().server_certificates[L"dev.test:5173"] = trusted;
+  core().navigate_from_page(L"https://dev.test:5173/app");
+  settle();
+  EXPECT_EQ(events_.documents, (std::vector<std::string>{"https://dev.test:5173/app"}));
+  EXPECT_EQ(core().certificate_error_pages.size(), 3u);
+  EXPECT_EQ(core().allowed_certificates,
+            (std::vector<std::pair<std::wstring, std::wstring>>{{L"dev.test", trusted}}));
+}
+
+TEST_F(WebView2Test, WithoutTheDevelopmentCheckCertificateErrorsStayTheEngines) {
+  const std::wstring trusted = wide_from_utf8(kDevelopmentPem);
+  // The shipped program's host has no check to apply, whatever the options say.
+  auto webview = make_webview(development_certificate_options());
+  ASSERT_TRUE(webview);
+  core().server_certificates = {{L"dev.test:5173", trusted}};
+  settle();
+  EXPECT_TRUE(core().on_certificate_error.empty());
+  EXPECT_EQ(core().certificate_error_pages, (std::vector<std::wstring>{L"https://dev.test:5173/"}));
+  EXPECT_TRUE(events_.documents.empty());
 }
 
 // A message as the drop script posts it, with the files of a drop.

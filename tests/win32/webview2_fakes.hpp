@@ -12,7 +12,13 @@
 // checked by the CORS rules; scripts run later, in the document current
 // then; the controller offers only the keys the runtime offers, while the
 // browser waits; every event keeps all its handlers, each with its own
-// token; after the controller's Close() every call fails.
+// token; after the controller's Close() every call fails. A server whose
+// certificate the engine cannot verify (server_certificates) raises
+// ServerCertificateErrorDetected for each navigation to it, and the handlers'
+// action decides: ALWAYS_ALLOW loads the page and is kept for the host and
+// the certificate (no event for them again), CANCEL loads nothing, DEFAULT
+// (the action the event starts with, and what happens without a handler)
+// shows the engine's certificate error page. A handler cannot defer here.
 #pragma once
 
 #include <shlwapi.h>
@@ -359,6 +365,15 @@ struct Core final : StubCore {
   Event<ICoreWebView2WindowCloseRequestedEventHandler> on_close;
   Event<ICoreWebView2ContainsFullScreenElementChangedEventHandler> on_fullscreen;
   Event<ICoreWebView2ProcessFailedEventHandler> on_failure;
+  Event<ICoreWebView2ServerCertificateErrorDetectedEventHandler> on_certificate_error;
+  // The certificates (PEM) of the servers the engine cannot verify, by their
+  // host[:port] as the address writes it.
+  std::map<std::wstring, std::wstring> server_certificates;
+  // ALWAYS_ALLOW decisions kept for the session: host, certificate.
+  std::vector<std::pair<std::wstring, std::wstring>> allowed_certificates;
+  std::vector<std::wstring> certificate_error_pages;  // navigations that showed one
+  // Whether a navigation to `uri` may load, after the certificate check.
+  bool server_certificate_accepted(const std::wstring& uri);
 
   // What a closed controller does: the runtime lets go of every handler.
   void drop_handlers() {
@@ -371,11 +386,12 @@ struct Core final : StubCore {
     on_close.clear();
     on_fullscreen.clear();
     on_failure.clear();
+    on_certificate_error.clear();
   }
   std::size_t handler_count() const {
     return on_message.size() + on_request.size() + on_navigation.size() + on_content.size() +
            on_completed.size() + on_new_window.size() + on_close.size() + on_fullscreen.size() +
-           on_failure.size();
+           on_failure.size() + on_certificate_error.size();
   }
 
   // A navigation as the page or the user starts it (a link, a form, a
@@ -532,6 +548,8 @@ struct Core final : StubCore {
   QUENORA_FAKE_EVENT(ContainsFullScreenElementChanged,
                      ICoreWebView2ContainsFullScreenElementChangedEventHandler, on_fullscreen)
   QUENORA_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, on_failure)
+  QUENORA_FAKE_EVENT(ServerCertificateErrorDetected,
+                     ICoreWebView2ServerCertificateErrorDetectedEventHandler, on_certificate_error)
 #undef QUENORA_FAKE_EVENT
 };
 
@@ -1070,8 +1088,59 @@ struct StubCompletedArgs : ComObject<ICoreWebView2NavigationCompletedEventArgs> 
   QUENORA_FAKE_SLOTS(ICoreWebView2NavigationCompletedEventArgs)
 };
 struct CompletedArgs final : StubCompletedArgs {
+  BOOL success = TRUE;
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* out) override {
-    *out = TRUE;
+    *out = success;
+    return S_OK;
+  }
+};
+
+struct StubCertificate : ComObject<ICoreWebView2Certificate> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2Certificate)
+};
+struct Certificate final : StubCertificate {
+  std::wstring pem;
+  HRESULT STDMETHODCALLTYPE ToPemEncoding(LPWSTR* out) override {
+    if (!out) return E_POINTER;
+    return copy_out(pem, out);
+  }
+};
+
+struct StubCertificateErrorArgs : ComObject<ICoreWebView2ServerCertificateErrorDetectedEventArgs> {
+  QUENORA_FAKE_SLOTS(ICoreWebView2ServerCertificateErrorDetectedEventArgs)
+};
+struct CertificateErrorArgs final : StubCertificateErrorArgs {
+  std::wstring uri;
+  ComPtr<Certificate> certificate = make<Certificate>();
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action =
+      COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT;
+  HRESULT STDMETHODCALLTYPE get_ErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* out) override {
+    if (!out) return E_POINTER;
+    *out = COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_RequestUri(LPWSTR* out) override {
+    if (!out) return E_POINTER;
+    return copy_out(uri, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_ServerCertificate(ICoreWebView2Certificate** out) override {
+    if (!out) return E_POINTER;
+    *out = certificate.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION* out) override {
+    if (!out) return E_POINTER;
+    *out = action;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  put_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION value) override {
+    if (value < COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW ||
+        value > COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT) {
+      return E_INVALIDARG;
+    }
+    action = value;
     return S_OK;
   }
 };
@@ -1150,6 +1219,44 @@ inline HRESULT STDMETHODCALLTYPE Deferral::Complete() {
   return S_OK;
 }
 
+inline bool Core::server_certificate_accepted(const std::wstring& uri) {
+  constexpr std::wstring_view kHttps = L"https://";
+  if (uri.compare(0, kHttps.size(), kHttps) != 0) return true;
+  const std::size_t end = uri.find_first_of(L"/?#", kHttps.size());
+  std::wstring authority =
+      uri.substr(kHttps.size(), end == std::wstring::npos ? end : end - kHttps.size());
+  if (const auto at = authority.rfind(L'@'); at != std::wstring::npos) {
+    authority.erase(0, at + 1);
+  }
+  const auto served = server_certificates.find(authority);
+  if (served == server_certificates.end()) return true;
+  const std::wstring host = authority.substr(0, authority.find(L':'));
+  const std::pair<std::wstring, std::wstring> decision{host, served->second};
+  if (std::find(allowed_certificates.begin(), allowed_certificates.end(), decision) !=
+      allowed_certificates.end()) {
+    return true;
+  }
+  // The navigation is reported as failed first, then the event comes.
+  auto failed = make<CompletedArgs>();
+  failed->success = FALSE;
+  on_completed.raise(this, failed.get());
+  auto args = make<CertificateErrorArgs>();
+  args->uri = uri;
+  args->certificate->pem = served->second;
+  on_certificate_error.raise(this, args.get());
+  if (closed) return false;
+  switch (args->action) {
+    case COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW:
+      allowed_certificates.push_back(decision);
+      return true;
+    case COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL:
+      return false;
+    default:
+      certificate_error_pages.push_back(uri);
+      return false;
+  }
+}
+
 inline void Core::navigate_from_page(const std::wstring& uri) {
   ComPtr<Core> self(this);
   post([self, uri] {
@@ -1158,6 +1265,7 @@ inline void Core::navigate_from_page(const std::wstring& uri) {
     starting->uri = uri;
     self->on_navigation.raise(self.get(), starting.get());
     if (starting->cancelled || self->closed) return;
+    if (!self->server_certificate_accepted(uri)) return;
     self->source = uri;
     // The document-created scripts run in the new document, in order;
     // defining a property of `window` a second time throws.

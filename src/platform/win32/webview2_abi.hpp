@@ -209,6 +209,18 @@ enum COREWEBVIEW2_WEB_ERROR_STATUS : std::int32_t {
   COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED = 18,
 };
 
+// What the engine does about a server certificate it could not verify
+// (ServerCertificateErrorDetected). ALWAYS_ALLOW goes on with the request and
+// keeps that decision for the request's host and that certificate for the
+// rest of the session; CANCEL ends the request; DEFAULT, the value the event
+// starts with, shows the engine's error page for a navigation and cancels
+// any other request.
+enum COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION : std::int32_t {
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW = 0,
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL = 1,
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT = 2,
+};
+
 enum COREWEBVIEW2_BOUNDS_MODE : std::int32_t {
   COREWEBVIEW2_BOUNDS_MODE_USE_RAW_PIXELS = 0,
   COREWEBVIEW2_BOUNDS_MODE_USE_RASTERIZATION_SCALE = 1,
@@ -333,6 +345,8 @@ struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2ServerCertificateErrorDetectedEventArgs;
+struct ICoreWebView2Certificate;
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler;
 struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
 struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler;
@@ -347,6 +361,7 @@ struct ICoreWebView2WindowCloseRequestedEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2ServerCertificateErrorDetectedEventHandler;
 struct ICoreWebView2BrowserProcessExitedEventArgs;
 struct ICoreWebView2BrowserProcessExitedEventHandler;
 struct ICoreWebView2ClearBrowsingDataCompletedHandler;
@@ -732,9 +747,12 @@ QUENORA_WV2_INTERFACE(ICoreWebView2_12, ICoreWebView2_11, "35D69927-BCFA-4566-93
 #define QUENORA_WV2_SLOTS_ICoreWebView2_13(M, R) M(get_Profile, (ICoreWebView2Profile * *value))
 QUENORA_WV2_INTERFACE(ICoreWebView2_13, ICoreWebView2_12, "F75F09A8-667E-4983-88D6-C8773F315E84");
 
-#define QUENORA_WV2_SLOTS_ICoreWebView2_14(M, R) \
-  R(add_ServerCertificateErrorDetected)          \
-  R(remove_ServerCertificateErrorDetected)       \
+// ServerCertificateErrorDetected: a development build's trusted certificate.
+#define QUENORA_WV2_SLOTS_ICoreWebView2_14(M, R)                           \
+  M(add_ServerCertificateErrorDetected,                                    \
+    (ICoreWebView2ServerCertificateErrorDetectedEventHandler * handler,    \
+     EventRegistrationToken * token))                                      \
+  M(remove_ServerCertificateErrorDetected, (EventRegistrationToken token)) \
   R(ClearServerCertificateErrorActions)
 QUENORA_WV2_INTERFACE(ICoreWebView2_14, ICoreWebView2_13, "6DAA4F10-4A90-4753-8898-77C5DF534165");
 
@@ -1022,6 +1040,29 @@ QUENORA_WV2_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown,
 QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown,
                       "8155A9A4-1474-4A86-8CAE-151B0FA6B8CA");
 
+// The action starts as DEFAULT. The certificate is the server's own, the
+// first of the chain it sent; ToPemEncoding gives it as one PEM block.
+#define QUENORA_WV2_SLOTS_ICoreWebView2ServerCertificateErrorDetectedEventArgs(M, R) \
+  M(get_ErrorStatus, (COREWEBVIEW2_WEB_ERROR_STATUS * value))                        \
+  M(get_RequestUri, (LPWSTR * value))                                                \
+  M(get_ServerCertificate, (ICoreWebView2Certificate * *value))                      \
+  M(get_Action, (COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION * value))              \
+  M(put_Action, (COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION value))                \
+  R(GetDeferral)
+QUENORA_WV2_INTERFACE(ICoreWebView2ServerCertificateErrorDetectedEventArgs, IUnknown,
+                      "012193ED-7C13-48FF-969D-A84C1F432A14");
+
+#define QUENORA_WV2_SLOTS_ICoreWebView2Certificate(M, R) \
+  R(get_Subject)                                         \
+  R(get_Issuer)                                          \
+  R(get_ValidFrom)                                       \
+  R(get_ValidTo)                                         \
+  R(get_DerEncodedSerialNumber)                          \
+  R(get_DisplayName)                                     \
+  M(ToPemEncoding, (LPWSTR * pem_encoded_data))          \
+  R(get_PemEncodedIssuerCertificateChain)
+QUENORA_WV2_INTERFACE(ICoreWebView2Certificate, IUnknown, "C5FB2FCE-1CAC-4AEE-9C79-5ED0362EAAE0");
+
 #define QUENORA_WV2_SLOTS_ICoreWebView2BrowserProcessExitedEventArgs(M, R)        \
   M(get_BrowserProcessExitKind, (COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND * value)) \
   M(get_BrowserProcessId, (UINT32 * value))
@@ -1117,6 +1158,11 @@ QUENORA_WV2_INTERFACE(ICoreWebView2DocumentTitleChangedEventHandler, IUnknown,
   M(Invoke, (ICoreWebView2 * sender, ICoreWebView2ProcessFailedEventArgs * args))
 QUENORA_WV2_INTERFACE(ICoreWebView2ProcessFailedEventHandler, IUnknown,
                       "79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1");
+
+#define QUENORA_WV2_SLOTS_ICoreWebView2ServerCertificateErrorDetectedEventHandler(M, R) \
+  M(Invoke, (ICoreWebView2 * sender, ICoreWebView2ServerCertificateErrorDetectedEventArgs * args))
+QUENORA_WV2_INTERFACE(ICoreWebView2ServerCertificateErrorDetectedEventHandler, IUnknown,
+                      "969B3A26-D85E-4795-8199-FEF57344DA22");
 
 #define QUENORA_WV2_SLOTS_ICoreWebView2BrowserProcessExitedEventHandler(M, R) \
   M(Invoke, (ICoreWebView2Environment * sender, ICoreWebView2BrowserProcessExitedEventArgs * args))

@@ -33,6 +33,9 @@ class Win32Host;
 class Win32Menu;
 class Win32WebView;
 class WebView2Contexts;
+namespace webview2 {
+struct ICoreWebView2;
+}
 
 // The window property that leads from a top-level HWND to its Win32Window.
 inline constexpr wchar_t kWindowProperty[] = L"QuenoraWindow";
@@ -266,6 +269,15 @@ class Win32Host final : public Host, public SystemFacts {
   // come from (the installed runtime unless a test says otherwise).
   WebView2Contexts& webview2();
 
+  // What a web view does with a development build's trusted certificate
+  // (DeveloperTools::certificate): the development entry point hands the
+  // host its check, so the shipped program has none. Without one, the
+  // certificate is not applied.
+  using CertificateTrust = HRESULT (*)(webview2::ICoreWebView2* core,
+                                       const TrustedCertificate& trusted);
+  void set_certificate_trust(CertificateTrust trust) { certificate_trust_ = trust; }
+  CertificateTrust certificate_trust() const { return certificate_trust_; }
+
  private:
   friend class Win32Window;
   static LRESULT CALLBACK queue_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -280,6 +292,7 @@ class Win32Host final : public Host, public SystemFacts {
   bool wake_posted_ = false;
   bool com_ready_ = false;
   std::unique_ptr<WebView2Contexts> webview2_;
+  CertificateTrust certificate_trust_ = nullptr;
 };
 
 // What the host does first, the first thing the program does: libraries

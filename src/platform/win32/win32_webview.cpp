@@ -627,6 +627,10 @@ HRESULT Win32WebView::add_core_handlers() {
       }).get(),
       &token);
   if (FAILED(hr)) return hr;
+  if (options_.developer_tools.certificate && host_.certificate_trust()) {
+    hr = host_.certificate_trust()(core_.get(), *options_.developer_tools.certificate);
+    if (FAILED(hr)) return hr;
+  }
   return core_->add_ProcessFailed(
       callback<ICoreWebView2ProcessFailedEventHandler>(
           [this, live](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
