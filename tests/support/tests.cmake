@@ -19,3 +19,15 @@ else()
   quenora_test_not_registered(
     "python3 or the Unicode data files in ${QUENORA_UCD_DIR} not found (Debian: unicode-data): the table check is not registered")
 endif()
+
+# An enumeration's name table compiles only with one name per enumerator.
+foreach(row "matching|" "one_too_few|one entry per enumerator" "one_too_many|one entry per enumerator"
+        "added_enumerator|one entry per enumerator" "gap|without gaps")
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 case)
+  list(GET row 1 expect)
+  add_test(NAME enum_names_${case}
+           COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER} -DSOURCE=${CMAKE_SOURCE_DIR}/src
+                   -DCASE=${case} "-DEXPECT=${expect}" -DWORK=${CMAKE_BINARY_DIR}/enum-names-probes
+                   -P ${CMAKE_CURRENT_LIST_DIR}/enum_names_probe.cmake)
+endforeach()
