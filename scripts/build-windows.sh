@@ -207,6 +207,10 @@ wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quenora-wine.XXXXXX")"
 export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
+# Wine names files in the locale's character set: in the C locale (a CI
+# machine without a locale set) a Windows name beyond ASCII cannot be made,
+# and the tests make some. C.UTF-8 is always there.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 # No prompts to install Wine's .NET and HTML engines into the new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
