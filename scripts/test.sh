@@ -95,20 +95,21 @@ check_format() {
 build_linux() {
   quenora_reset_if_other_generator "$build"
   # Real-engine tests need a loopback origin compiled in; the port is fixed
-  # for the test build. Lightly optimized, without benchmarks: the tests need
-  # neither speed nor full debug information. The build also makes
+  # for the test build. Without benchmarks. The build also makes
   # quenora-chromium (the same core on the Chromium host), so that the
-  # real-engine suite runs on both engines.
+  # real-engine suite runs on both engines. CMake's Release with its own
+  # flags, as the release step's build: only the origin differs, which one
+  # source reads, so the compiler cache gives that build this one's objects.
   cmake -S . -B "$build" "${quenora_configure_args[@]}" "${quenora_test_build_args[@]}" \
     -DQUENORA_FRONTEND_URL="${QUENORA_TEST_FRONTEND_URL:-http://127.0.0.1:47801/}" \
-    -DQUENORA_CHROMIUM_PROGRAM=ON \
-    -DQUENORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" >/dev/null
+    -DQUENORA_CHROMIUM_PROGRAM=ON -DQUENORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" -j"$(nproc)"
 }
 
 # The build users and the benchmarks use: CMake's Release with its own flags
 # (-O3), warnings as errors; the GTK program and the benchmarks, no tests.
+# With the compiler cache, every object but the origin's source and the
+# benchmarks' comes from the Linux build's.
 build_release() {
   local build=build-release
   quenora_reset_if_other_generator "$build"
