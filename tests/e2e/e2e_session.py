@@ -230,18 +230,44 @@ class XSession:
 
 
 class Reports:
-    """Everything the pages posted to /report, in arrival order."""
+    """Everything the pages posted to /report. A report that names its place
+    in its document's stream (e2e.js numbers them: "stream", "seq") is
+    handed on only after every earlier report of that stream, so that a
+    document's reports are seen in the order the page sent them even when
+    their fetches overtake each other; a later one waits here meanwhile.
+    Other reports (a beacon) are handed on as they arrive."""
 
     def __init__(self):
         self._items = []
         self._cond = threading.Condition()
+        # stream -> the seq of the next report to hand on
+        self._next = {}
+        # stream -> {seq: report} that came before an earlier one
+        self._held = {}
 
     def add(self, item):
         with self._cond:
-            self._items.append(item)
+            stream, seq = item.get("stream"), item.get("seq")
+            if not isinstance(stream, str) or not isinstance(seq, int):
+                self._items.append(item)
+            else:
+                held = self._held.setdefault(stream, {})
+                held[seq] = item
+                next_seq = self._next.get(stream, 0)
+                while next_seq in held:
+                    self._items.append(held.pop(next_seq))
+                    next_seq += 1
+                self._next[stream] = next_seq
             self._cond.notify_all()
 
+    def held(self):
+        """The reports still waiting for an earlier one of their stream."""
+        with self._cond:
+            return [item for held in self._held.values() for _, item in sorted(held.items())]
+
     def clear(self):
+        """Forgets the reports handed on; a stream's place is kept, so that a
+        report held for an earlier one is still handed on when that comes."""
         with self._cond:
             self._items.clear()
 

@@ -107,6 +107,9 @@ class Context:
         if data is None:
             state = (f"the program ended with code {self.run.proc.returncode}"
                      if self.run.exited() else f"nothing after {timeout} s")
+            held = self.reports.held()
+            if held:
+                state += f"; held for an earlier report of their page: {short(held, 600)}"
             check.need(None, f"{what or f'no report {name!r} from the page'} ({state})")
         return data
 
@@ -848,6 +851,12 @@ def test_file_drag(c, ctx):
         wait("kavra://drag-leave", None)
         pointer(c, ctx, ("up",))
         c.need(source.wait_line("ended"), "the drag source never saw its second drag end")
+        # The web view's listeners are called apart from the window's: their
+        # reports of the leave may come after the window's.
+        ctx.report(c, "desktop-event", count=2,
+                   where=lambda d: d["listener"] == "webview" and d["event"] in (
+                       "kavra://drag-drop", "kavra://drag-leave"),
+                   what="the web view's listeners never got the drop and the leave")
 
     def shapes(events):
         return [(e, tuple(p) if isinstance(p, dict) else p) for e, p in events]
@@ -888,7 +897,18 @@ def test_dropped_link(c, ctx):
     left, top = desktop_tools.client_origin(ctx.x, window[0])
     link = f"{FOREIGN_ORIGIN}/foreign.html?from=drop"
     endings = []
-    for n, uri in enumerate((link, file.as_uri()), 1):
+
+    def this_drag(since, event, position=None):
+        # The window's event of the drag that began after report number since.
+        def find(items):
+            return next((i for i in items[since:] if i["name"] == "desktop-event"
+                         and i["data"]["listener"] == "window" and i["data"]["event"] == event
+                         and (position is None or i["data"]["payload"]["position"] == position)),
+                        None)
+        return ctx.reports.wait_for(find, REPORT_TIMEOUT, exited=ctx.run.exited)
+
+    for uri in (link, file.as_uri()):
+        since = len(ctx.reports.all())
         with desktop_tools.DragSource(ctx.desktop, ctx.x, [uri]) as source:
             sx, sy = source.centre
             pointer(c, ctx, *start_drag(sx - 30, sy - 30), ("move", left + 400, top + 300))
@@ -897,18 +917,17 @@ def test_dropped_link(c, ctx):
             c.need(source.wait_line("sent"), f"the window never read the dragged {uri}")
             pointer(c, ctx, ("move", left + 420, top + 310), ("move", left + 440, top + 320))
             if ctx.engine == engines.GTK:
-                ctx.report(c, "desktop-event", count=n,
-                           where=lambda d: d["listener"] == "window"
-                           and d["event"] == "kavra://drag-over"
-                           and d["payload"]["position"] == {"x": 440, "y": 320},
-                           what=f"no kavra://drag-over at the last position for {uri}")
+                c.need(this_drag(since, "kavra://drag-over", {"x": 440, "y": 320}),
+                       f"no kavra://drag-over at the last position for {uri}; events: "
+                       f"{short(desktop_events(ctx, 'window'), 900)}; "
+                       f"the drag source said: {source.seen}")
             pointer(c, ctx, ("up",))
-            endings.append(c.need(source.wait_line("ended"), f"the drag of {uri} never ended"))
+            endings.append(c.need(source.wait_line("ended"), f"the drag of {uri} never ended; "
+                                  f"the drag source said: {source.seen}"))
             if ctx.engine == engines.GTK:
-                ctx.report(c, "desktop-event", count=n,
-                           where=lambda d: d["listener"] == "window"
-                           and d["event"] == "kavra://drag-drop",
-                           what=f"no kavra://drag-drop for {uri}")
+                c.need(this_drag(since, "kavra://drag-drop"),
+                       f"no kavra://drag-drop for {uri}; events: "
+                       f"{short(desktop_events(ctx, 'window'), 900)}")
     # The shell takes the drops (and WebKit never sees them); the browser is
     # told to refuse them: there is no drop.
     accepted = "ended 2" if ctx.engine == engines.GTK else "ended 0"

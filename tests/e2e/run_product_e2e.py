@@ -207,6 +207,9 @@ class Context:
         if data is None:
             state = (f"the program ended with code {run.proc.returncode}" if run.exited()
                      else f"nothing after {REPORT_TIMEOUT} s")
+            held = self.reports.held()
+            if held:
+                state += f"; held for an earlier report of their page: {short(held, 600)}"
             c.need(None, f"{what or f'no report {name!r} from the page'} ({state})")
         return data
 

@@ -33,11 +33,31 @@
     return settle(Promise.resolve().then(() => window.__KAVRA_INTERNALS__.invoke(cmd, payload, options)))
   }
 
+  // Every report is a fetch of its own, and two sent a few milliseconds
+  // apart may reach the test server in either order. Each carries its place
+  // in this document's stream, and the server hands a stream's reports to
+  // the tests in that order, holding one until those before it have come:
+  // a report the tests wait for is seen only after everything the page sent
+  // before it. A document that is hidden may lose the fetches still on the
+  // way (the engine cancels them), so one shown again from the engine's
+  // cache starts a new stream rather than wait for them.
+  let stream = null
+  let sent = 0
+  function newStream() {
+    stream = Math.random().toString(36).slice(2) + Date.now().toString(36)
+    sent = 0
+  }
+  newStream()
+  window.addEventListener('pageshow', (e) => { if (e.persisted) newStream() })
+
   function report(name, data) {
+    const seq = sent++
     return realFetch('/report', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ name, page: location.href, data: data === undefined ? null : data })
+      body: JSON.stringify({
+        name, page: location.href, stream, seq, data: data === undefined ? null : data
+      })
     })
   }
 
