@@ -461,7 +461,10 @@ def test_permissions_are_asked_for_the_application_origin_only(c, ctx):
     main = ctx.window(c, run)
     origin = session.LOCAL_ORIGIN
     suite.xdo(c, ctx, "xdotool", "windowactivate", "--sync", main[0])
-    suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", "space")
+    # A letter that answers nothing in the dialog: on a busy machine the
+    # dialog may have the focus before the key is released, and a repeat of
+    # Space there would press its focused button.
+    suite.xdo(c, ctx, "xdotool", "key", "--clearmodifiers", "x")
 
     dialog = c.need(dialog_of(ctx, run, main), "no dialog asked about notifications")
     c.equal(dialog[4], f"Permiso para {origin}", "the dialog's title")
