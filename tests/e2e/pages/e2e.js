@@ -51,13 +51,16 @@
   window.addEventListener('pageshow', (e) => { if (e.persisted) newStream() })
 
   function report(name, data) {
-    const seq = sent++
+    // Numbered once its body is made: data that cannot be sent (a cycle)
+    // throws here and leaves no gap in the stream.
+    const body = JSON.stringify({
+      name, page: location.href, stream, seq: sent, data: data === undefined ? null : data
+    })
+    sent++
     return realFetch('/report', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({
-        name, page: location.href, stream, seq, data: data === undefined ? null : data
-      })
+      body
     })
   }
 
