@@ -336,6 +336,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0].split("#", 1)[0]
         site.requests.append(self.path)
         if path == "/" and site.root is not None:
+            # A test may hold back the answer to the first request of "/"
+            # until it lets it go.
+            held, site.held_root = site.held_root, None
+            if held is not None:
+                held.wait(timeout=120)
             kind, target = site.root
             if kind == "redirect":
                 self._send(302, b"", headers=[("Location", target)])
@@ -392,6 +397,8 @@ class Site:
         self.port = port
         self.reports = reports
         self.root = None
+        # A threading.Event the first request of "/" waits for, or None.
+        self.held_root = None
         # URL prefix -> folder served below it ("/package/" -> a package's files).
         self.trees = {}
         self.requests = []
@@ -436,6 +443,7 @@ class Servers:
         """Forget earlier reports and choose what the local "/" serves."""
         self.reports.clear()
         self.local.root = root
+        self.local.held_root = None
         self.local.trees = {}
         self.local.requests.clear()
         self.foreign.requests.clear()

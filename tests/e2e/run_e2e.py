@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 from pathlib import Path
@@ -94,11 +95,13 @@ class Context:
         self.reports = servers.reports
         self.run = None
 
-    def start(self, root, trees=None):
+    def start(self, root, trees=None, held_root=None):
         """Starts the program with "/" of the local origin serving root (and
-        the folders of trees below their URL prefixes)."""
+        the folders of trees below their URL prefixes); with held_root (a
+        threading.Event), the first answer for "/" waits until it is set."""
         self.servers.prepare(root)
         self.servers.local.trees = dict(trees or {})
+        self.servers.local.held_root = held_root
         self.run = session.Program(self.program, self.x.env())
         return self.run.__enter__()
 
@@ -706,6 +709,38 @@ def test_web_process_killed(c, ctx):
            f"standard error: {short(ctx.run.stderr())}")
 
 
+def wait_until(condition, timeout=REPORT_TIMEOUT):
+    """condition() once it is true, or None after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value or None
+        time.sleep(0.05)
+
+
+def test_web_process_killed_first_load(c, ctx):
+    """A web process that dies while the first page is still on its way (no
+    document has come in yet) is replaced too, and the page is loaded, not
+    left blank."""
+    release = threading.Event()
+    try:
+        ctx.start(events_root(), held_root=release)
+        c.need(wait_until(lambda: "/" in ctx.servers.local.requests),
+               "the page was never asked for")
+        victims = engines.content_processes(ctx.engine, ctx.run.pid)
+        if not c.true(victims, "no web content process found among the program's descendants"):
+            return
+        for victim in victims:
+            os.kill(victim, signal.SIGKILL)
+        c.need(wait_until(lambda: "reloading it" in ctx.run.stderr() or ctx.run.exited()),
+               "no word of the process's end on standard error")
+    finally:
+        release.set()
+    ctx.report(c, "ready", what="the first page was never loaded after its process died")
+    c.true(not ctx.run.exited(), "the program ended")
+
+
 def test_focus_events(c, ctx):
     """Losing and regaining the input focus reaches blur and focus listeners."""
     ctx.start(events_root("kavra://focus", "kavra://blur"))
@@ -1143,6 +1178,7 @@ TESTS = [
     test_menu_accelerator,
     test_close_after_reload,
     test_web_process_killed,
+    test_web_process_killed_first_load,
     test_close_held,
     test_close_exits,
     test_new_windows,

@@ -521,9 +521,22 @@ void ChromiumWebView::evaluate_script(const std::string& script) {
   send("Runtime.evaluate", {{"expression", script}, {"silent", true}, {"returnByValue", true}});
 }
 
-void ChromiumWebView::navigate(const std::string& url) { send("Page.navigate", {{"url", url}}); }
+void ChromiumWebView::navigate(const std::string& url) {
+  requested_url_ = url;
+  send("Page.navigate", {{"url", url}});
+}
 
-void ChromiumWebView::reload() { send("Page.reload"); }
+// The browser reloads the document the page last committed. Before the first
+// one has come in (a renderer that died while the first page was still on
+// its way) that is the empty start document: the address last asked for is
+// loaded again instead.
+void ChromiumWebView::reload() {
+  if ((document_url_.empty() || document_url_ == "about:blank") && !requested_url_.empty()) {
+    navigate(requested_url_);
+  } else {
+    send("Page.reload");
+  }
+}
 
 WebViewBounds ChromiumWebView::bounds() const {
   if (bounds_ && !follow_window_) return *bounds_;

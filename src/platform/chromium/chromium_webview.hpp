@@ -102,6 +102,7 @@ class ChromiumWebView final : public NativeWebView {
   std::string session_;
   std::string main_frame_;
   std::string document_url_;
+  std::string requested_url_;  // the address the last navigate() asked for
   std::vector<std::string> custom_schemes_;
   std::map<int, Context> contexts_;
   std::shared_ptr<bool> alive_;

@@ -141,8 +141,17 @@ void GtkNativeWebView::on_process_terminated(WebKitWebView*,
   self->events_.process_failed(text);
 }
 
+// WebKit reloads the document the view last committed. Before the first one
+// has come in (a web process that died while the first page was still on
+// its way) it has none and would load nothing: the address this object was
+// last asked to load is loaded again instead.
 void GtkNativeWebView::reload() {
-  if (view_) webkit_web_view_reload(view_);
+  if (!view_) return;
+  if (webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_))) {
+    webkit_web_view_reload(view_);
+  } else if (!requested_address_.empty()) {
+    load(requested_address_);
+  }
 }
 
 GtkNativeWebView::GtkNativeWebView(GtkOverlay* overlay, WebViewEvents& events,
@@ -624,6 +633,7 @@ void GtkNativeWebView::navigate(const std::string& url) {
 // now and then that load never starts. The shell is still asked about the
 // address it gave. Whatever the page had started is superseded.
 void GtkNativeWebView::load(const std::string& address, bool asked) {
+  requested_address_ = address;
   auto mapped = host::map_scheme_url(address, custom_schemes_);
   own_load_ = OwnLoad{mapped ? *mapped : address, address, asked};
   top_level_.reset();

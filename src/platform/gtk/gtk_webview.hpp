@@ -107,6 +107,9 @@ class GtkNativeWebView final : public NativeWebView {
     bool asked = false;
   };
   std::optional<OwnLoad> own_load_;
+  // The address of the last load this object started (what a reload loads
+  // while no document has committed yet).
+  std::string requested_address_;
   // The top-level document's address as the web process last reported it.
   // A load the page starts shows in WebKit's own events with the current
   // document's address; the web process reports the real one first.
