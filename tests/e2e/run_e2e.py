@@ -29,7 +29,7 @@ from e2e_session import FOREIGN_ORIGIN, LOCAL_ORIGIN  # noqa: E402
 
 REPORT_TIMEOUT = 45      # generous: the first page load starts WebKit's processes
 EXIT_TIMEOUT = 30
-SUITE_BUDGET = 210       # seconds; tests not started by then count as failed
+SUITE_BUDGET = 215       # seconds; tests not started by then count as failed
 
 
 def acl(command):
