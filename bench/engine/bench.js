@@ -353,8 +353,13 @@
     await log('answers checked')
 
     const phases = {}
-    const small = cases.floorPost ? ['floor', 'floorPost', 'version'] : ['floor', 'version']
-    const large = ['imageNew', 'imageRgba', 'file1MiB', 'rawBody', 'post1MiB']
+    // --only: one small case alone (for a profile of it).
+    const small = config.only
+      ? [config.only]
+      : cases.floorPost
+        ? ['floor', 'floorPost', 'version']
+        : ['floor', 'version']
+    const allLarge = ['imageNew', 'imageRgba', 'file1MiB', 'rawBody', 'post1MiB']
     const inFlight = config.inFlight
     let t = performance.now()
 
@@ -375,20 +380,24 @@
     phases.smallThroughput = performance.now() - t
     await log('small throughput done')
 
+    // --small: the small cases alone, for repeated runs of the call's cost.
+    const large = config.large ? allLarge : []
     t = performance.now()
-    await warmUp(cases, large, config.large.warmup)
+    await warmUp(cases, large, config.large ? config.large.warmup : 0)
     phases.largeWarmUp = performance.now() - t
     await log('large cases warmed up')
 
     t = performance.now()
-    const largeLatency = await latency(cases, large, config.large.rounds, config.large.block,
-      config.large.budgetMs)
+    const largeLatency = config.large
+      ? await latency(cases, large, config.large.rounds, config.large.block, config.large.budgetMs)
+      : { samples: {} }
     phases.largeLatency = performance.now() - t
     await log(`large latency: ${largeLatency.rounds} rounds`)
 
     t = performance.now()
-    const largeThroughput = await throughput(cases, large, config.large.throughputRounds,
-      config.large.calls, inFlight)
+    const largeThroughput = config.large
+      ? await throughput(cases, large, config.large.throughputRounds, config.large.calls, inFlight)
+      : {}
     phases.largeThroughput = performance.now() - t
     await log('large throughput done')
 
@@ -459,7 +468,7 @@
     const results = {}
     for (const [latencyRun, throughputRun, keys, calls] of [
       [smallLatency, smallThroughput, small, config.small.calls],
-      [largeLatency, largeThroughput, large, config.large.calls]
+      [largeLatency, largeThroughput, large, config.large ? config.large.calls : 0]
     ]) {
       for (const key of keys) {
         results[key] = {

@@ -3,7 +3,7 @@
 openbox, loads bench/engine/index.html from a loopback server and measures
 bridge round trips in WebKitGTK itself; the page posts its figures back.
 
-    run.py [--program BUILD/quenora] [--port N] [--json FILE] [--quick]
+    run.py [--program BUILD/quenora] [--port N] [--json FILE] [--quick | --small]
            [--startup-runs N] [--preflights]
 
 The program is the GTK one (quenora) or the Chromium one (quenora-chromium,
@@ -89,6 +89,11 @@ QUICK = {
               "calls": {"imageNew": 64, "imageRgba": 128, "file1MiB": 128, "rawBody": 128,
                         "post1MiB": 128}},
 }
+
+# The small cases alone (floor, floor as POST, app|version), for taking
+# several runs of the cost of one call; the large cases are checked once
+# and not measured, and there are no start-ups.
+SMALL = dict(FULL, encodeSamples=1, large=None)
 
 
 class Inbox:
@@ -260,6 +265,8 @@ def summary(results, load_before, load_after):
     cases = results["cases"]
     env = results["env"]
     out = [table(results), ""]
+    if "floor" not in cases or "version" not in cases:
+        return "\n".join(out)
     floor, version = cases["floor"]["latency"]["median"], cases["version"]["latency"]["median"]
     ratio = version / floor
     verdict = "within" if ratio <= GOAL_RATIO else "above"
@@ -272,18 +279,19 @@ def summary(results, load_before, load_after):
                    f"(page script and the shell)")
     thr_ratio = cases["version"]["throughput"]["median"] / cases["floor"]["throughput"]["median"]
     out.append(f"app|version throughput / floor throughput = {thr_ratio:.2f}x (goal: 0.90x or more)")
-    file_median = cases["file1MiB"]["latency"]["median"]
-    for key in ("imageNew", "imageRgba"):
-        out.append(f"{cases[key]['label']} median / 1 MiB loopback fetch median = "
-                   f"{cases[key]['latency']['median'] / file_median:.2f}x")
-    out.append(f"image|new 512x512 median = {ms(cases['imageNew']['latency']['median'])} "
-               f"(goal: 60 ms or less); image|rgba / 1 MiB fetch goal: 1.00x or less")
+    if "file1MiB" in cases:
+        file_median = cases["file1MiB"]["latency"]["median"]
+        for key in ("imageNew", "imageRgba"):
+            out.append(f"{cases[key]['label']} median / 1 MiB loopback fetch median = "
+                       f"{cases[key]['latency']['median'] / file_median:.2f}x")
+        out.append(f"image|new 512x512 median = {ms(cases['imageNew']['latency']['median'])} "
+                   f"(goal: 60 ms or less); image|rgba / 1 MiB fetch goal: 1.00x or less")
     if "rawBody" in cases and "post1MiB" in cases:
         out.append(f"1 MiB raw request body median / 1 MiB loopback POST median = "
                    f"{cases['rawBody']['latency']['median'] / cases['post1MiB']['latency']['median']:.2f}x"
                    f" (goal: 1.20x or less)")
     encode = results.get("encode")
-    if encode:
+    if encode and "file1MiB" in cases:
         out.append(f"of which the page's own JSON.stringify of the image payload "
                    f"({encode['textBytes'] / 1e6:.1f} MB of text): median {ms(encode['median'])}")
         if "withReplacer" in encode:
@@ -404,6 +412,11 @@ def main():
     parser.add_argument("--json", help="also write the page's raw figures to this file")
     parser.add_argument("--quick", action="store_true",
                         help="a short run with few iterations, to check that all works")
+    parser.add_argument("--small", action="store_true",
+                        help="the small cases only (floor, floor as POST, app|version), "
+                        "no start-ups: for several runs of the cost of one call")
+    parser.add_argument("--only", choices=("floor", "floorPost", "version"),
+                        help="with --small: this one case alone, for a profile of it")
     parser.add_argument("--timeout", type=float, default=300,
                         help="seconds to wait for the page's results (default 300)")
     parser.add_argument("--preflights", action="store_true",
@@ -412,7 +425,8 @@ def main():
                         help="start-ups measured per program after the page's run "
                         "(default 7; 2 with --quick; 0 for none)")
     args = parser.parse_args()
-    startup_runs = args.startup_runs if args.startup_runs is not None else (2 if args.quick else 7)
+    startup_runs = (args.startup_runs if args.startup_runs is not None else
+                    0 if args.small or args.only else 2 if args.quick else 7)
 
     program = Path(args.program).resolve()
     chromium = is_chromium(program)
@@ -441,9 +455,12 @@ def main():
         print(f"cannot listen on 127.0.0.1:{port}: {e}", file=sys.stderr)
         return 2
     server.inbox = inbox
-    server.config = dict(QUICK if args.quick else FULL)
+    server.config = dict(QUICK if args.quick else SMALL if args.small else FULL)
     if chromium:
         server.config["floorPost"] = False
+    if args.only:
+        server.config = dict(SMALL, **{k: v for k, v in server.config.items() if k == "floorPost"},
+                             only=args.only)
     server.file = file_bytes()
     server.sink = {"ok": False, "bytes": 0}
     server.startup = False

@@ -44,6 +44,12 @@ std::optional<std::vector<CommandGrant>> authorize_call(const CommandAuthority& 
                                                         std::string_view webview_label,
                                                         const CallOrigin& origin);
 
+// Whether authorize_call would find a grant for this caller: the same tables,
+// lock and label read, without copying the grants.
+bool call_has_grant(const CommandAuthority& authority, std::string_view command,
+                    const WindowLabelReader& read_window_label, std::string_view webview_label,
+                    const CallOrigin& origin);
+
 // "Command {} not allowed by ACL" with the full command string.
 std::string command_not_allowed_message(std::string_view command);
 
@@ -55,5 +61,8 @@ std::string command_not_allowed_message(std::string_view command);
 Expected<void, std::string> check_command_gate(
     const CallOrigin& origin, std::string_view command,
     const std::optional<std::vector<CommandGrant>>& grants, bool has_app_manifest);
+// The same with only whether there are grants (call_has_grant).
+Expected<void, std::string> check_command_gate(const CallOrigin& origin, std::string_view command,
+                                               bool has_grant, bool has_app_manifest);
 
 }  // namespace quenora::acl

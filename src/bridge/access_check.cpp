@@ -49,8 +49,9 @@ Expected<void, std::string> AclAccessGate::admit_page(const std::string& command
   // The authority's lock is held while the window label is read: authority
   // first, web view second, never the other way round.
   auto read_window_label = [&] { return webviews_.window_label(webview).value_or(std::string()); };
-  auto grants = acl::authorize_call(authority_, command, read_window_label, webview.label, origin);
-  return acl::check_command_gate(origin, command, grants, authority_.has_app_manifest());
+  const bool granted =
+      acl::call_has_grant(authority_, command, read_window_label, webview.label, origin);
+  return acl::check_command_gate(origin, command, granted, authority_.has_app_manifest());
 }
 
 }  // namespace quenora::bridge

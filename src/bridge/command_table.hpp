@@ -248,6 +248,11 @@ Command<Group> command(std::string_view name, RunsOn runs_on,
       ...);
   row.prepare = [handler, params...](Group& group,
                                      const Invoke& invoke) -> Expected<Work, std::string> {
+    if constexpr (sizeof...(Params) == 0) {
+      // Nothing to decode or keep: the work is small enough to be held
+      // without an allocation.
+      return Work([handler, &group](const Call& call) { return handler(group, call); });
+    }
     auto args = decode_args(invoke.command, invoke.body, params...);
     if (!args) return Unexpected(std::move(args).error());
     auto shared = std::make_shared<std::tuple<typename Params::type...>>(std::move(*args));

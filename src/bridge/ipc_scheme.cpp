@@ -1,9 +1,11 @@
 #include "bridge/ipc_scheme.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "bridge/page_json.hpp"
@@ -57,11 +59,28 @@ Expected<std::uint32_t, std::string> read_id_header(const Headers& headers, cons
   return *id;
 }
 
-// The command a request names: its percent-decoded path.
+// The command a request names: its percent-decoded path. A name in ASCII
+// (every command's) is valid UTF-8 as it is.
 std::string command_name(std::string_view url) {
   std::string_view path = url_path(url);
   if (path.starts_with('/')) path.remove_prefix(1);
-  return utf8_lossy(percent_decode(path));
+  std::string name = percent_decode(path);
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return name;
+  }
+  return utf8_lossy(name);
+}
+
+// The essence of a visible-ASCII Content-Type; nullopt when it does not
+// parse. The two types the bridge itself sends are their own essence.
+std::optional<std::string_view> media_essence(const std::string& type, std::string& storage) {
+  if (type == kJsonType) return kJsonType;
+  if (type == kOctetStream) return kOctetStream;
+  auto media = MediaType::parse(type);
+  if (!media) return std::nullopt;
+  storage = media->essence();
+  return storage;
 }
 
 }  // namespace
@@ -71,12 +90,13 @@ Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request,
   InvokeRequest call;
   call.cmd = command_name(request.url);
 
-  std::string essence(kOctetStream);
+  std::string_view essence = kOctetStream;
+  std::string parsed_essence;
   if (const std::string* type = request.headers.find("Content-Type");
       type != nullptr && is_visible_ascii(*type)) {
-    auto media = MediaType::parse(*type);
+    auto media = media_essence(*type, parsed_essence);
     if (!media) return Unexpected(std::string("unknown content type"));
-    essence = media->essence();
+    essence = *media;
   }
 
   const std::string* key = request.headers.find("Kavra-Invoke-Key");
@@ -113,8 +133,9 @@ Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request,
   if (essence == kOctetStream) {
     call.body = RawBytes{std::move(request.body)};
   } else if (essence == kJsonType) {
-    if (request.body.empty()) {
-      call.body = Json::object();
+    if (request.body.empty() || request.body == "{}") {
+      // The empty object the call was made with (a call without arguments
+      // sends "{}").
     } else {
       // A large body's byte arrays are read straight into bytes; a small
       // call does not look its command up for that.
@@ -127,7 +148,7 @@ Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request,
       call.body = std::move(*value);
     }
   } else {
-    return Unexpected("content type " + essence + " is not implemented");
+    return Unexpected("content type " + std::string(essence) + " is not implemented");
   }
 
   call.headers = std::move(request.headers);
@@ -183,18 +204,19 @@ class ReplyOnce {
 HttpResponse ipc_response(InvokeResult result) {
   HttpResponse response;
   response.status = 200;
+  // A new response: its headers are added, not looked for first.
   switch (result.kind) {
     case InvokeResult::Kind::Json:
-      response.headers.set("Content-Type", std::string(kJsonType));
-      response.headers.set("Kavra-Response", "ok");
+      response.headers.add("Content-Type", std::string(kJsonType));
+      response.headers.add("Kavra-Response", "ok");
       break;
     case InvokeResult::Kind::Raw:
-      response.headers.set("Content-Type", std::string(kOctetStream));
-      response.headers.set("Kavra-Response", "ok");
+      response.headers.add("Content-Type", std::string(kOctetStream));
+      response.headers.add("Kavra-Response", "ok");
       break;
     case InvokeResult::Kind::Error:
-      response.headers.set("Content-Type", std::string(kJsonType));
-      response.headers.set("Kavra-Response", "error");
+      response.headers.add("Content-Type", std::string(kJsonType));
+      response.headers.add("Kavra-Response", "error");
       break;
   }
   response.body = std::move(result.body);

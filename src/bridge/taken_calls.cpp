@@ -1,6 +1,7 @@
 #include "bridge/taken_calls.hpp"
 
 #include <algorithm>
+#include <random>
 #include <utility>
 
 namespace quenora::bridge {
@@ -10,29 +11,31 @@ namespace {
 // The oldest answered call goes; its answer, if kept, is the oldest kept one.
 template <class Document>
 void forget_oldest_call(Document& document) {
-  const auto id = document.answered.front();
+  const auto entry = document.answered.front();
   document.answered.pop_front();
-  auto found = document.calls.find(id);
-  if (found == document.calls.end()) return;
-  if (found->second->answer) {
-    document.kept_bytes -= found->second->answer->body.size();
+  if (entry->second->answer) {
+    document.kept_bytes -= entry->second->answer->body.size();
     document.kept.pop_front();
   }
-  document.calls.erase(found);
+  document.calls.erase(document.calls.find(entry->first));
 }
 
 // The oldest kept answer goes; its call stays known as answered.
 template <class Document>
 void drop_oldest_answer(Document& document) {
-  const auto id = document.kept.front();
+  const auto entry = document.kept.front();
   document.kept.pop_front();
-  auto found = document.calls.find(id);
-  if (found == document.calls.end() || !found->second->answer) return;
-  document.kept_bytes -= found->second->answer->body.size();
-  found->second->answer.reset();
+  if (!entry->second->answer) return;
+  document.kept_bytes -= entry->second->answer->body.size();
+  entry->second->answer.reset();
 }
 
 }  // namespace
+
+std::uint64_t TakenCalls::draw_seed() {
+  std::random_device device;
+  return (std::uint64_t{device()} << 32) ^ device();
+}
 
 std::string_view TakenCalls::origin_of(std::string_view url) {
   const auto scheme_end = url.find("://");
@@ -43,9 +46,10 @@ std::string_view TakenCalls::origin_of(std::string_view url) {
 std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
                                           std::string_view caller_url, std::uint32_t callback,
                                           bool resent, Responder responder) {
-  CallId id{std::string(origin_of(caller_url)), callback};
+  CallId id{callback, std::string(origin_of(caller_url))};
   std::shared_ptr<Document> document;
   std::shared_ptr<Call> call;
+  Entry entry = nullptr;
   FallbackNotice notice;
   bool earlier_calls = false;
   // Told after the lock is let go, on every path below.
@@ -61,7 +65,7 @@ std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
   {
     std::unique_lock lock(state_->mutex);
     auto& slot = state_->documents[key_of(webview)];
-    if (!slot) slot = std::make_shared<Document>();
+    if (!slot) slot = std::make_shared<Document>(state_->seed);
     document = slot;
     if (resent && !document->calls.contains(id)) {
       auto ended = state_->ended.find({webview.label, webview.id});
@@ -79,7 +83,7 @@ std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
         earlier_calls = !document->calls.empty();
       }
     }
-    auto [found, inserted] = document->calls.try_emplace(id);
+    auto [found, inserted] = document->calls.try_emplace(std::move(id));
     if (!inserted) {
       Call& taken = *found->second;
       if (!taken.answered) {
@@ -93,29 +97,31 @@ std::optional<Responder> TakenCalls::take(const shell::WebViewRef& webview,
     }
     found->second = std::make_shared<Call>();
     call = found->second;
+    entry = &*found;
   }
-  return Responder([state = state_, weak = std::weak_ptr<Document>(document), id = std::move(id),
-                    call, responder = std::move(responder)](InvokeResult result) {
-    answered(*state, weak, id, call, result);
+  return Responder([state = state_, weak = std::weak_ptr<Document>(document), entry, call,
+                    responder = std::move(responder)](InvokeResult result) {
+    answered(*state, weak, entry, call, result);
     if (responder) responder(std::move(result));
   });
 }
 
-void TakenCalls::answered(State& state, const std::weak_ptr<Document>& weak, const CallId& id,
+void TakenCalls::answered(State& state, const std::weak_ptr<Document>& weak, Entry entry,
                           const std::shared_ptr<Call>& call, const InvokeResult& result) {
   std::vector<Responder> waiting;
   {
     std::lock_guard lock(state.mutex);
+    const bool again = call->answered;
     call->answered = true;
     waiting = std::move(call->waiting);
-    // Kept while its document lasts, unless the call was forgotten already.
+    // Kept while its document lasts. Only answered calls are ever forgotten,
+    // so an unanswered call's entry is still in its living document.
     auto document = weak.lock();
-    auto found = document ? document->calls.find(id) : decltype(document->calls)::iterator{};
-    if (document && found != document->calls.end() && found->second == call) {
-      document->answered.push_back(id);
+    if (document && !again) {
+      document->answered.push_back(entry);
       if (result.body.size() <= kKeptAnswerLimit) {
         call->answer = result;
-        document->kept.push_back(id);
+        document->kept.push_back(entry);
         document->kept_bytes += result.body.size();
       }
       while (document->kept_bytes > kKeptAnswerBytes) drop_oldest_answer(*document);
@@ -142,7 +148,8 @@ void TakenCalls::document_ended(const shell::WebViewRef& webview) {
   // Its ids, for its resends that arrive late.
   std::vector<CallId> ids;
   ids.reserve(gone->calls.size());
-  for (const auto& [id, call] : gone->calls) ids.push_back(id);  // in order: a map's keys
+  for (const auto& [id, call] : gone->calls) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
   EndedIds& ended = state_->ended[{webview.label, webview.id}];
   ended.push_back(std::move(ids));
   if (ended.size() > kEndedDocuments) ended.pop_front();

@@ -38,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/invoke.hpp"
@@ -86,19 +87,37 @@ class TakenCalls {
 
  private:
   struct CallId {
-    std::string origin;
+    // The id first: ids are random, while a document's calls nearly all come
+    // from one origin, so two ids are told apart without reading the origins.
     std::uint32_t callback = 0;
+    std::string origin;
     auto operator<=>(const CallId&) const = default;
+  };
+  // Mixed with a seed drawn per process: the page chooses the ids, and must
+  // not be able to pile its calls into one bucket.
+  struct CallIdHash {
+    std::uint64_t seed = 0;
+    std::size_t operator()(const CallId& id) const {
+      std::uint64_t h = (id.callback ^ seed) * 0x9e3779b97f4a7c15u;
+      h ^= std::hash<std::string_view>{}(id.origin) + (h >> 29);
+      return static_cast<std::size_t>(h ^ (h >> 32));
+    }
   };
   struct Call {
     bool answered = false;
     std::optional<InvokeResult> answer;  // when answered and kept
     std::vector<Responder> waiting;      // later arrivals while it runs
   };
+  // A hash map's entries stay where they are until erased (a rehash moves
+  // none): the queues of answered calls point at them instead of holding
+  // copies of their ids.
+  using Calls = std::unordered_map<CallId, std::shared_ptr<Call>, CallIdHash>;
+  using Entry = Calls::value_type*;
   struct Document {
-    std::map<CallId, std::shared_ptr<Call>> calls;
-    std::deque<CallId> answered;  // oldest first
-    std::deque<CallId> kept;      // answered with an answer kept, oldest first
+    explicit Document(std::uint64_t seed) : calls(0, CallIdHash{seed}) {}
+    Calls calls;
+    std::deque<Entry> answered;  // oldest first
+    std::deque<Entry> kept;      // answered with an answer kept, oldest first
     std::size_t kept_bytes = 0;
     bool fell_back = false;
   };
@@ -117,9 +136,13 @@ class TakenCalls {
     std::map<Key, std::shared_ptr<Document>> documents;
     std::map<WebViewKey, EndedIds> ended;
     FallbackNotice fallback_notice;
+    std::uint64_t seed = draw_seed();
   };
+  static std::uint64_t draw_seed();
 
-  static void answered(State& state, const std::weak_ptr<Document>& document, const CallId& id,
+  // `entry` is the call's entry in `document`'s calls, valid while the
+  // document lives and the call is unanswered.
+  static void answered(State& state, const std::weak_ptr<Document>& document, Entry entry,
                        const std::shared_ptr<Call>& call, const InvokeResult& result);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();

@@ -1,6 +1,8 @@
 #include "support/glob.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 namespace quenora {
 namespace {
@@ -124,32 +126,46 @@ bool GlobPattern::matches(std::string_view text, std::size_t* steps) const {
   // fails, that star absorbs one more character and matching resumes after
   // it. Earlier stars never need revisiting, so the cost stays at most
   // pattern length times text length.
-  const std::vector<char32_t> cps = code_points(text);
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t p = 0;
-  std::size_t t = 0;
-  std::size_t star = kNone;
-  std::size_t star_text = 0;
-  std::size_t taken = 0;
-  while (t < cps.size()) {
-    ++taken;
-    if (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) {
-      star = p++;
-      star_text = t;
-    } else if (p < tokens_.size() && token_matches(tokens_[p], cps[t])) {
-      ++p;
-      ++t;
-    } else if (star != kNone) {
-      p = star + 1;
-      t = ++star_text;
-    } else {
-      if (steps) *steps = taken;
-      return false;
+  auto run = [&](const auto& cps) {
+    auto at = [&](std::size_t i) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(cps)>, std::string_view>) {
+        return static_cast<char32_t>(static_cast<unsigned char>(cps[i]));
+      } else {
+        return cps[i];
+      }
+    };
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t star = kNone;
+    std::size_t star_text = 0;
+    std::size_t taken = 0;
+    while (t < cps.size()) {
+      ++taken;
+      if (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) {
+        star = p++;
+        star_text = t;
+      } else if (p < tokens_.size() && token_matches(tokens_[p], at(t))) {
+        ++p;
+        ++t;
+      } else if (star != kNone) {
+        p = star + 1;
+        t = ++star_text;
+      } else {
+        if (steps) *steps = taken;
+        return false;
+      }
     }
+    while (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) ++p;
+    if (steps) *steps = taken;
+    return p == tokens_.size();
+  };
+  // ASCII text (every label the shell makes) is its own code points.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return run(text);
   }
-  while (p < tokens_.size() && tokens_[p].kind == Token::Kind::kAnyRun) ++p;
-  if (steps) *steps = taken;
-  return p == tokens_.size();
+  return run(code_points(text));
 }
 
 }  // namespace quenora

@@ -398,7 +398,9 @@ void ChromiumWebView::request_paused(const Json& params) {
   HttpRequest http;
   http.method = request.value("method", std::string("GET"));
   http.url = *mapped;
-  const Json headers = request.value("headers", Json::object());
+  auto header_list = request.find("headers");
+  const Json& headers =
+      header_list != request.end() && header_list->is_object() ? *header_list : kNoRequest;
   for (const auto& [name, value] : headers.items()) {
     if (!value.is_string()) continue;
     // Repeated headers arrive joined by newlines.
