@@ -71,7 +71,7 @@ class Expander {
   ResolvedTables take() && { return std::move(tables_); }
 
  private:
-  void add(CommandTable& table, std::string key) { table.try_emplace(std::move(key), grants_); }
+  void add(GrantTable& table, std::string key) { table.try_emplace(std::move(key), grants_); }
 
   const PermissionCatalogue& catalogue_;
   std::vector<CommandGrant> grants_;

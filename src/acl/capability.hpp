@@ -26,8 +26,8 @@ struct Capability {
 };
 
 struct ResolvedTables {
-  CommandTable allowed;
-  CommandTable denied;
+  GrantTable allowed;
+  GrantTable denied;
 };
 
 // The one capability this program grants: the top-level default set to the

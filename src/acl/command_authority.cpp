@@ -7,15 +7,15 @@
 namespace quenora::acl {
 namespace {
 
-const std::vector<CommandGrant>* find_in(const CommandTable& table, std::string_view command) {
+const std::vector<CommandGrant>* find_in(const GrantTable& table, std::string_view command) {
   auto it = table.find(command);
   return it == table.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-CommandAuthority::CommandAuthority(PermissionCatalogue catalogue, CommandTable allowed,
-                                   CommandTable denied, CommandScopeTable command_scopes,
+CommandAuthority::CommandAuthority(PermissionCatalogue catalogue, GrantTable allowed,
+                                   GrantTable denied, CommandScopeTable command_scopes,
                                    GlobalScopeTable global_scopes, bool has_app_manifest)
     : catalogue_(std::move(catalogue)),
       allowed_(std::move(allowed)),

@@ -18,7 +18,7 @@ namespace quenora::acl {
 
 class CommandAuthority {
  public:
-  CommandAuthority(PermissionCatalogue catalogue, CommandTable allowed, CommandTable denied,
+  CommandAuthority(PermissionCatalogue catalogue, GrantTable allowed, GrantTable denied,
                    CommandScopeTable command_scopes, GlobalScopeTable global_scopes,
                    bool has_app_manifest);
   CommandAuthority(const CommandAuthority&) = delete;
@@ -29,8 +29,8 @@ class CommandAuthority {
   const std::vector<CommandGrant>* find_denied(std::string_view command) const;
 
   const PermissionCatalogue& catalogue() const { return catalogue_; }
-  const CommandTable& allowed() const { return allowed_; }
-  const CommandTable& denied() const { return denied_; }
+  const GrantTable& allowed() const { return allowed_; }
+  const GrantTable& denied() const { return denied_; }
   const CommandScopeTable& command_scopes() const { return command_scopes_; }
   const GlobalScopeTable& global_scopes() const { return global_scopes_; }
   bool has_app_manifest() const { return has_app_manifest_; }
@@ -41,8 +41,8 @@ class CommandAuthority {
 
  private:
   PermissionCatalogue catalogue_;
-  CommandTable allowed_;
-  CommandTable denied_;
+  GrantTable allowed_;
+  GrantTable denied_;
   CommandScopeTable command_scopes_;
   GlobalScopeTable global_scopes_;
   bool has_app_manifest_;

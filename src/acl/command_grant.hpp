@@ -53,7 +53,7 @@ struct CommandGrant {
 
 // Full command string ("plugin:window|title") to its grants, keys compared
 // byte-wise.
-using CommandTable = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
+using GrantTable = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
 
 struct ResolvedScope {
   std::vector<Json> allow;

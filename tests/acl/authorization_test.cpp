@@ -146,7 +146,7 @@ CommandGrant grant(GrantContext context, std::vector<std::string> windows,
 // compiled-in capability does not produce.
 std::unique_ptr<CommandAuthority> layered_authority() {
   const GrantContext example = *GrantContext::remote("https://example.com/*");
-  CommandTable allowed;
+  GrantTable allowed;
   allowed["plugin:x|multi"] = {
       grant(GrantContext::local(), {"main"}, {}, 1),
       grant(example, {"*"}, {}, 2),
@@ -155,7 +155,7 @@ std::unique_ptr<CommandAuthority> layered_authority() {
   };
   allowed["plugin:x|blocked_locally"] = {grant(GrantContext::local(), {"*"}, {})};
   allowed["plugin:x|blocked_remotely"] = {grant(GrantContext::local(), {"*"}, {})};
-  CommandTable denied;
+  GrantTable denied;
   denied["plugin:x|blocked_locally"] = {grant(GrantContext::local(), {"nowhere"}, {})};
   denied["plugin:x|blocked_remotely"] = {grant(example, {}, {})};
   return std::make_unique<CommandAuthority>(PermissionCatalogue{}, std::move(allowed),

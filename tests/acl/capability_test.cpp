@@ -107,7 +107,7 @@ const std::set<std::string> kGrantedCommands = {
     "plugin:window|title",
 };
 
-std::set<std::string> keys_of(const CommandTable& table) {
+std::set<std::string> keys_of(const GrantTable& table) {
   std::set<std::string> keys;
   for (const auto& [key, grants] : table) keys.insert(key);
   return keys;
