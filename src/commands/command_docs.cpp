@@ -110,7 +110,7 @@ const std::vector<ParamTypeDoc>& parameter_types() {
       {typeid(host::Theme), "string"},
       {typeid(shell::Color), "Color"},
       {typeid(shell::TitleBarStyle), "string"},
-      {typeid(shell::WindowEffects), "WindowEffects"},
+      {typeid(shell::WindowEffectsConfig), "WindowEffects"},
       {typeid(shell::WindowConfig), "WindowRecord"},
   };
   return types;

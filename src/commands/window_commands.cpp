@@ -244,7 +244,8 @@ Reply set_background_color(WindowCommands&, const Call& call, std::optional<shel
   return Reply::null();
 }
 
-Reply set_effects(WindowCommands&, const Call& call, std::optional<shell::WindowEffects> effects) {
+Reply set_effects(WindowCommands&, const Call& call,
+                  std::optional<shell::WindowEffectsConfig> effects) {
   std::optional<host::WindowEffects> asked;
   if (effects) {
     asked = host::WindowEffects{effects->effects, effects->state, effects->radius, std::nullopt,
@@ -512,7 +513,7 @@ const bridge::CommandTable<WindowCommands>& WindowCommands::commands() {
       command("set_background_color", W, &set_background_color, Optional<shell::Color>{"value"})
           .about("Sets the window's background colour.", "null")
           .example(R"({"value":"#1e1e1e"})", "null"),
-      command("set_effects", W, &set_effects, Optional<shell::WindowEffects>{"value"})
+      command("set_effects", W, &set_effects, Optional<shell::WindowEffectsConfig>{"value"})
           .about("Applies the first backdrop effect Windows supports (mica, tabbed, blur, "
                  "acrylic); null removes every backdrop.",
                  "null")

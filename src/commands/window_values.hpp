@@ -8,7 +8,7 @@
 //   ScreenPoint                the point of set_fullscreen_on_monitor
 //   ScreenCoordinate           a coordinate of monitor_from_point
 // Reused from the window record: shell::Theme (set_theme), shell::TitleBarStyle
-// (set_title_bar_style), shell::WindowEffects (set_effects), shell::Color.
+// (set_title_bar_style), shell::WindowEffectsConfig (set_effects), shell::Color.
 //
 // Given back: JSON text of positions, sizes, the cursor position and
 // monitors, with members in the order the page reads them.
@@ -146,7 +146,7 @@ struct UniqueArgumentMembers {
   std::span<const std::string_view> members;
 };
 
-// The members of the effects record (shell::WindowEffects), in its field order.
+// The members of the effects record (shell::WindowEffectsConfig), in its field order.
 inline constexpr std::array<std::string_view, 5> kWindowEffectsKeys = {"effects", "state", "radius",
                                                                        "color", "interactive"};
 

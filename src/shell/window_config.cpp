@@ -96,12 +96,12 @@ constexpr RecordField<LogicalPosition> kLogicalPositionFields[] = {
     required_field<&LogicalPosition::y>("y"),
 };
 
-constexpr RecordField<WindowEffects> kEffectsFields[] = {
-    required_field<&WindowEffects::effects>("effects"),
-    field<&WindowEffects::state>("state"),
-    field<&WindowEffects::radius>("radius"),
-    field<&WindowEffects::color>("color"),
-    field<&WindowEffects::interactive>("interactive"),
+constexpr RecordField<WindowEffectsConfig> kEffectsFields[] = {
+    required_field<&WindowEffectsConfig::effects>("effects"),
+    field<&WindowEffectsConfig::state>("state"),
+    field<&WindowEffectsConfig::radius>("radius"),
+    field<&WindowEffectsConfig::color>("color"),
+    field<&WindowEffectsConfig::interactive>("interactive"),
 };
 
 // Enumerations whose text is compared lower-cased and never refused.
@@ -199,8 +199,8 @@ Expected<EffectState, Error> Decode<EffectState>::from(const Json& value) {
   return decode_named(value, "EffectState", kEffectStateNames);
 }
 
-Expected<WindowEffects, Error> Decode<WindowEffects>::from(const Json& value) {
-  return decode_record<WindowEffects>(value, "WindowEffectsConfig", kEffectsFields);
+Expected<WindowEffectsConfig, Error> Decode<WindowEffectsConfig>::from(const Json& value) {
+  return decode_record<WindowEffectsConfig>(value, "WindowEffectsConfig", kEffectsFields);
 }
 
 Expected<BackgroundThrottling, Error> Decode<BackgroundThrottling>::from(const Json& value) {

@@ -102,13 +102,13 @@ inline constexpr EnumNames<EffectState> kEffectStateNames{"followsWindowActiveSt
 
 // From JSON: {"effects": [names] (required), "state"?, "radius"?, "color"?,
 // "interactive"?}; other keys are refused ("expected struct WindowEffectsConfig").
-struct WindowEffects {
+struct WindowEffectsConfig {
   std::vector<Effect> effects;
   std::optional<EffectState> state;
   std::optional<double> radius;
   std::optional<Color> color;
   bool interactive = false;
-  friend bool operator==(const WindowEffects&, const WindowEffects&) = default;
+  friend bool operator==(const WindowEffectsConfig&, const WindowEffectsConfig&) = default;
 };
 
 // How the web view treats timers and rendering while it is hidden.
@@ -171,7 +171,7 @@ struct WindowConfig {
   std::optional<std::string> tabbing_identifier;
   std::optional<std::string> additional_browser_args;
   bool shadow = true;
-  std::optional<WindowEffects> window_effects;
+  std::optional<WindowEffectsConfig> window_effects;
   bool incognito = false;
   std::optional<std::string> parent;  // label of the parent window
   std::optional<Url> proxy_url;       // http:// or socks5:// proxy
@@ -248,8 +248,8 @@ struct Decode<shell::EffectState> {
   static Expected<shell::EffectState, Error> from(const Json& value);
 };
 template <>
-struct Decode<shell::WindowEffects> {
-  static Expected<shell::WindowEffects, Error> from(const Json& value);
+struct Decode<shell::WindowEffectsConfig> {
+  static Expected<shell::WindowEffectsConfig, Error> from(const Json& value);
 };
 template <>
 struct Decode<shell::BackgroundThrottling> {

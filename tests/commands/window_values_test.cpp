@@ -201,7 +201,7 @@ TEST(WindowValuesUniqueMembers, RepeatedRecordMembersFailWhileTheTextIsRead) {
 TEST(WindowValuesUniqueMembers, EffectsKeysAreTheEffectsRecordsFields) {
   // The effects record is decoded by the window record's decoder; its list of
   // accepted keys must be the one declared unique here.
-  auto r = decode<shell::WindowEffects>(Json::parse(R"({"effects": [], "blur": 1})"));
+  auto r = decode<shell::WindowEffectsConfig>(Json::parse(R"({"effects": [], "blur": 1})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
             "unknown field `blur`, expected one of `effects`, `state`, `radius`, `color`, "

@@ -368,7 +368,7 @@ TEST(WindowConfig, NestedOptionForms) {
       {R"({"windowEffects": {"effects": ["sidebar", "acrylic"], "state": "active",
            "radius": 4, "color": [1, 2, 3, 4], "interactive": true}})",
        [](C c) {
-         WindowEffects e;
+         WindowEffectsConfig e;
          e.effects = {Effect::sidebar, Effect::acrylic};
          e.state = EffectState::active;
          e.radius = 4;
@@ -377,7 +377,7 @@ TEST(WindowConfig, NestedOptionForms) {
          return c.window_effects == e;
        }},
       {R"({"windowEffects": {"effects": []}})",
-       [](C c) { return c.window_effects == WindowEffects{}; }},
+       [](C c) { return c.window_effects == WindowEffectsConfig{}; }},
       {R"({"windowEffects": null, "devtools": null, "backgroundColor": null})",
        [](C c) { return c == WindowConfig{}; }},
   };
