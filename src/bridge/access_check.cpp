@@ -11,17 +11,7 @@ AclAccessGate::AclAccessGate(const acl::CommandAuthority& authority, acl::Origin
 Expected<void, std::string> AclAccessGate::admit(const std::string& command,
                                                  const shell::WebViewRef& webview,
                                                  const std::string& page_url) {
-  // A page makes its calls from one address, many times over: keep the last
-  // address read on this thread.
-  thread_local std::string last_text;
-  thread_local std::optional<Url> last_url;
-  if (!last_url || last_text != page_url) {
-    auto parsed = Url::parse(page_url);
-    last_text = page_url;
-    last_url = parsed ? std::optional<Url>(std::move(*parsed)) : std::nullopt;
-    if (!parsed) last_text.clear();
-  }
-  const std::optional<Url>& url = last_url;
+  auto url = Url::parse(page_url);
   if (!url) {
     // A page whose address cannot be read is never trusted.
     return Unexpected(acl::command_not_allowed_message(command));

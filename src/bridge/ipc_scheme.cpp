@@ -111,17 +111,9 @@ Expected<InvokeRequest, std::string> parse_ipc_request(HttpRequest request,
   if (!is_visible_ascii(*origin)) {
     return Unexpected(std::string("Origin header value must be a string"));
   }
-  // A page sends the same Origin with every call: the last one read on this
-  // thread is kept with its serialization.
-  thread_local std::string last_origin;
-  thread_local std::string last_serialized;
-  if (last_serialized.empty() || last_origin != *origin) {
-    auto origin_url = Url::parse(*origin);
-    if (!origin_url) return Unexpected(std::string("Origin header is not a valid URL"));
-    last_origin = *origin;
-    last_serialized = origin_url->serialize();
-  }
-  call.url = last_serialized;
+  auto origin_url = Url::parse(*origin);
+  if (!origin_url) return Unexpected(std::string("Origin header is not a valid URL"));
+  call.url = origin_url->serialize();
 
   auto callback = read_id_header(request.headers, kCallbackHeader);
   if (!callback) return Unexpected(std::move(callback).error());
