@@ -74,15 +74,11 @@ void WindowEventRelay::file_drag(const std::string& window, bool over_webview,
     case Kind::Drop: {
       Json paths = Json::array();
       for (const auto& path : event.paths) paths.push_back(path);
-      Json payload = {{"paths", paths}, {"position", position}};
-      std::string text;
-      try {
-        text = payload.dump();
-      } catch (const Json::exception&) {
-        return;  // a path that is not valid Unicode: this one event is dropped
-      }
+      auto payload = JsonText::of_exact(Json{{"paths", paths}, {"position", position}});
+      // A path that is not valid Unicode: this one event is dropped.
+      if (!payload) return;
       emit(target, event.kind == Kind::Enter ? "kavra://drag-enter" : "kavra://drag-drop",
-           JsonText::of(payload));
+           *payload);
       return;
     }
     case Kind::Over:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,15 @@ class JsonText {
   // (result shapes that pages read in a fixed order, e.g. {"width","height"}).
   static JsonText of(const nlohmann::ordered_json& value) {
     return JsonText(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  }
+  // The serializer's text of `value`, or nothing when a string in it is not
+  // valid UTF-8 (for values that must reach the page exactly or not at all).
+  static std::optional<JsonText> of_exact(const Json& value) {
+    try {
+      return JsonText(value.dump());
+    } catch (const Json::exception&) {
+      return std::nullopt;
+    }
   }
   // `text` when it parses as one JSON value, else the parser's message.
   static Expected<JsonText, std::string> parse(std::string text) {
