@@ -344,15 +344,16 @@ def test_new_windows_send_no_request(c, ctx):
 
     # Each new window is gone (the page says so) before the next key, which
     # would otherwise go to it. The link to a new browsing context leaves the
-    # page no way to see its window: the window manager's list says when the
-    # program's window alone is left, with the focus. (A key sent to the
-    # program's window while another has the focus is a synthetic event,
-    # which the browser drops.)
+    # page no way to see its window: window.open follows it, its key sent to
+    # the program's window whichever window has the focus then.
     for key, kind in (("l", "link"), ("f", "form"), ("b", "empty"), ("k", None), ("o", "open")):
-        c.true(product.wait_until(only_the_window, 20),
-               f"before {key}: a window other than the program's own: "
-               f"{ctx.x.managed_windows()}")
-        press(c, ctx, window, key)
+        if key == "o":
+            suite.xdo(c, ctx, "xdotool", "key", "--window", window[0], key)
+        else:
+            c.true(product.wait_until(only_the_window, 20),
+                   f"before {key}: a window other than the program's own: "
+                   f"{ctx.x.managed_windows()}")
+            press(c, ctx, window, key)
         if kind:
             ctx.report(c, run, "gone", where=lambda d: d["kind"] == kind,
                        what=f"the window of the {kind} never went (keys the page saw: "

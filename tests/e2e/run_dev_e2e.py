@@ -164,6 +164,7 @@ class TlsSite(session.Site):
         self.root = DEV_PAGE
         self.trees = {}
         self.requests = []
+        self.held_root = None
         self.refused = 0
         self.folder = tempfile.mkdtemp(prefix="quenora-e2e-tls-")
         self.cert = os.path.join(self.folder, "cert.pem")
